@@ -1,0 +1,554 @@
+/*
+ * libdslremotemgmt: the DSL line as the TR-069 agent sees it.
+ *
+ * Plain C (C99 and C++). Every record below is a fixed layout that the agent
+ * and the DSL manager rely on; each size and each named offset is pinned by a
+ * static assertion, so a layout change refuses to build instead of shifting
+ * fields under a caller. Numbers are in the host's byte order.
+ */
+#ifndef DSLREMOTEMGMT_H
+#define DSLREMOTEMGMT_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define DSL_REMOTE_MGMT_API __attribute__((visibility("default")))
+#else
+#define DSL_REMOTE_MGMT_API
+#endif
+
+/* Compile-time layout checks that also work in C99, where _Static_assert does
+ * not exist: a negative array size stops the build. */
+#if defined(__cplusplus)
+#define DSL_STATIC_ASSERT(cond, name) static_assert(cond, #name)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define DSL_STATIC_ASSERT(cond, name) _Static_assert(cond, #name)
+#else
+#define DSL_STATIC_ASSERT(cond, name) typedef char dsl_static_assert_##name[(cond) ? 1 : -1]
+#endif
+
+#define DSL_ASSERT_SIZE(type, size) DSL_STATIC_ASSERT(sizeof(type) == (size), size_of_##type)
+#define DSL_ASSERT_OFFSET(type, field, off) \
+    DSL_STATIC_ASSERT(offsetof(type, field) == (off), offset_of_##type##_##field)
+
+/* ------------------------------------------------------------------------ */
+/* The DSL manager's shared memory                                           */
+/* ------------------------------------------------------------------------ */
+
+/* The library is built for this many ports: the KPI document reads port 1's
+ * trained mode, so the area holds at least two blocks. A getter asked for a
+ * port at or beyond it reads nothing. */
+#define DSL_REMOTE_MGMT_MAX_PORTS 2u
+
+/* One port's block; port n's lies n * DSL_SHM_PORT_BLOCK_SIZE bytes after the
+ * area's start. Offsets of the fields that the library reads by name. */
+enum {
+    DSL_SHM_PORT_BLOCK_SIZE = 27888,
+    DSL_SHM_OFF_TRAINED_MODE = 2,              /* u8 */
+    DSL_SHM_OFF_ANNEX_FLAGS = 3,               /* u8 */
+    DSL_SHM_OFF_DSLAM_VENDOR_ID = 4908,        /* u32 */
+    DSL_SHM_OFF_DSLAM_VERSION_INFO = 4913,     /* bytes */
+    DSL_SHM_OFF_ATUC_VENDOR_ID = 5244,         /* 8 bytes, G.994.1 vendor ID */
+    DSL_SHM_OFF_GVECT_TYPE_A = 5472,           /* u8 */
+    DSL_SHM_OFF_GVECT_TYPE_B = 5484,           /* u8 */
+    DSL_SHM_OFF_LAST_UPDATE_MS = 10168,        /* u32, monotonic ms, port 0 only */
+    DSL_SHM_OFF_TOTAL_START_STATE = 10224,     /* u32 */
+    DSL_SHM_OFF_TOTAL_START_STAMP = 10228,     /* 4-byte stamp */
+    DSL_SHM_OFF_DSLMGR_START_STAMP = 10232,    /* 4-byte stamp */
+    DSL_SHM_OFF_HOUR_INDEX = 10248,            /* u16, 0 to 23 */
+    DSL_SHM_OFF_DAY_INDEX = 10250,             /* u16, 0 to 6 */
+    DSL_SHM_OFF_HISTORY = 10288,               /* 7 x 24 DslIntervalStats */
+    DSL_SHM_OFF_HISTORY_END = 27760,
+    DSL_SHM_OFF_STANDARDS_SUPPORTED = 27880,   /* 8-byte G.997.1 XTSE bit map */
+    DSL_SHM_HISTORY_DAYS = 7,
+    DSL_SHM_HISTORY_HOURS = 24,
+    DSL_SHM_HISTORY_DAY_SIZE = 2496
+};
+
+/* ------------------------------------------------------------------------ */
+/* Maps and converters                                                       */
+/* ------------------------------------------------------------------------ */
+
+typedef struct DslRemoteMgmtMapEntry DslRemoteMgmtMapEntry;
+
+/*
+ * A converter moves one row's source field from a port block into a record.
+ *   row: the row being applied; only valid for the call, never kept.
+ *   src: the start of the port block (or any base the caller chooses); the
+ *        source is at src + row->srcOffset.
+ *   dst: the start of the output record, not the field: the converter adds
+ *        row->dstOffset itself.
+ * A converter writes no more than row->dstSize bytes at dstOffset (scalar
+ * converters write one 32-bit word), takes no lock and keeps no state.
+ */
+typedef int (*DslRemoteMgmtConverter)(const DslRemoteMgmtMapEntry *row, const uint8_t *src,
+                                      uint8_t *dst);
+
+/* A row's argument: a number (factor, addend) or a pointer to a converter's
+ * own constant table. A union rather than an integer so that a table address
+ * is still a constant expression and the maps stay constant-initialized. */
+typedef union DslRemoteMgmtArg {
+    uintptr_t number;
+    const void *table;
+} DslRemoteMgmtArg;
+
+/* One map row. On the 32-bit target: six consecutive 32-bit words. */
+struct DslRemoteMgmtMapEntry {
+    uint32_t srcOffset;              /* source offset in the port block */
+    uint32_t srcSize;                /* width of a number, or bytes of an array */
+    uint32_t dstOffset;              /* field offset in the output record */
+    uint32_t dstSize;                /* field capacity in bytes */
+    DslRemoteMgmtConverter converter; /* null: the field has no source, stays zero */
+    DslRemoteMgmtArg arg;            /* converter-specific */
+};
+
+/* Texts of an enumeration by index; entry i is the text for value i. */
+typedef struct DslRemoteMgmtStringMap {
+    const char *const *texts;
+    uint32_t count;
+} DslRemoteMgmtStringMap;
+
+/* A byte window inside a row's source field. */
+typedef struct DslRemoteMgmtConvData {
+    uint32_t offset;
+    uint32_t length;
+} DslRemoteMgmtConvData;
+
+/* A conversion that runs only when the port's trained mode is at least the
+ * low 8 bits of minTrainedMode; converter gets the row with arg replaced. */
+typedef struct DslRemoteMgmtTrainedModeCheck {
+    uint32_t minTrainedMode;
+    DslRemoteMgmtConverter converter;
+    DslRemoteMgmtArg arg;
+} DslRemoteMgmtTrainedModeCheck;
+
+DSL_STATIC_ASSERT(sizeof(DslRemoteMgmtMapEntry) ==
+                      4 * sizeof(uint32_t) + sizeof(DslRemoteMgmtConverter) + sizeof(void *),
+                  map_entry_has_no_padding);
+
+/* ------------------------------------------------------------------------ */
+/* Records                                                                   */
+/* ------------------------------------------------------------------------ */
+
+/* WANDSLInterfaceConfig: the line configuration, 1888 bytes. Reserved fields
+ * and pads are never written and stay zero. */
+typedef struct DslTr69ConfigRecord {
+    char ModulationType[17];
+    char StandardUsed[17];
+    uint8_t pad34[2];
+    uint32_t Value16;
+    uint32_t Value20;
+    int32_t Value88x10;
+    int32_t Value64x10;
+    int32_t Value76x10;
+    int32_t Value52x10;
+    uint32_t Value5436;
+    uint32_t Value8;
+    uint32_t Value12;
+    char DataPath[17];
+    char ATUCVendor[9];
+    char ATUCCountry[5];
+    uint8_t pad103[1];
+    uint32_t Value4940;
+    uint32_t CurrentDayStart;  /* seconds */
+    uint32_t TotalTime;        /* seconds */
+    uint32_t DslMgrUptime;     /* seconds */
+    int32_t Value176Plus500;
+    int32_t Value180Plus500;
+    uint8_t reserved128[25];
+    uint8_t reserved153[25];
+    char CurrentProfile[9];    /* may fill all 9 bytes; pad187 ends the text */
+    uint8_t pad187[1];
+    uint32_t reserved188[6];
+    uint8_t reserved212[25];
+    uint8_t reserved237[25];
+    uint8_t pad262[2];
+    uint32_t Sra5048;
+    uint32_t Sra5044;
+    char GvectType5472[33];
+    char GvectType5484[33];
+    char RtxType5520[33];
+    char RtxType5496[33];
+    char ATUCRevision[5];
+    char ATUCVersion[33];
+    char ATUCSerial[65];
+    char Text5304[65];
+    uint32_t Value5368;
+    uint32_t Value156;
+    uint32_t Value164;
+    uint32_t Value172;
+    uint32_t Value8x1000;
+    uint32_t Value12x1000;
+    char StandardsSupported[257];
+    uint8_t reserved853[9];
+    uint8_t reserved862[9];
+    uint8_t reserved871[9];
+    uint32_t reserved880[3];
+    uint8_t reserved892[257];
+    uint8_t reserved1149[257];
+    uint8_t pad1406[2];
+    uint32_t reserved1408[12];
+    uint8_t reserved1456[257];
+    uint8_t reserved1713[129];
+    uint8_t pad1842[2];
+    uint32_t reserved1844[11];
+} DslTr69ConfigRecord;
+
+DSL_ASSERT_SIZE(DslTr69ConfigRecord, 1888);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, ModulationType, 0);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, StandardUsed, 17);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value16, 36);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value20, 40);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value88x10, 44);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value64x10, 48);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value76x10, 52);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value52x10, 56);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value5436, 60);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value8, 64);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value12, 68);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, DataPath, 72);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, ATUCVendor, 89);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, ATUCCountry, 98);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value4940, 104);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, CurrentDayStart, 108);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, TotalTime, 112);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, DslMgrUptime, 116);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value176Plus500, 120);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value180Plus500, 124);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved128, 128);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved153, 153);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, CurrentProfile, 178);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, pad187, 187);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved188, 188);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved212, 212);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved237, 237);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Sra5048, 264);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Sra5044, 268);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, GvectType5472, 272);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, GvectType5484, 305);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, RtxType5520, 338);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, RtxType5496, 371);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, ATUCRevision, 404);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, ATUCVersion, 409);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, ATUCSerial, 442);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Text5304, 507);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value5368, 572);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value156, 576);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value164, 580);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value172, 584);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value8x1000, 588);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, Value12x1000, 592);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, StandardsSupported, 596);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved853, 853);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved862, 862);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved871, 871);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved880, 880);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved892, 892);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved1149, 1149);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved1408, 1408);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved1456, 1456);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved1713, 1713);
+DSL_ASSERT_OFFSET(DslTr69ConfigRecord, reserved1844, 1844);
+
+/* WANDSLInterfaceConfig.Stats: 17 unsigned 32-bit slots, slot N at 4 * N. */
+typedef struct DslTr69StatsRecord {
+    uint32_t stat0;
+    uint32_t crc_us;
+    uint32_t crc_ds;
+    uint32_t stat3;
+    uint32_t stat4;
+    uint32_t stat5;   /* no source: always 0 */
+    uint32_t stat6;
+    uint32_t stat7;
+    uint32_t es_us;
+    uint32_t ses_us;
+    uint32_t es_ds;
+    uint32_t ses_ds;
+    uint32_t stat12;
+    uint32_t stat13;
+    uint32_t resync;
+    uint32_t stat15;  /* no source: always 0 */
+    uint32_t stat16;  /* no source: always 0 */
+} DslTr69StatsRecord;
+
+DSL_ASSERT_SIZE(DslTr69StatsRecord, 68);
+DSL_ASSERT_OFFSET(DslTr69StatsRecord, crc_us, 4);
+DSL_ASSERT_OFFSET(DslTr69StatsRecord, es_us, 32);
+DSL_ASSERT_OFFSET(DslTr69StatsRecord, ses_ds, 44);
+DSL_ASSERT_OFFSET(DslTr69StatsRecord, resync, 56);
+DSL_ASSERT_OFFSET(DslTr69StatsRecord, stat16, 64);
+
+/* Statistics selector of the statistics getters. */
+enum {
+    DSL_STATS_TYPE_TOTAL = 0,
+    DSL_STATS_TYPE_CURRENT_DAY = 1,
+    DSL_STATS_TYPE_SHOWTIME = 2,
+    DSL_STATS_TYPE_WEEK = 6
+};
+
+/* One hour of line statistics in the DSL manager's hourly history. */
+typedef struct DslIntervalStats {
+    uint16_t resync;
+    uint16_t counter16;
+    int16_t min16_a;
+    int16_t min16_b;
+    uint32_t stat4;
+    uint32_t stat3;
+    uint32_t crc_ds;
+    uint32_t crc_us;
+    uint32_t es_ds;
+    uint32_t es_us;
+    uint32_t ses_ds;
+    uint32_t ses_us;
+    uint32_t datarate_ds_min;
+    uint32_t datarate_us_min;
+    uint32_t min32_a;
+    uint32_t min32_b;
+    uint32_t min32_c;
+    uint32_t min32_d;
+    uint32_t min32_e;
+    uint32_t min32_f;
+    uint32_t sum32_a;
+    uint32_t sum32_b;
+    uint8_t max8_a;
+    uint8_t max8_b;
+    uint8_t max8_c;
+    uint8_t reserved83;
+    uint32_t stat7;
+    uint32_t stat6;
+    uint32_t stat0;
+    uint32_t stat13;
+    uint32_t stat12;
+} DslIntervalStats;
+
+DSL_ASSERT_SIZE(DslIntervalStats, 104);
+DSL_ASSERT_OFFSET(DslIntervalStats, min16_a, 4);
+DSL_ASSERT_OFFSET(DslIntervalStats, stat4, 8);
+DSL_ASSERT_OFFSET(DslIntervalStats, crc_ds, 16);
+DSL_ASSERT_OFFSET(DslIntervalStats, crc_us, 20);
+DSL_ASSERT_OFFSET(DslIntervalStats, es_ds, 24);
+DSL_ASSERT_OFFSET(DslIntervalStats, es_us, 28);
+DSL_ASSERT_OFFSET(DslIntervalStats, ses_ds, 32);
+DSL_ASSERT_OFFSET(DslIntervalStats, ses_us, 36);
+DSL_ASSERT_OFFSET(DslIntervalStats, datarate_ds_min, 40);
+DSL_ASSERT_OFFSET(DslIntervalStats, datarate_us_min, 44);
+DSL_ASSERT_OFFSET(DslIntervalStats, min32_a, 48);
+DSL_ASSERT_OFFSET(DslIntervalStats, sum32_a, 72);
+DSL_ASSERT_OFFSET(DslIntervalStats, max8_a, 80);
+DSL_ASSERT_OFFSET(DslIntervalStats, reserved83, 83);
+DSL_ASSERT_OFFSET(DslIntervalStats, stat7, 84);
+DSL_ASSERT_OFFSET(DslIntervalStats, stat6, 88);
+DSL_ASSERT_OFFSET(DslIntervalStats, stat0, 92);
+DSL_ASSERT_OFFSET(DslIntervalStats, stat13, 96);
+DSL_ASSERT_OFFSET(DslIntervalStats, stat12, 100);
+DSL_STATIC_ASSERT(DSL_SHM_HISTORY_DAY_SIZE == DSL_SHM_HISTORY_HOURS * 104, day_slot_size);
+DSL_STATIC_ASSERT(DSL_SHM_OFF_HISTORY_END - DSL_SHM_OFF_HISTORY ==
+                      DSL_SHM_HISTORY_DAYS * DSL_SHM_HISTORY_DAY_SIZE,
+                  history_size);
+
+/* A week of hourly statistics in storage order: day slot-major. */
+typedef struct DslTr69WeekStatsRecord {
+    DslTr69StatsRecord hours[DSL_SHM_HISTORY_DAYS * DSL_SHM_HISTORY_HOURS];
+} DslTr69WeekStatsRecord;
+
+DSL_ASSERT_SIZE(DslTr69WeekStatsRecord, 11424);
+
+/* WANDSLInterfaceConfig.TestParams, 13460 bytes. */
+typedef struct DslTr69TestParamsRecord {
+    char HLOGpsds[2560];
+    char HLOGpsus[2560];
+    uint32_t HLOGMTds;
+    uint32_t HLOGMTus;
+    char QLNpsds[2048];
+    char QLNpsus[2048];
+    uint32_t QLNMTds;
+    uint32_t QLNMTus;
+    char SNRpsds[2048];
+    char SNRpsus[2048];
+    uint32_t SNRMTds;
+    uint32_t SNRMTus;
+    char LATNds[25];
+    char LATNus[25];
+    char SATNds[25];
+    char SATNus[25];
+    uint32_t HLOGGds;
+    uint32_t HLOGGus;
+    uint32_t QLNGds;
+    uint32_t QLNGus;
+    uint32_t SNRGds;
+    uint32_t SNRGus;
+} DslTr69TestParamsRecord;
+
+DSL_ASSERT_SIZE(DslTr69TestParamsRecord, 13460);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, HLOGpsus, 2560);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, HLOGMTds, 5120);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, HLOGMTus, 5124);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, QLNpsds, 5128);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, QLNpsus, 7176);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, QLNMTds, 9224);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, QLNMTus, 9228);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SNRpsds, 9232);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SNRpsus, 11280);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SNRMTds, 13328);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SNRMTus, 13332);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, LATNds, 13336);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, LATNus, 13361);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SATNds, 13386);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SATNus, 13411);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, HLOGGds, 13436);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, HLOGGus, 13440);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, QLNGds, 13444);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, QLNGus, 13448);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SNRGds, 13452);
+DSL_ASSERT_OFFSET(DslTr69TestParamsRecord, SNRGus, 13456);
+
+/* The DSL manager's global configuration block, 180 bytes. The library knows
+ * five fields; every other byte is opaque and is never written by it. */
+typedef struct DslIspParameters {
+    uint8_t opaque0[96];
+    uint32_t ctl_bits;
+    uint32_t ds_margin_offset;
+    uint8_t opaque104[8];
+    uint32_t us_noise_bits;
+    uint32_t rfi_mode;
+    uint32_t ds_inp;
+    uint8_t opaque124[56];
+} DslIspParameters;
+
+DSL_ASSERT_SIZE(DslIspParameters, 180);
+DSL_ASSERT_OFFSET(DslIspParameters, ctl_bits, 96);
+DSL_ASSERT_OFFSET(DslIspParameters, ds_margin_offset, 100);
+DSL_ASSERT_OFFSET(DslIspParameters, us_noise_bits, 112);
+DSL_ASSERT_OFFSET(DslIspParameters, rfi_mode, 116);
+DSL_ASSERT_OFFSET(DslIspParameters, ds_inp, 120);
+
+/* Bits that every ISP write sets in ctl_bits. */
+#define DSL_ISP_CTL_BITS_FORCED 0x3000u
+
+/* ------------------------------------------------------------------------ */
+/* Lifecycle                                                                 */
+/* ------------------------------------------------------------------------ */
+
+/* Level 1 is the only one accepted. 0 when attached, -1 on failure. Ends the
+ * process with status 5 if no log stream is set and the log file cannot be
+ * opened. */
+DSL_REMOTE_MGMT_API int qelDslRemoteMgmtIf_Init(int level);
+DSL_REMOTE_MGMT_API void qelDslRemoteMgmtIf_Exit(void);
+
+/* The diagnostics log; a host may place its own stream here before Init. */
+DSL_REMOTE_MGMT_API extern FILE *g_LoggingFD;
+
+/* ------------------------------------------------------------------------ */
+/* TR-069 getters                                                            */
+/* ------------------------------------------------------------------------ */
+
+/* Each zeroes the caller's record and fills it from the port's block. A port
+ * at or beyond DSL_REMOTE_MGMT_MAX_PORTS, or a call while the library is not
+ * attached, leaves the record zeroed, reads nothing and returns -1; otherwise
+ * the result is 0. The port-0 forms always return 0. */
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(uint32_t port,
+                                                                     DslTr69ConfigRecord *out);
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLConfig(DslTr69ConfigRecord *out);
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(uint32_t port,
+                                                                    DslTr69StatsRecord *out,
+                                                                    uint32_t statsType);
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLStats(DslTr69StatsRecord *out,
+                                                             uint32_t statsType);
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(
+    uint32_t port, DslTr69TestParamsRecord *out);
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLTestParams(DslTr69TestParamsRecord *out);
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(
+    uint32_t port, DslTr69WeekStatsRecord *out);
+DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLWeekStats(DslTr69WeekStatsRecord *out);
+
+/* Map accessors: store the row count and return the first row (or null). */
+DSL_REMOTE_MGMT_API const DslRemoteMgmtMapEntry *dsl_remote_mgmt_tr69_config_get_map(
+    uint32_t *count);
+DSL_REMOTE_MGMT_API const DslRemoteMgmtMapEntry *dsl_remote_mgmt_tr69_stats_get_map(
+    uint32_t *count, uint32_t statsType);
+DSL_REMOTE_MGMT_API const DslRemoteMgmtMapEntry *dsl_remote_mgmt_tr69_test_params_get_map(
+    uint32_t *count);
+
+/* ------------------------------------------------------------------------ */
+/* Field converters (DslRemoteMgmtConverter)                                 */
+/* ------------------------------------------------------------------------ */
+
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_NumberToUInt(const DslRemoteMgmtMapEntry *row,
+                                                           const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_NumberToInt(const DslRemoteMgmtMapEntry *row,
+                                                          const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_NumberToIntAdd(const DslRemoteMgmtMapEntry *row,
+                                                             const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_NumberToBoolean(const DslRemoteMgmtMapEntry *row,
+                                                              const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_StringToString(const DslRemoteMgmtMapEntry *row,
+                                                             const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_NumberToStringWithMap(
+    const DslRemoteMgmtMapEntry *row, const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_U16ArrayToString(const DslRemoteMgmtMapEntry *row,
+                                                               const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_U8ArrayToString(const DslRemoteMgmtMapEntry *row,
+                                                              const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_printMap(const DslRemoteMgmtMapEntry *row,
+                                                       const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_UCharArrayToHex(const DslRemoteMgmtMapEntry *row,
+                                                              const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_U32ToHex(const DslRemoteMgmtMapEntry *row,
+                                                       const uint8_t *src, uint8_t *dst);
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_utils_checkTrainedModeGE(const DslRemoteMgmtMapEntry *row,
+                                                                 const uint8_t *src,
+                                                                 uint8_t *dst);
+
+/* ------------------------------------------------------------------------ */
+/* Statistics                                                                */
+/* ------------------------------------------------------------------------ */
+
+/* Folds count consecutive records into *out (sums, maxima, non-zero minima);
+ * count below 1 gives an all-zero record. out must not overlap the input. */
+DSL_REMOTE_MGMT_API void qel_dsl_remote_mgmt_aggregate_stats(const DslIntervalStats *first,
+                                                             DslIntervalStats *out,
+                                                             int32_t count);
+/* Writes slots 0-4 and 6-14 of *out from one hour; slots 5, 15, 16 untouched. */
+DSL_REMOTE_MGMT_API void qel_dsl_remote_mgmt_map_stats_to_tr69(const DslIntervalStats *in,
+                                                               DslTr69StatsRecord *out);
+
+/* ------------------------------------------------------------------------ */
+/* KPI report                                                                */
+/* ------------------------------------------------------------------------ */
+
+#define DSL_REMOTE_MGMT_KPI_BUF_SIZE 4096
+#define DSL_REMOTE_MGMT_KPI_DBG_BUF_SIZE 256
+
+/* Opens the KPI channel: 0, 80 (no IPC client) or 128 (notifier refused). */
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_kpi_register_handler(void *shmData);
+DSL_REMOTE_MGMT_API void dsl_remote_mgmt_kpi_unregister_handler(void);
+/* Builds and sends the KPI document for a port; returns the KPI error code
+ * (0 when sent). */
+DSL_REMOTE_MGMT_API int32_t dsl_remote_mgmt_kpi_update(int32_t port, const void *shmData);
+
+/* The last document built or sent, and the last failure detail. */
+DSL_REMOTE_MGMT_API extern char g_buf[DSL_REMOTE_MGMT_KPI_BUF_SIZE];
+DSL_REMOTE_MGMT_API extern char g_dbg_buf[DSL_REMOTE_MGMT_KPI_DBG_BUF_SIZE];
+
+/* ------------------------------------------------------------------------ */
+/* ISP line parameters                                                       */
+/* ------------------------------------------------------------------------ */
+
+/* Copies the live global configuration block (180 bytes) to *out. */
+DSL_REMOTE_MGMT_API void dsl_remote_mgmt_isp_get_parameters(DslIspParameters *out);
+/* Writes the five known fields that differ into the live block and applies
+ * the driver configuration; sets DSL_ISP_CTL_BITS_FORCED in in->ctl_bits.
+ * Returns the driver call's result, or -1 when there is no live block. */
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_isp_set_parameters(DslIspParameters *in);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DSLREMOTEMGMT_H */

@@ -1,0 +1,53 @@
+// The library frame's internal interface: attachment, the log, port
+// addressing, the refresh, and small helpers that converters share.
+#ifndef DSLRM_FRAME_H
+#define DSLRM_FRAME_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "dslremotemgmt.h"
+
+extern "C" {
+
+// The first byte of the DSL manager's shared memory; null while detached.
+extern unsigned char *gpDslShmData;
+// The refresh's event handle while a registration is live, else -1.
+extern int32_t g_dslstat_event_handle;
+
+// Asks the DSL manager for fresh data unless its last update is recent.
+// 0: data fresh or fresh data arrived; -1 otherwise.
+int qelDslRemoteMgmtIf_updatePortInfoData(void);
+// Waits for the DSL manager's answer to a registration made at requestMs.
+int qelDslRemoteMgmtIf__poll_triggered_event_response(int32_t handle, uint32_t requestMs);
+
+}  // extern "C"
+
+namespace dslrm {
+
+// One formatted write to g_LoggingFD and a flush; skipped while it is null.
+void log_line(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Port n's block, or null when the library is detached or n is not a port
+// the library is built for: nothing outside the area is ever addressed.
+const uint8_t *port_block(uint32_t port);
+
+// Runs a map over one port block into a zeroed record under the reader lock
+// (after the refresh). -1 without reading anything when port_block() is null.
+int run_map(const char *tag, uint32_t port, void *out, const DslRemoteMgmtMapEntry *map,
+            uint32_t count);
+
+// Reads and writes at any alignment: port-block fields are not aligned to
+// their width, and the target faults on unaligned word accesses.
+template <class T>
+inline T load(const uint8_t *p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store_u32(uint8_t *p, uint32_t v) { std::memcpy(p, &v, sizeof v); }
+
+}  // namespace dslrm
+
+#endif

@@ -1,0 +1,112 @@
+// Interposers for clock_gettime, time and read; see seams.h.
+#include "support/seams.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+std::atomic<bool> g_mono_set{false};
+std::atomic<bool> g_mono_ticking{false};
+std::atomic<uint64_t> g_mono_ms{0};
+std::atomic<uint64_t> g_mono_base_ns{0};  // real time when set, for ticking
+
+std::atomic<bool> g_wall_set{false};
+std::atomic<time_t> g_wall{0};
+
+std::atomic<int> g_eagain_fd{-2};
+std::atomic<unsigned> g_eagain_left{0};
+
+using clock_gettime_fn = int (*)(clockid_t, struct timespec *);
+using time_fn = time_t (*)(time_t *);
+using read_fn = ssize_t (*)(int, void *, size_t);
+
+clock_gettime_fn real_clock_gettime() {
+    static clock_gettime_fn fn =
+        reinterpret_cast<clock_gettime_fn>(dlsym(RTLD_NEXT, "clock_gettime"));
+    return fn;
+}
+time_fn real_time() {
+    static time_fn fn = reinterpret_cast<time_fn>(dlsym(RTLD_NEXT, "time"));
+    return fn;
+}
+read_fn real_read() {
+    static read_fn fn = reinterpret_cast<read_fn>(dlsym(RTLD_NEXT, "read"));
+    return fn;
+}
+
+uint64_t real_mono_ns() {
+    struct timespec ts {};
+    real_clock_gettime()(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+}  // namespace
+
+// Descriptors handed out by the event service, known to the host platform.
+extern "C" int dslsim_is_event_fd(int fd) __attribute__((weak));
+
+namespace seams {
+
+void set_monotonic_ms(uint64_t ms, bool ticking) {
+    g_mono_ms = ms;
+    g_mono_base_ns = real_mono_ns();
+    g_mono_ticking = ticking;
+    g_mono_set = true;
+}
+void clear_monotonic() { g_mono_set = false; }
+
+void set_wall_clock(time_t t) {
+    g_wall = t;
+    g_wall_set = true;
+}
+void clear_wall_clock() { g_wall_set = false; }
+
+void fail_reads_with_eagain(int fd, unsigned n) {
+    g_eagain_fd = fd;
+    g_eagain_left = n;
+}
+unsigned eagain_reads_left() { return g_eagain_left; }
+
+}  // namespace seams
+
+extern "C" int clock_gettime(clockid_t id, struct timespec *ts) {
+    if (id == CLOCK_MONOTONIC && g_mono_set) {
+        uint64_t ms = g_mono_ms;
+        uint64_t extra_ns = g_mono_ticking ? real_mono_ns() - g_mono_base_ns : 0;
+        uint64_t ns = ms * 1000000ull + extra_ns;
+        ts->tv_sec = static_cast<time_t>(ns / 1000000000ull);
+        ts->tv_nsec = static_cast<long>(ns % 1000000000ull);
+        return 0;
+    }
+    return real_clock_gettime()(id, ts);
+}
+
+extern "C" time_t time(time_t *out) {
+    if (g_wall_set) {
+        time_t t = g_wall;
+        if (out) *out = t;
+        return t;
+    }
+    return real_time()(out);
+}
+
+extern "C" ssize_t read(int fd, void *buf, size_t n) {
+    if (g_eagain_left > 0) {
+        int want = g_eagain_fd;
+        bool match = want == fd || (want == -1 && dslsim_is_event_fd && dslsim_is_event_fd(fd));
+        if (match) {
+            unsigned left = g_eagain_left;
+            while (left > 0 && !g_eagain_left.compare_exchange_weak(left, left - 1)) {
+            }
+            if (left > 0) {
+                errno = EAGAIN;
+                return -1;
+            }
+        }
+    }
+    return real_read()(fd, buf, n);
+}

@@ -1,0 +1,30 @@
+// Test seams: the test executables interpose a few C library functions so a
+// test can control what the library and the host platform see. Unarmed, each
+// seam passes straight through to the real function.
+#ifndef DSLRM_TEST_SEAMS_H
+#define DSLRM_TEST_SEAMS_H
+
+#include <cstdint>
+#include <ctime>
+
+namespace seams {
+
+// Monotonic clock: from now on CLOCK_MONOTONIC reads `ms` milliseconds
+// (advancing with real time when `ticking`). Affects the library and the
+// host platform alike, so lastUpdateMs stamps and the refresh agree.
+void set_monotonic_ms(uint64_t ms, bool ticking = false);
+void clear_monotonic();
+
+// Wall clock: time() returns `t` until cleared.
+void set_wall_clock(time_t t);
+void clear_wall_clock();
+
+// The next `n` reads of descriptor `fd` fail with EAGAIN without consuming
+// anything (as a spurious wake-up would). fd -1: any descriptor that the
+// event service handed out through qel_event_get_fd.
+void fail_reads_with_eagain(int fd, unsigned n);
+unsigned eagain_reads_left();
+
+}  // namespace seams
+
+#endif

@@ -1,0 +1,47 @@
+// A simulated device for one test: a private runtime directory, a fresh
+// shared-memory area with two ports, the DSL manager side running in a
+// thread, and a log file of the test's own.
+#ifndef DSLRM_TEST_SIM_FIXTURE_H
+#define DSLRM_TEST_SIM_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dslsim.h"
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers the library with the shared memory directly (gpDslShmData
+    // set, no KPI channel), as the getters need.
+    void attach_shm();
+    // Full Init(1) with the fixture's log stream placed in g_LoggingFD.
+    int init_library();
+    // Places the fixture's log stream in g_LoggingFD without Init.
+    void open_log();
+    // Everything written to the fixture's log so far.
+    std::string log_text() const;
+    std::vector<std::string> log_lines() const;
+
+    // Marks port 0's data as fresh, so that a getter's refresh makes no
+    // event call.
+    void mark_fresh();
+
+    // The platform calls journaled since the last clear.
+    std::vector<dslsim_call> journal() const;
+    std::vector<dslsim_call> journal_of(dslsim_call_kind kind) const;
+
+    uint8_t *port(unsigned n) { return dslsim_port(n); }
+
+    std::string dir_;
+    std::string log_path_;
+    bool initialized_ = false;
+    bool manager_running_ = false;
+};
+
+#endif
