@@ -53,9 +53,9 @@ void SimTest::open_log() {
     ASSERT_NE(g_LoggingFD, nullptr);
 }
 
-int SimTest::init_library() {
+int SimTest::init_library(int level) {
     open_log();
-    int rc = qelDslRemoteMgmtIf_Init(1);
+    int rc = qelDslRemoteMgmtIf_Init(level);
     initialized_ = rc == 0;
     return rc;
 }

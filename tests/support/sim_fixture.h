@@ -20,8 +20,8 @@ protected:
     // Registers the library with the shared memory directly (gpDslShmData
     // set, no KPI channel), as the getters need.
     void attach_shm();
-    // Full Init(1) with the fixture's log stream placed in g_LoggingFD.
-    int init_library();
+    // Full Init with the fixture's log stream placed in g_LoggingFD.
+    int init_library(int level = 1);
     // Places the fixture's log stream in g_LoggingFD without Init.
     void open_log();
     // Everything written to the fixture's log so far.

@@ -1,0 +1,164 @@
+// Init and Exit: their order, the two-line log of every failed Init, the
+// state each leaves, and the exit status when the log cannot be opened.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/frame.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+class LifecycleTest : public SimTest {
+protected:
+    std::vector<dslsim_call_kind> kinds() const {
+        std::vector<dslsim_call_kind> out;
+        for (const dslsim_call &c : journal()) out.push_back(c.kind);
+        return out;
+    }
+    static bool has(const std::vector<dslsim_call_kind> &v, dslsim_call_kind k) {
+        for (dslsim_call_kind x : v)
+            if (x == k) return true;
+        return false;
+    }
+};
+
+TEST_F(LifecycleTest, InitAttachesWithOneLogLineAndExitDetaches) {
+    ASSERT_EQ(init_library(), 0);
+    EXPECT_NE(gpDslShmData, nullptr);
+    EXPECT_NE(g_LoggingFD, nullptr);
+    EXPECT_EQ(log_lines(), std::vector<std::string>{"[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init"});
+    auto calls = kinds();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], DSLSIM_CALL_SHM_REGISTER);
+    EXPECT_EQ(calls[1], DSLSIM_CALL_IPC_CREATE);
+    EXPECT_EQ(calls[2], DSLSIM_CALL_IPC_REGISTER_NOTIFIER);
+
+    dslsim_journal_clear();
+    qelDslRemoteMgmtIf_Exit();
+    initialized_ = false;
+    EXPECT_EQ(gpDslShmData, nullptr);
+    EXPECT_EQ(g_LoggingFD, nullptr);
+    EXPECT_EQ(kinds(), (std::vector<dslsim_call_kind>{DSLSIM_CALL_IPC_DESTROY, DSLSIM_CALL_SHM_UNREGISTER}));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                                                     "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Exit"}));
+}
+
+TEST_F(LifecycleTest, LevelsOtherThanOneAreRefusedBeforeAnyRegistration) {
+    for (int level : {2, 0, -3}) {
+        SCOPED_TRACE(level);
+        std::remove(log_path_.c_str());
+        dslsim_journal_clear();
+        EXPECT_EQ(init_library(level), -1);
+        EXPECT_EQ(g_LoggingFD, nullptr);
+        EXPECT_EQ(gpDslShmData, nullptr);
+        EXPECT_TRUE(kinds().empty());
+        EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                                   "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                                   "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_Init: lib level " +
+                                       std::to_string(level) + " doesn t match"}));
+    }
+}
+
+TEST_F(LifecycleTest, SharedMemoryRegistrationFailure) {
+    dslsim_area_remove();
+    EXPECT_EQ(init_library(), -1);
+    EXPECT_EQ(gpDslShmData, nullptr);
+    EXPECT_EQ(g_LoggingFD, nullptr);
+    EXPECT_FALSE(has(kinds(), DSLSIM_CALL_IPC_CREATE));
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                               "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                               "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_Init: dsl shm register failed"}));
+}
+
+TEST_F(LifecycleTest, KpiChannelFailuresReleaseTheSharedMemory) {
+    struct Case {
+        const char *name;
+        int rc;
+    } cases[] = {{"notifier refused", 128}, {"no bus", 80}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(log_path_.c_str());
+        if (c.rc == 128) dslsim_ipc_refuse_notifiers(1);
+        if (c.rc == 80 && manager_running_) {
+            dslsim_manager_stop();
+            manager_running_ = false;
+        }
+        dslsim_journal_clear();
+        EXPECT_EQ(init_library(), -1);
+        EXPECT_EQ(gpDslShmData, nullptr);
+        EXPECT_EQ(g_LoggingFD, nullptr);
+        auto calls = kinds();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.front(), DSLSIM_CALL_SHM_REGISTER);
+        EXPECT_EQ(calls.back(), DSLSIM_CALL_SHM_UNREGISTER);
+        EXPECT_EQ(log_lines(), (std::vector<std::string>{
+                                   "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                                   "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_Init: Could not register kpi handler (rc: " +
+                                       std::to_string(c.rc) + ")"}));
+        dslsim_ipc_refuse_notifiers(0);
+    }
+}
+
+TEST_F(LifecycleTest, InitWhileAttachedIsRefusedAndKeepsTheAttachment) {
+    ASSERT_EQ(init_library(), 0);
+    unsigned char *area = gpDslShmData;
+    dslsim_journal_clear();
+    EXPECT_EQ(qelDslRemoteMgmtIf_Init(1), -1);
+    EXPECT_EQ(gpDslShmData, area);
+    EXPECT_NE(g_LoggingFD, nullptr);
+    EXPECT_TRUE(kinds().empty());
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init");
+}
+
+TEST_F(LifecycleTest, ExitWithoutInitAndExitTwiceUnregisterQuietly) {
+    qelDslRemoteMgmtIf_Exit();
+    EXPECT_TRUE(has(kinds(), DSLSIM_CALL_SHM_UNREGISTER));
+    EXPECT_FALSE(has(kinds(), DSLSIM_CALL_IPC_DESTROY));
+
+    ASSERT_EQ(init_library(), 0);
+    qelDslRemoteMgmtIf_Exit();
+    initialized_ = false;
+    dslsim_journal_clear();
+    qelDslRemoteMgmtIf_Exit();
+    EXPECT_EQ(kinds(), std::vector<dslsim_call_kind>{DSLSIM_CALL_SHM_UNREGISTER});
+    EXPECT_EQ(log_lines().size(), 2u) << "the second Exit writes nothing";
+}
+
+TEST_F(LifecycleTest, EachRunAppendsToTheLog) {
+    ASSERT_EQ(init_library(), 0);
+    qelDslRemoteMgmtIf_Exit();
+    ASSERT_EQ(init_library(), 0);
+    qelDslRemoteMgmtIf_Exit();
+    initialized_ = false;
+    EXPECT_EQ(log_lines().size(), 4u);
+}
+
+// Without a stream of the host's, Init opens the device's log file; when it
+// cannot, the process ends with status 5. Run in a child whose descriptor
+// limit leaves no room for the file.
+TEST(LifecycleExitStatus, LogThatCannotBeOpenedEndsTheProcessWithStatusFive) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        struct rlimit lim = {3, 3};
+        setrlimit(RLIMIT_NOFILE, &lim);
+        g_LoggingFD = nullptr;
+        qelDslRemoteMgmtIf_Init(1);
+        _exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+}
+
+}  // namespace
