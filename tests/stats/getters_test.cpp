@@ -1,0 +1,292 @@
+// The statistics, week statistics and test parameters records through the
+// exported getters, over a simulated device with two ports.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dslremotemgmt.h"
+#include "dslsim.h"
+#include "stats/line_history.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using linehist::PortImage;
+
+constexpr const char *kWeekTag = "getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort";
+constexpr const char *kStatsTag = "getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort";
+constexpr const char *kTestParamsTag = "getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort";
+
+// A trained line's test parameters: HLOG falling with frequency, a noise
+// floor with a bump, SNR per group, group sizes of 8, five bands.
+void put_trained_test_params(PortImage &p, unsigned seed) {
+    for (uint32_t g = 0; g < 512; ++g) {
+        p.put<uint16_t>(3366 + 2 * g, static_cast<uint16_t>(96 + g / 2 + seed));
+        p.bytes[4396 + g] = static_cast<uint8_t>(220 - (g % 40) - seed);
+        p.bytes[2848 + g] = static_cast<uint8_t>(g < 32 ? 0 : 60 + (g % 50) + seed);
+    }
+    p.put<uint16_t>(3360, 256);
+    p.bytes[3362] = 8;
+    p.put<uint16_t>(4390, 256);
+    p.bytes[4392] = 8;
+    p.put<uint16_t>(2844, 256);
+    p.put<uint16_t>(2846, 8 + seed);
+    const uint16_t latnDs[5] = {105, 230, 352, 0, 0};
+    const uint16_t latnUs[5] = {87, 199, 341, 0, 0};
+    for (int b = 0; b < 5; ++b) {
+        p.put<uint16_t>(54 + 2 * b, static_cast<uint16_t>(latnDs[b] + seed));
+        p.put<uint16_t>(78 + 2 * b, latnUs[b]);
+    }
+}
+
+// Counters of the totals and showtime records.
+void put_counters(PortImage &p, unsigned seed) {
+    for (uint32_t off = 104; off <= 164; off += 4) p.put<uint32_t>(off, 1000 + off + seed);
+    for (uint32_t off = 5372; off <= 5384; off += 4) p.put<uint32_t>(off, 2000 + off + seed);
+    for (uint32_t off = 27768; off <= 27796; off += 4) p.put<uint32_t>(off, 3000 + off + seed);
+    p.put<uint32_t>(27848, 17 + seed);
+    p.put<uint32_t>(27852, 18 + seed);
+    p.put<uint32_t>(27856, 86400 * 3 + seed);
+    p.put<uint64_t>(27864, 0x0000000300000010ull + seed);
+    p.put<uint64_t>(27872, 0x0000000100000005ull + seed);
+    p.put<uint16_t>(27760, static_cast<uint16_t>(4 + seed));
+}
+
+class StatsGetters : public SimTest {
+protected:
+    void SetUp() override {
+        SimTest::SetUp();
+        for (unsigned n = 0; n < 2; ++n) {
+            images_[n] = linehist::new_port();
+            // Port 0 is at day slot 4, hour slot 10; port 1 at day slot 3, hour slot 11.
+            linehist::fill_trained_week(*images_[n], static_cast<uint16_t>(4 - n),
+                                        static_cast<uint16_t>(10 + n), n);
+            put_trained_test_params(*images_[n], n);
+            put_counters(*images_[n], n);
+        }
+    }
+
+    // Puts the image into the simulated port; lastUpdateMs (port 0) is then
+    // set fresh, so the getters' refresh asks the manager for nothing.
+    void load(unsigned n) {
+        dslsim_port_write(n, 0, images_[n]->bytes, sizeof images_[n]->bytes);
+        mark_fresh();
+    }
+    void load_both() {
+        load(0);
+        load(1);
+        dslsim_journal_clear();
+    }
+
+    std::vector<dslsim_call> calls_tagged(dslsim_call_kind kind, const char *tag) const {
+        std::vector<dslsim_call> out;
+        for (const dslsim_call &c : journal_of(kind))
+            if (std::string(c.text) == tag) out.push_back(c);
+        return out;
+    }
+
+    // One hold of the reader lock under `tag`, released with the same tag,
+    // after the refresh (which reads the update time under a lock of its own).
+    void expect_one_hold(const char *tag) const {
+        const std::vector<dslsim_call> calls = journal();
+        int lockAt = -1, unlockAt = -1, locks = 0, unlocks = 0, otherLockBefore = 0;
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const bool ours = std::string(calls[i].text) == tag;
+            const bool lock = calls[i].kind == DSLSIM_CALL_READER_LOCK;
+            const bool unlock = calls[i].kind == DSLSIM_CALL_READER_UNLOCK;
+            if (lock && ours) ++locks, lockAt = static_cast<int>(i);
+            if (unlock && ours) ++unlocks, unlockAt = static_cast<int>(i);
+            if (lock && !ours && lockAt < 0) ++otherLockBefore;
+        }
+        EXPECT_EQ(locks, 1);
+        EXPECT_EQ(unlocks, 1);
+        EXPECT_LT(lockAt, unlockAt);
+        EXPECT_GE(otherLockBefore, 1) << "the refresh runs before the hold";
+    }
+
+    std::unique_ptr<PortImage> images_[2];
+};
+
+std::unique_ptr<DslTr69WeekStatsRecord> filled_week() {
+    auto w = std::make_unique<DslTr69WeekStatsRecord>();
+    std::memset(w.get(), 0xAB, sizeof *w);
+    return w;
+}
+
+bool all_zero(const void *p, size_t n) {
+    const auto *b = static_cast<const uint8_t *>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i]) return false;
+    return true;
+}
+
+void expect_hour(const DslTr69WeekStatsRecord &w, unsigned index, const PortImage &p, uint32_t day,
+                 uint32_t hour) {
+    const DslTr69StatsRecord want = linehist::tr69_image(p.hour(day, hour));
+    EXPECT_EQ(std::memcmp(&w.hours[index], &want, sizeof want), 0)
+        << "record " << index << " from day slot " << day << " hour slot " << hour;
+}
+
+TEST_F(StatsGetters, WeekRecordIsInStorageOrderWhateverTheDayIndex) {
+    attach_shm();
+    for (uint16_t dayIndex : {0, 4, 6}) {
+        images_[0]->set_now(dayIndex, 13);
+        load_both();
+        auto week = filled_week();
+        EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, week.get()), 0);
+
+        expect_hour(*week, 0, *images_[0], 0, 0);
+        expect_hour(*week, 23, *images_[0], 0, 23);
+        expect_hour(*week, 24, *images_[0], 1, 0);
+        expect_hour(*week, 25, *images_[0], 1, 1);
+        expect_hour(*week, 167, *images_[0], 6, 23);  // the last 104 bytes of the history
+        for (unsigned i = 0; i < 168; ++i) expect_hour(*week, i, *images_[0], i / 24, i % 24);
+    }
+}
+
+TEST_F(StatsGetters, WeekRecordOfPort1ComesFromPort1) {
+    attach_shm();
+    load_both();
+    auto week = filled_week();
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(1, week.get()), 0);
+    for (unsigned i = 0; i < 168; ++i) expect_hour(*week, i, *images_[1], i / 24, i % 24);
+}
+
+TEST_F(StatsGetters, WeekGetterHoldsTheLockOnceWithItsTag) {
+    attach_shm();
+    load_both();
+    auto week = filled_week();
+    getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(1, week.get());
+    expect_one_hold(kWeekTag);
+    EXPECT_TRUE(journal_of(DSLSIM_CALL_EVENT_REGISTER).empty()) << "fresh data needs no request";
+}
+
+TEST_F(StatsGetters, WeekPort0FormGivesThePerPortRecordAndItsTag) {
+    attach_shm();
+    load_both();
+    auto perPort = filled_week();
+    auto port0 = filled_week();
+    getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, perPort.get());
+    dslsim_journal_clear();
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStats(port0.get()), 0);
+    EXPECT_EQ(std::memcmp(perPort.get(), port0.get(), sizeof *port0), 0);
+    expect_one_hold(kWeekTag);
+}
+
+TEST_F(StatsGetters, WeekGetterFillsTheRecordWhenTheRefreshFails) {
+    attach_shm();
+    dslsim_port_write(0, 0, images_[0]->bytes, sizeof images_[0]->bytes);  // stale, not marked
+    const dslsim_behaviour refuse = {DSLSIM_ANSWER_REFUSE, 0, 0};
+    dslsim_manager_set_behaviour(&refuse);
+    auto week = filled_week();
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, week.get()), 0);
+    for (unsigned i = 0; i < 168; ++i) expect_hour(*week, i, *images_[0], i / 24, i % 24);
+}
+
+// Neither a port beyond the area nor a detached library may address memory:
+// the record is cleared and nothing else happens.
+TEST_F(StatsGetters, WeekGetterReadsNothingForAPortBeyondTheArea) {
+    attach_shm();
+    load_both();
+    for (uint32_t port : {2u, 0x80000000u, 0xFFFFFFFFu}) {
+        auto week = filled_week();
+        EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(port, week.get()), -1);
+        EXPECT_TRUE(all_zero(week.get(), sizeof *week)) << "port " << port;
+    }
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(StatsGetters, WeekGettersReadNothingWhileDetached) {
+    load_both();
+    auto week = filled_week();
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, week.get()), -1);
+    EXPECT_TRUE(all_zero(week.get(), sizeof *week));
+    week = filled_week();
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStats(week.get()), 0);
+    EXPECT_TRUE(all_zero(week.get(), sizeof *week));
+    EXPECT_TRUE(journal().empty());
+}
+
+// Through the statistics getter, each type gives what its map gives over the
+// port's block, and nothing for the types without a map.
+TEST_F(StatsGetters, StatsRecordForEveryType) {
+    attach_shm();
+    load_both();
+    for (uint32_t type : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 0xFFFFFFFFu}) {
+        uint32_t count = 0;
+        const DslRemoteMgmtMapEntry *map = dsl_remote_mgmt_tr69_stats_get_map(&count, type);
+        DslTr69StatsRecord want{};
+        linehist::walk_map(map, count, images_[1]->bytes, &want);
+
+        DslTr69StatsRecord got;
+        std::memset(&got, 0xAB, sizeof got);
+        dslsim_journal_clear();
+        EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(1, &got, type), 0);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "type " << type;
+        expect_one_hold(kStatsTag);
+        if (!map) {
+            EXPECT_TRUE(all_zero(&got, sizeof got)) << "type " << type;
+        }
+    }
+}
+
+TEST_F(StatsGetters, StatsRecordsOfATrainedLine) {
+    attach_shm();
+    load_both();
+    DslTr69StatsRecord total, currentDay, showtime, week;
+    getQelDslRemoteMgmtIfTR69WANDSLStats(&total, DSL_STATS_TYPE_TOTAL);
+    getQelDslRemoteMgmtIfTR69WANDSLStats(&currentDay, DSL_STATS_TYPE_CURRENT_DAY);
+    getQelDslRemoteMgmtIfTR69WANDSLStats(&showtime, DSL_STATS_TYPE_SHOWTIME);
+    getQelDslRemoteMgmtIfTR69WANDSLStats(&week, DSL_STATS_TYPE_WEEK);
+
+    EXPECT_EQ(total.stat12, 5u);
+    EXPECT_EQ(total.stat13, 0x10u);
+    EXPECT_EQ(total.resync, 4u);
+    EXPECT_EQ(showtime.resync, total.resync);
+    EXPECT_EQ(showtime.crc_ds, 1000u + 120u);
+    // Port 0 is at day slot 4, hour slot 10: eleven hours so far.
+    uint32_t crcDs = 0;
+    for (uint32_t h = 0; h <= 10; ++h) crcDs += images_[0]->hour(4, h).crc_ds;
+    EXPECT_EQ(currentDay.crc_ds, crcDs);
+    EXPECT_EQ(currentDay.stat0, 11u * 3600u);
+    EXPECT_EQ(week.stat0, 168u * 3600u - 7u);
+    EXPECT_EQ(week.resync, 1u);
+}
+
+TEST_F(StatsGetters, TestParamsOfPort1) {
+    attach_shm();
+    load_both();
+    auto rec = std::make_unique<DslTr69TestParamsRecord>();
+    std::memset(rec.get(), 0xAB, sizeof *rec);
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(1, rec.get()), 0);
+    expect_one_hold(kTestParamsTag);
+
+    EXPECT_STREQ(rec->LATNds, "106,231,353,1,1");
+    EXPECT_STREQ(rec->LATNus, "87,199,341,0,0");
+    EXPECT_EQ(rec->SNRGds, 9u);
+    EXPECT_EQ(rec->HLOGGds, 8u);
+    EXPECT_EQ(rec->QLNGds, 8u);
+    EXPECT_EQ(rec->HLOGMTds, 256u);
+    EXPECT_EQ(std::string(rec->HLOGpsds, 12), "97,97,98,98,");
+    EXPECT_EQ(std::string(rec->QLNpsds, 12), "219,218,217,");
+    EXPECT_EQ(std::string(rec->SNRpsds, 8), "0,0,0,0,");
+    for (const char *text : {rec->HLOGpsus, rec->QLNpsus, rec->SNRpsus, rec->SATNds, rec->SATNus})
+        EXPECT_EQ(text[0], '\0');
+    EXPECT_EQ(rec->SNRGus, 0u);
+}
+
+TEST_F(StatsGetters, TestParamsPort0FormReadsPort0) {
+    attach_shm();
+    load_both();
+    auto perPort = std::make_unique<DslTr69TestParamsRecord>();
+    auto port0 = std::make_unique<DslTr69TestParamsRecord>();
+    getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(0, perPort.get());
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLTestParams(port0.get()), 0);
+    EXPECT_EQ(std::memcmp(perPort.get(), port0.get(), sizeof *port0), 0);
+    EXPECT_STREQ(port0->LATNds, "105,230,352,0,0");
+    EXPECT_EQ(port0->SNRGds, 8u);
+}
+
+}  // namespace
