@@ -1,0 +1,83 @@
+// The KPI channel: the IPC client that hears "KPI_PRE_INFORM_NOTIFY" and
+// carries each KPI document to the receiver "KPI".
+#include <cstdint>
+
+#include "dslremotemgmt.h"
+#include "kpi/kpi_codes.h"
+#include "kpi/kpi_internal.h"
+#include "qelipc.h"
+
+namespace {
+
+constexpr int kRegisterNoClient = 80;
+constexpr int kRegisterNoNotifier = 128;
+
+// Written only by register and unregister, on the host's thread; read by
+// the handler on the IPC service's listener thread, so every access is one
+// atomic word. Destroying the client waits for a handler in progress, and
+// the handle is cleared only after that, so a running handler always sends
+// through a live client.
+struct KpiState {
+    qelipc_client *ipcHandle;
+    void *shmData;
+};
+
+KpiState kpi_state;
+
+template <class T>
+T *get(T *const &field) {
+    return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
+}
+template <class T>
+void set(T *&field, T *value) {
+    __atomic_store_n(&field, value, __ATOMIC_RELEASE);
+}
+
+void close_client() {
+    qelipc_client *client = get(kpi_state.ipcHandle);
+    if (client != nullptr) {
+        qelipc_destroy(client);
+        set(kpi_state.ipcHandle, static_cast<qelipc_client *>(nullptr));
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void dsl_remote_mgmt_kpi_event_handler(qelipc_client *, const char *, void *) {
+    const void *shmData = get(kpi_state.shmData);
+    if (get(kpi_state.ipcHandle) == nullptr || shmData == nullptr) return;
+    // The document is always port 0's.
+    dsl_remote_mgmt_kpi_update(0, shmData);
+}
+
+int dsl_remote_mgmt_kpi_send(const char *document) {
+    qelipc_client *client = get(kpi_state.ipcHandle);
+    if (client == nullptr) return static_cast<int>(dslrm::kpi::kErrNoChannel);
+    const int32_t rc = qelipc_msg_printf(client, "KPI", "DSL %d %s", 1, document);
+    if (rc < 0) return rc | static_cast<int32_t>(dslrm::kpi::kErrSendFailed);
+    return 0;
+}
+
+int dsl_remote_mgmt_kpi_register_handler(void *shmData) {
+    // A client left from an earlier register is closed, not leaked.
+    close_client();
+    qelipc_client *client = qelipc_create("dsl_remote_mgmt_kpi");
+    set(kpi_state.ipcHandle, client);
+    if (client == nullptr) return kRegisterNoClient;
+    if (qelipc_event_register_notifier(client, "KPI_PRE_INFORM_NOTIFY",
+                                       dsl_remote_mgmt_kpi_event_handler, nullptr) != 0) {
+        close_client();
+        return kRegisterNoNotifier;
+    }
+    set(kpi_state.shmData, shmData);
+    return 0;
+}
+
+void dsl_remote_mgmt_kpi_unregister_handler(void) {
+    close_client();
+    set(kpi_state.shmData, static_cast<void *>(nullptr));
+}
+
+}  // extern "C"

@@ -1,0 +1,108 @@
+// The week block of the KPI document: nine arrays of seven daily values, the
+// current day first, each day aggregated from its 24 hourly records.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "dslremotemgmt.h"
+#include "frame/frame.h"
+#include "kpi/kpi_codes.h"
+#include "kpi/kpi_internal.h"
+
+namespace {
+
+using namespace dslrm::kpi;
+
+// One week key: its member name and the aggregate field it reports.
+struct WeekRow {
+    DslRemoteMgmtKpiKey key;
+    const char *name;
+    uint32_t offset;   // in DslIntervalStats
+    uint32_t width;    // bytes; 2 is widened without sign
+};
+
+constexpr WeekRow kWeekRows[] = {
+    {.key = DSL_KPI_KEY_CRC_US,          .name = "crc_us",          .offset = offsetof(DslIntervalStats, crc_us),          .width = 4},
+    {.key = DSL_KPI_KEY_CRC_DS,          .name = "crc_ds",          .offset = offsetof(DslIntervalStats, crc_ds),          .width = 4},
+    {.key = DSL_KPI_KEY_SES_US,          .name = "ses_us",          .offset = offsetof(DslIntervalStats, ses_us),          .width = 4},
+    {.key = DSL_KPI_KEY_SES_DS,          .name = "ses_ds",          .offset = offsetof(DslIntervalStats, ses_ds),          .width = 4},
+    {.key = DSL_KPI_KEY_ES_US,           .name = "es_us",           .offset = offsetof(DslIntervalStats, es_us),           .width = 4},
+    {.key = DSL_KPI_KEY_ES_DS,           .name = "es_ds",           .offset = offsetof(DslIntervalStats, es_ds),           .width = 4},
+    {.key = DSL_KPI_KEY_RESYNC,          .name = "resync",          .offset = offsetof(DslIntervalStats, resync),          .width = 2},
+    {.key = DSL_KPI_KEY_DATARATE_DS_MIN, .name = "datarate_ds_min", .offset = offsetof(DslIntervalStats, datarate_ds_min), .width = 4},
+    {.key = DSL_KPI_KEY_DATARATE_US_MIN, .name = "datarate_us_min", .offset = offsetof(DslIntervalStats, datarate_us_min), .width = 4},
+};
+
+constexpr bool week_rows_sound() {
+    if (sizeof kWeekRows / sizeof kWeekRows[0] != DSL_KPI_WEEK_KEY_COUNT) return false;
+    for (size_t i = 0; i < sizeof kWeekRows / sizeof kWeekRows[0]; ++i) {
+        const WeekRow &row = kWeekRows[i];
+        if (row.key != i) return false;
+        if (row.width != 2 && row.width != 4) return false;
+        if (row.offset + row.width > sizeof(DslIntervalStats)) return false;
+    }
+    return true;
+}
+static_assert(week_rows_sound(), "one row per week key, in key order, inside the record");
+
+// Detail lines of the week block's checks.
+constexpr int kLineNoHistory = 443;
+constexpr int kLineName = 449;
+constexpr int kLineArrayOpen = 450;
+constexpr int kLineValue = 456;
+constexpr int kLineArrayClose = 462;
+
+constexpr int32_t kDays = DSL_SHM_HISTORY_DAYS;
+
+uint32_t field_of(const DslIntervalStats &day, const WeekRow &row) {
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&day) + row.offset;
+    return row.width == 2 ? dslrm::load<uint16_t>(p) : dslrm::load<uint32_t>(p);
+}
+
+// A generator status as the week block reports it.
+int32_t week_code(uint32_t bit) { return static_cast<int32_t>(kErrWeekGenerator | bit); }
+
+}  // namespace
+
+extern "C" int32_t dsl_remote_mgmt_kpi_add_week_stats(int32_t port, const void *shmData,
+                                                      yajl_gen *gen) {
+    // Only ports the area is built for: an index beyond them would address
+    // memory outside the area.
+    if (shmData == nullptr || port < 0 ||
+        static_cast<uint32_t>(port) >= DSL_REMOTE_MGMT_MAX_PORTS) {
+        set_detail(__func__, kLineNoHistory);
+        return static_cast<int32_t>(kErrNoHistory);
+    }
+    const uint8_t *block =
+        static_cast<const uint8_t *>(shmData) + port * static_cast<int32_t>(DSL_SHM_PORT_BLOCK_SIZE);
+    const int32_t dayIndex = dslrm::load<uint16_t>(block + DSL_SHM_OFF_DAY_INDEX);
+    const auto *history = static_cast<const DslIntervalStats *>(
+        static_cast<const void *>(block + DSL_SHM_OFF_HISTORY));
+
+    // days[k] is the day k days before the current one. Day slot i holds the
+    // day (dayIndex - i) mod 7 days back in the ring; a day index beyond the
+    // ring is reduced the same way, so no slot outside the history is read.
+    DslIntervalStats days[kDays];
+    std::memset(days, 0, sizeof days);
+    for (int32_t i = 0; i < kDays; ++i) {
+        int32_t slot = (dayIndex - i) % kDays;
+        if (slot < 0) slot += kDays;
+        qel_dsl_remote_mgmt_aggregate_stats(history + i * DSL_SHM_HISTORY_HOURS, &days[slot],
+                                            DSL_SHM_HISTORY_HOURS);
+    }
+
+    for (const WeekRow &row : kWeekRows) {
+        if (uint32_t bit = check(dsl_remote_mgmt_yajl_gen_string(*gen, row.name), __func__, kLineName))
+            return week_code(bit);
+        if (uint32_t bit = check(yajl_gen_array_open(*gen), __func__, kLineArrayOpen))
+            return week_code(bit);
+        for (const DslIntervalStats &day : days) {
+            const long long value = field_of(day, row);
+            if (uint32_t bit = check(yajl_gen_integer(*gen, value), __func__, kLineValue))
+                return week_code(bit);
+        }
+        if (uint32_t bit = check(yajl_gen_array_close(*gen), __func__, kLineArrayClose))
+            return week_code(bit);
+    }
+    return 0;
+}
