@@ -1,0 +1,39 @@
+// Converters of the config map that read the port block beyond their row's
+// source: the standard in use, the supported standards and the line times.
+// Internal: only the config map's rows reach them.
+#ifndef DSLRM_CONFIG_LINE_CONVERTERS_H
+#define DSLRM_CONFIG_LINE_CONVERTERS_H
+
+#include <cstdint>
+
+#include "dslremotemgmt.h"
+
+extern "C" {
+
+// The text of the standard the line trained in, from the trained mode, the
+// annex bits and the G.vector bytes; looked up in the row's string map.
+int dsl_renmote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
+                                                 const uint8_t *src, uint8_t *dst);
+// Comma-separated list of the standards marked in the 8-byte bit map at the
+// row's source.
+int dsl_renmote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
+                                                    const uint8_t *src, uint8_t *dst);
+// Seconds since the later of local midnight and the line's total-time stamp.
+int dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
+                                                        const uint8_t *src, uint8_t *dst);
+// Seconds since the line's total-time stamp.
+int dsl_renmote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
+                                              const uint8_t *src, uint8_t *dst);
+// Seconds since the stamp at the row's source (the DSL manager's start).
+int dsl_remote_mgmt_tr69_config_getDslMgrUptime(const DslRemoteMgmtMapEntry *row,
+                                                const uint8_t *src, uint8_t *dst);
+
+// NumberToStringWithMap that keeps the field's last byte for the terminator:
+// for text fields with no pad byte after them, where a text that filled the
+// field would run on into the next field.
+int dsl_remote_mgmt_config_terminatedStringWithMap(const DslRemoteMgmtMapEntry *row,
+                                                   const uint8_t *src, uint8_t *dst);
+
+}  // extern "C"
+
+#endif
