@@ -3,7 +3,7 @@
  * and tools use to play the DSL manager's side.
  *
  * The host platform library implements the device's platform functions
- * (platform/*.h) over real mechanisms:
+ * (the headers in platform/) over real mechanisms:
  *   - a POSIX shared-memory object, mode 0600, laid out as
  *       [header page(s): process-shared rwlock, bookkeeping, global config]
  *       [port area: ports * DSL_SHM_PORT_BLOCK_SIZE, page aligned]
@@ -35,7 +35,10 @@ extern "C" {
 
 /* ---- settings ------------------------------------------------------------ */
 
-/* Overrides the runtime directory for this process (before anything else). */
+/* Overrides the runtime directory for this process (before anything else);
+ * null goes back to the default. The directory is created or checked at
+ * once: -1 (errno EPERM) when it exists but is not a directory of this user
+ * without group or other access. */
 int dslsim_set_runtime_dir(const char *dir);
 /* The runtime directory in force; created 0700 on first use. */
 const char *dslsim_runtime_dir(void);
@@ -48,6 +51,10 @@ const char *dslsim_runtime_dir(void);
 int dslsim_area_create(unsigned ports);
 /* Unmaps and unlinks the area. */
 int dslsim_area_remove(void);
+/* The shared-memory object's name for the runtime directory (for shm_open),
+ * NUL-terminated in buf; 0, or -1 when it does not fit or there is no usable
+ * runtime directory. */
+int dslsim_area_name(char *buf, size_t cap);
 /* Whether an area exists for the runtime directory (another process may own it). */
 int dslsim_area_exists(void);
 /* Maps an existing area in this process as the DSL manager side does. */
@@ -105,6 +112,15 @@ void dslsim_manager_set_behaviour(const dslsim_behaviour *b);
 void dslsim_manager_set_refresh(dslsim_refresh_fn fn, void *user);
 /* Registrations the manager has seen and events it has sent. */
 unsigned dslsim_manager_registrations(void);
+/* Events the manager has sent (stale, fresh and empty ones). Both counters
+ * restart at dslsim_manager_start. */
+unsigned dslsim_manager_events_sent(void);
+/* Runs the DSL manager side in the calling thread until *stop becomes
+ * non-zero (checked at least every 200 ms, so a signal handler may set it):
+ * for a daemon of its own. Sockets are created on entry and removed on
+ * return. 0 after a stop, -1 (errno set) when the sockets cannot be made,
+ * for example because another manager serves the runtime directory. */
+int dslsim_manager_run(volatile int *stop);
 /* Whether fd is a descriptor that qel_event_get_fd handed out and that is
  * still live (for fault-injection seams in tests). */
 int dslsim_is_event_fd(int fd);
@@ -117,13 +133,22 @@ int dslsim_is_event_fd(int fd);
 int dslsim_notify(const char *notification);
 
 /* A receiver endpoint on the bus under `name` (for example "KPI"): messages
- * that clients send to that name queue here. Null when no bus is running. */
+ * that clients send to that name queue here. Null when no bus is running.
+ * Several receivers may share a name; each gets every message. A message to
+ * a name without a receiver is dropped and qelipc_msg_printf returns -2. */
 typedef struct dslsim_receiver dslsim_receiver;
 dslsim_receiver *dslsim_receiver_open(const char *name);
 /* Copies the next message (NUL-terminated, cut to cap - 1) into buf. Returns
- * its full length, or -1 when none arrives within timeout_ms. */
+ * its full length, or -1 when none arrives within timeout_ms (a negative
+ * timeout does not wait). */
 int dslsim_receiver_next(dslsim_receiver *r, char *buf, size_t cap, int timeout_ms);
 void dslsim_receiver_close(dslsim_receiver *r);
+
+/* Notification handlers that have returned in this process, all clients
+ * together; and a wait until at least n have (0), bounded by timeout_ms (-1).
+ * dslsim_notify only queues: a test waits here for the handler's effects. */
+unsigned dslsim_ipc_handler_calls(void);
+int dslsim_ipc_wait_handler_calls(unsigned n, int timeout_ms);
 
 /* Faults of the bus, for tests: refuse notifier registrations (the register
  * call returns non-zero). */
@@ -154,6 +179,13 @@ typedef enum dslsim_call_kind {
     DSLSIM_CALL_IS_ATA_MODE
 } dslsim_call_kind;
 
+/* Per kind: text is the lock tag, event name, client name, notification or
+ * receiver (for the decode calls: the text decoded); args are the numeric
+ * arguments in order (decode calls: *len on entry, trainedMode, vendor id;
+ * elapsed seconds: the stamp's value, mode; the store call: key, *previous,
+ * next; a message: the formatted length); result is the return value
+ * (decode calls: *len afterwards; get_dslglobalconfig: the pointer;
+ * qelipc_create: 1 for a client, 0 for null). */
 typedef struct dslsim_call {
     dslsim_call_kind kind;
     char text[64];      /* lock tag, event or client name, receiver */

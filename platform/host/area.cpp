@@ -1,0 +1,368 @@
+// The shared-memory area, as the DSL manager side creates and writes it.
+//
+// One POSIX shared-memory object (mode 0600), named after the runtime
+// directory:
+//
+//   [header pages: AreaHeader (rwlock, bookkeeping, global configuration)]
+//   [port pages:   slack | ports * DSL_SHM_PORT_BLOCK_SIZE]
+//
+// The port blocks end exactly on a page boundary and the port pages are a
+// page-aligned range of the object of their own, so a reader can map them
+// apart from the header, read-only, between inaccessible guard pages: a read
+// past the last block faults at once instead of returning other data.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+
+#include "sim_internal.h"
+
+namespace {
+
+struct View {
+    uint8_t *base = nullptr;
+    size_t size = 0;
+    dslsim::AreaHeader *hdr = nullptr;
+    uint8_t *blocks = nullptr;
+    unsigned ports = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// The manager side's mapping: the whole object, read-write. Held shared while
+// the view is used for longer than a look-up (a refresh), exclusive while it
+// changes (create, attach, remove).
+std::shared_mutex g_view_mu;
+View g_view;
+
+// Writer lock depth of this thread, so the write helpers may also be called
+// while a refresh function or a test already holds the writer lock.
+thread_local int t_write_depth;
+
+void unmap_view_locked() {
+    if (g_view.base) munmap(g_view.base, g_view.size);
+    g_view = View{};
+}
+
+int attach_locked() {
+    int fd = dslsim::open_area(O_RDWR);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    if (g_view.base && g_view.dev == st.st_dev && g_view.ino == st.st_ino) {
+        close(fd);
+        return 0;
+    }
+    size_t size = 0;
+    dslsim::AreaHeader *probe = dslsim::map_header(fd, &size);
+    if (!probe) {
+        int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    dslsim::AreaLayout lay = dslsim::area_layout(probe->ports);
+    munmap(probe, lay.header_size);
+    void *base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    int e = errno;
+    close(fd);
+    if (base == MAP_FAILED) {
+        errno = e;
+        return -1;
+    }
+    unmap_view_locked();
+    g_view.base = static_cast<uint8_t *>(base);
+    g_view.size = lay.total;
+    g_view.hdr = static_cast<dslsim::AreaHeader *>(base);
+    g_view.ports = g_view.hdr->ports;
+    g_view.blocks = g_view.base + lay.header_size + lay.slack;
+    g_view.dev = st.st_dev;
+    g_view.ino = st.st_ino;
+    return 0;
+}
+
+// Makes sure the manager's view exists, attaching to an existing area when
+// there is none yet. Whether there is a view now.
+bool ensure_view() {
+    {
+        std::shared_lock<std::shared_mutex> lock(g_view_mu);
+        if (g_view.base) return true;
+    }
+    std::unique_lock<std::shared_mutex> lock(g_view_mu);
+    return g_view.base || attach_locked() == 0;
+}
+
+dslsim::AreaHeader *view_header() {
+    if (!ensure_view()) return nullptr;
+    std::shared_lock<std::shared_mutex> lock(g_view_mu);
+    return g_view.hdr;
+}
+
+void stamp_all_ports_locked() {
+    uint32_t now = dslsim_now_ms();
+    for (unsigned p = 0; p < g_view.ports; ++p)
+        std::memcpy(g_view.blocks + size_t{p} * DSL_SHM_PORT_BLOCK_SIZE + DSL_SHM_OFF_LAST_UPDATE_MS,
+                    &now, sizeof now);
+}
+
+}  // namespace
+
+namespace dslsim {
+
+uint32_t area_abi() {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    constexpr uint32_t order = 2;
+#else
+    constexpr uint32_t order = 1;
+#endif
+    return order << 24 | uint32_t{sizeof(void *)} << 16 | uint32_t{sizeof(AreaHeader)};
+}
+
+AreaLayout area_layout(unsigned ports) {
+    AreaLayout l{};
+    long pg = sysconf(_SC_PAGESIZE);
+    l.page = pg > 0 ? static_cast<size_t>(pg) : 4096;
+    l.header_size = (sizeof(AreaHeader) + l.page - 1) / l.page * l.page;
+    size_t data = size_t{ports} * DSL_SHM_PORT_BLOCK_SIZE;
+    l.region_size = (data + l.page - 1) / l.page * l.page;
+    l.slack = l.region_size - data;
+    l.total = l.header_size + l.region_size;
+    return l;
+}
+
+int open_area(int flags) {
+    std::string name = area_name();
+    if (name.empty()) return -1;
+    return shm_open(name.c_str(), flags | O_CLOEXEC, 0);
+}
+
+bool header_sound(const AreaHeader *h, size_t object_size) {
+    if (atomic_load(&h->magic) != kAreaMagic) return false;
+    if (h->version != kAreaVersion || h->abi != area_abi()) return false;
+    if (h->ports < DSL_REMOTE_MGMT_MAX_PORTS || h->ports > kMaxAreaPorts) return false;
+    AreaLayout l = area_layout(h->ports);
+    return h->page_size == l.page && h->header_size == l.header_size &&
+           h->port_region_size == l.region_size && h->port_slack == l.slack &&
+           object_size == l.total;
+}
+
+AreaHeader *map_header(int fd, size_t *object_size) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return nullptr;
+    size_t hsize = area_layout(0).header_size;
+    if (st.st_size < static_cast<off_t>(hsize)) {
+        errno = ENOENT;  // being created, or not an area
+        return nullptr;
+    }
+    void *p = mmap(nullptr, hsize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) return nullptr;
+    auto *h = static_cast<AreaHeader *>(p);
+    if (!header_sound(h, static_cast<size_t>(st.st_size))) {
+        munmap(p, hsize);
+        errno = EPROTO;
+        return nullptr;
+    }
+    if (object_size) *object_size = static_cast<size_t>(st.st_size);
+    return h;
+}
+
+uint32_t atomic_load(const uint32_t *p) { return __atomic_load_n(p, __ATOMIC_ACQUIRE); }
+void atomic_store(uint32_t *p, uint32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
+uint32_t atomic_add(uint32_t *p, uint32_t v) { return __atomic_add_fetch(p, v, __ATOMIC_ACQ_REL); }
+
+void run_refresh(dslsim_refresh_fn fn, void *user) {
+    if (!ensure_view()) return;
+    // Shared: the refresh function may use the port helpers, and the view
+    // must not be unmapped under it.
+    std::shared_lock<std::shared_mutex> lock(g_view_mu);
+    if (!g_view.base) return;
+    dslsim_write_lock();
+    if (fn)
+        fn(user);
+    else
+        stamp_all_ports_locked();
+    dslsim_write_unlock();
+}
+
+}  // namespace dslsim
+
+using dslsim::AreaHeader;
+using dslsim::AreaLayout;
+
+extern "C" int dslsim_area_create(unsigned ports) {
+    if (ports < DSL_REMOTE_MGMT_MAX_PORTS || ports > dslsim::kMaxAreaPorts) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string name = dslsim::area_name();
+    if (name.empty()) return -1;
+    std::unique_lock<std::shared_mutex> lock(g_view_mu);
+    unmap_view_locked();
+    // Recreating: a process that still maps the old object keeps it until it
+    // unregisters; new registrations see the new one.
+    shm_unlink(name.c_str());
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    AreaLayout lay = dslsim::area_layout(ports);
+    // fchmod: the creation mode is filtered by the umask; make it exactly 0600.
+    void *base = MAP_FAILED;
+    if (fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(lay.total)) == 0)
+        base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    int e = errno;
+    struct stat st {};
+    fstat(fd, &st);
+    close(fd);
+    if (base == MAP_FAILED) {
+        shm_unlink(name.c_str());
+        errno = e;
+        return -1;
+    }
+    auto *h = static_cast<AreaHeader *>(base);
+    h->version = dslsim::kAreaVersion;
+    h->abi = dslsim::area_abi();
+    h->page_size = static_cast<uint32_t>(lay.page);
+    h->header_size = static_cast<uint32_t>(lay.header_size);
+    h->ports = ports;
+    h->port_region_size = static_cast<uint32_t>(lay.region_size);
+    h->port_slack = static_cast<uint32_t>(lay.slack);
+    pthread_rwlockattr_t attr;
+    pthread_rwlockattr_init(&attr);
+    pthread_rwlockattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+    int rc = pthread_rwlock_init(&h->lock, &attr);
+    pthread_rwlockattr_destroy(&attr);
+    if (rc != 0) {
+        munmap(base, lay.total);
+        shm_unlink(name.c_str());
+        errno = rc;
+        return -1;
+    }
+    // Published last: a header without the magic is not an area yet.
+    dslsim::atomic_store(&h->magic, dslsim::kAreaMagic);
+    g_view.base = static_cast<uint8_t *>(base);
+    g_view.size = lay.total;
+    g_view.hdr = h;
+    g_view.ports = ports;
+    g_view.blocks = g_view.base + lay.header_size + lay.slack;
+    g_view.dev = st.st_dev;
+    g_view.ino = st.st_ino;
+    return 0;
+}
+
+extern "C" int dslsim_area_remove(void) {
+    std::string name = dslsim::area_name();
+    if (name.empty()) return -1;
+    std::unique_lock<std::shared_mutex> lock(g_view_mu);
+    unmap_view_locked();
+    return shm_unlink(name.c_str());
+}
+
+extern "C" int dslsim_area_name(char *buf, size_t cap) {
+    std::string name = dslsim::area_name();
+    if (name.empty() || !buf || name.size() >= cap) return -1;
+    std::memcpy(buf, name.c_str(), name.size() + 1);
+    return 0;
+}
+
+extern "C" int dslsim_area_exists(void) {
+    int fd = dslsim::open_area(O_RDONLY);
+    if (fd < 0) return 0;
+    struct stat st {};
+    int ok = fstat(fd, &st) == 0 && st.st_size > 0;
+    close(fd);
+    return ok;
+}
+
+extern "C" int dslsim_area_attach(void) {
+    std::unique_lock<std::shared_mutex> lock(g_view_mu);
+    return attach_locked();
+}
+
+extern "C" unsigned dslsim_area_ports(void) {
+    if (!ensure_view()) return 0;
+    std::shared_lock<std::shared_mutex> lock(g_view_mu);
+    return g_view.ports;
+}
+
+extern "C" uint8_t *dslsim_port(unsigned port) {
+    if (!ensure_view()) return nullptr;
+    std::shared_lock<std::shared_mutex> lock(g_view_mu);
+    if (port >= g_view.ports) return nullptr;
+    return g_view.blocks + size_t{port} * DSL_SHM_PORT_BLOCK_SIZE;
+}
+
+extern "C" DslIspParameters *dslsim_global_config(void) {
+    AreaHeader *h = view_header();
+    return h ? &h->global : nullptr;
+}
+
+extern "C" void dslsim_write_lock(void) {
+    AreaHeader *h = view_header();
+    if (!h) return;
+    if (t_write_depth++ == 0) pthread_rwlock_wrlock(&h->lock);
+}
+
+extern "C" void dslsim_write_unlock(void) {
+    AreaHeader *h = view_header();
+    if (!h || t_write_depth == 0) return;
+    if (--t_write_depth == 0) {
+        dslsim::atomic_add(&h->generation, 1);
+        pthread_rwlock_unlock(&h->lock);
+    }
+}
+
+extern "C" void dslsim_port_write(unsigned port, uint32_t offset, const void *data, size_t len) {
+    if (offset > DSL_SHM_PORT_BLOCK_SIZE || len > DSL_SHM_PORT_BLOCK_SIZE - offset) return;
+    uint8_t *block = dslsim_port(port);
+    if (!block) return;
+    dslsim_write_lock();
+    std::memcpy(block + offset, data, len);
+    dslsim_write_unlock();
+}
+
+extern "C" void dslsim_port_write_u8(unsigned port, uint32_t offset, uint8_t v) {
+    dslsim_port_write(port, offset, &v, sizeof v);
+}
+extern "C" void dslsim_port_write_u16(unsigned port, uint32_t offset, uint16_t v) {
+    dslsim_port_write(port, offset, &v, sizeof v);
+}
+extern "C" void dslsim_port_write_u32(unsigned port, uint32_t offset, uint32_t v) {
+    dslsim_port_write(port, offset, &v, sizeof v);
+}
+extern "C" void dslsim_set_last_update_ms(uint32_t ms) {
+    dslsim_port_write_u32(0, DSL_SHM_OFF_LAST_UPDATE_MS, ms);
+}
+
+// The libc clock, not a raw system call: tests interpose clock_gettime, and
+// the stamps written here must agree with what the library computes.
+extern "C" uint32_t dslsim_now_ms(void) {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000);
+}
+
+extern "C" uint32_t dslsim_now_secs(void) {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(ts.tv_sec);
+}
+
+extern "C" void dslsim_set_ata_mode(int on) {
+    AreaHeader *h = view_header();
+    if (h) dslsim::atomic_store(&h->ata_mode, on ? 1u : 0u);
+}
+
+extern "C" unsigned dslsim_driver_applies(void) {
+    AreaHeader *h = view_header();
+    return h ? dslsim::atomic_load(&h->driver_applies) : 0;
+}

@@ -1,0 +1,344 @@
+// The IPC messaging service over the bus that the DSL manager side routes
+// (protocol in manager.cpp).
+//
+// A client holds two connections: requests and their answers go over one,
+// under the client's mutex; notifications arrive on the other, read only by
+// the client's listener thread, which runs the handlers. So a handler may
+// itself send messages without waiting on its own thread.
+//
+// Results of qelipc_msg_printf: the length of the text when a receiver took
+// it; -1 when the bus is gone, did not answer or the text is longer than
+// 64 KiB; -2 when no receiver of that name exists (the message is dropped)
+// or every such receiver's queue is full.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "qelipc.h"
+#include "sim_internal.h"
+
+struct qelipc_client {
+    std::string name;
+    int req_fd = -1;
+    int note_fd = -1;
+    int wake[2] = {-1, -1};
+    std::mutex req_mu;
+    std::mutex subs_mu;
+    struct Sub {
+        std::string notification;
+        qelipc_notifier fn;
+        void *user;
+    };
+    std::vector<Sub> subs;
+    pthread_t thread{};
+    std::atomic<bool> closing{false};
+    // Set when the client is destroyed from its own handler: the listener
+    // thread then frees it once the handler has returned.
+    std::atomic<bool> self_destroyed{false};
+};
+
+struct dslsim_receiver {
+    int fd = -1;
+    std::vector<char> buf;
+};
+
+namespace {
+
+// The client whose listener thread this is, if any.
+thread_local qelipc_client *t_listener_of;
+
+// Handlers that have returned, for tests that wait on a handler's effects.
+// Plain pthread objects: no destructor at exit while a detached listener
+// thread may still count.
+pthread_mutex_t g_calls_mu = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t g_calls_cv = PTHREAD_COND_INITIALIZER;
+unsigned g_handler_calls;
+
+void count_handler_call() {
+    pthread_mutex_lock(&g_calls_mu);
+    ++g_handler_calls;
+    pthread_cond_broadcast(&g_calls_cv);
+    pthread_mutex_unlock(&g_calls_mu);
+}
+
+bool valid_name(const char *s) { return s && *s && std::strlen(s) < 200 && !std::strchr(s, '\n'); }
+
+void close_fd(int &fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+void free_client(qelipc_client *c) {
+    close_fd(c->req_fd);
+    close_fd(c->note_fd);
+    close_fd(c->wake[0]);
+    close_fd(c->wake[1]);
+    delete c;
+}
+
+// Runs each handler registered for a notification; stops as soon as the
+// client is being closed, so none runs after qelipc_destroy returns.
+void dispatch(qelipc_client *c, const std::string &notification) {
+    std::vector<qelipc_client::Sub> matching;
+    {
+        std::lock_guard<std::mutex> lock(c->subs_mu);
+        for (const auto &s : c->subs)
+            if (s.notification == notification) matching.push_back(s);
+    }
+    for (const auto &s : matching) {
+        if (c->closing) return;
+        s.fn(c, notification.c_str(), s.user);
+        count_handler_call();
+    }
+}
+
+void *listener_main(void *arg) {
+    auto *c = static_cast<qelipc_client *>(arg);
+    t_listener_of = c;
+    std::vector<char> buf(dslsim::kMaxPacket);
+    while (!c->closing) {
+        struct pollfd p[2] = {{c->note_fd, POLLIN, 0}, {c->wake[0], POLLIN, 0}};
+        int rc = poll(p, 2, -1);
+        if (rc < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[1].revents || c->closing) break;
+        ssize_t n = recv(c->note_fd, buf.data(), buf.size(), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;  // the bus is gone
+        std::string packet(buf.data(), static_cast<size_t>(n));
+        if (packet.compare(0, 2, "N ") == 0) dispatch(c, packet.substr(2));
+    }
+    if (c->self_destroyed) {
+        pthread_detach(pthread_self());
+        free_client(c);
+    }
+    return nullptr;
+}
+
+qelipc_client *create_client(const char *name) {
+    if (!valid_name(name)) return nullptr;
+    std::string path = dslsim::runtime_path(dslsim::kBusSocket);
+    auto *c = new qelipc_client;
+    c->name = name;
+    std::string answer;
+    c->req_fd = dslsim::connect_seqpacket(path);
+    if (c->req_fd < 0 ||
+        !dslsim::request(c->req_fd, std::string("CLIENT ") + name, &answer, dslsim::kAnswerTimeoutMs) ||
+        answer.compare(0, 3, "OK ") != 0) {
+        free_client(c);
+        return nullptr;
+    }
+    std::string id = answer.substr(3);
+    c->note_fd = dslsim::connect_seqpacket(path);
+    if (c->note_fd < 0 ||
+        !dslsim::request(c->note_fd, "LISTEN " + id, &answer, dslsim::kAnswerTimeoutMs) ||
+        answer != "OK" || pipe2(c->wake, O_CLOEXEC) != 0) {
+        free_client(c);
+        return nullptr;
+    }
+    if (pthread_create(&c->thread, nullptr, listener_main, c) != 0) {
+        free_client(c);
+        return nullptr;
+    }
+    return c;
+}
+
+int send_message(qelipc_client *c, const char *receiver, const char *text, size_t len) {
+    if (len > dslsim::kMaxMessage) return -1;
+    std::string packet = "MSG ";
+    packet += receiver;
+    packet += '\n';
+    packet.append(text, len);
+    std::string answer;
+    std::lock_guard<std::mutex> lock(c->req_mu);
+    if (c->req_fd < 0 || !dslsim::request(c->req_fd, packet, &answer, dslsim::kAnswerTimeoutMs))
+        return -1;
+    if (answer.compare(0, 3, "OK ") == 0) return static_cast<int>(len);
+    if (answer == "ERR noreceiver" || answer == "ERR busy") return -2;
+    return -1;
+}
+
+// A short-lived bus connection for one request: "NOTIFY" or "RECEIVER".
+int bus_connect(const std::string &hello, std::string *answer) {
+    int fd = dslsim::connect_seqpacket(dslsim::runtime_path(dslsim::kBusSocket));
+    if (fd < 0) return -1;
+    if (!dslsim::request(fd, hello, answer, dslsim::kAnswerTimeoutMs)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+extern "C" qelipc_client *qelipc_create(const char *clientName) {
+    qelipc_client *c = create_client(clientName);
+    dslsim::journal(DSLSIM_CALL_IPC_CREATE, clientName, 0, 0, 0, c ? 1 : 0);
+    return c;
+}
+
+extern "C" int qelipc_event_register_notifier(qelipc_client *client, const char *notification,
+                                              qelipc_notifier fn, void *user) {
+    int rc = -1;
+    if (client && fn && valid_name(notification) && !client->closing) {
+        // Known locally before the bus is asked, so a notification that
+        // follows the bus's answer at once finds its handler.
+        {
+            std::lock_guard<std::mutex> lock(client->subs_mu);
+            client->subs.push_back({notification, fn, user});
+        }
+        std::string answer;
+        bool ok;
+        {
+            std::lock_guard<std::mutex> lock(client->req_mu);
+            ok = client->req_fd >= 0 &&
+                 dslsim::request(client->req_fd, std::string("SUB ") + notification, &answer,
+                                 dslsim::kAnswerTimeoutMs) &&
+                 answer == "OK";
+        }
+        if (ok) {
+            rc = 0;
+        } else {
+            std::lock_guard<std::mutex> lock(client->subs_mu);
+            client->subs.pop_back();
+        }
+    }
+    dslsim::journal(DSLSIM_CALL_IPC_REGISTER_NOTIFIER, notification, 0, 0, 0, rc);
+    return rc;
+}
+
+extern "C" int qelipc_msg_printf(qelipc_client *client, const char *receiver, const char *fmt, ...) {
+    int rc = -1;
+    int len = 0;
+    if (client && fmt && valid_name(receiver)) {
+        va_list ap;
+        va_start(ap, fmt);
+        len = std::vsnprintf(nullptr, 0, fmt, ap);
+        va_end(ap);
+        char *text = len >= 0 ? static_cast<char *>(std::malloc(static_cast<size_t>(len) + 1)) : nullptr;
+        if (text) {
+            va_start(ap, fmt);
+            std::vsnprintf(text, static_cast<size_t>(len) + 1, fmt, ap);
+            va_end(ap);
+            rc = send_message(client, receiver, text, static_cast<size_t>(len));
+            std::free(text);
+        }
+    }
+    dslsim::journal(DSLSIM_CALL_IPC_MSG, receiver, len, 0, 0, rc);
+    return rc;
+}
+
+extern "C" int qelipc_destroy(qelipc_client *client) {
+    if (!client) {
+        dslsim::journal(DSLSIM_CALL_IPC_DESTROY, nullptr, 0, 0, 0, -1);
+        return -1;
+    }
+    dslsim::journal(DSLSIM_CALL_IPC_DESTROY, client->name.c_str(), 0, 0, 0, 0);
+    client->closing = true;
+    if (t_listener_of == client) {
+        // From a handler: the listener thread cannot join itself; it ends
+        // after this handler returns and frees the client then. The bus
+        // forgets the client now.
+        {
+            std::lock_guard<std::mutex> lock(client->req_mu);
+            close_fd(client->req_fd);
+        }
+        client->self_destroyed = true;
+        return 0;
+    }
+    char one = 1;
+    if (write(client->wake[1], &one, 1) < 0) {
+        // The pipe cannot be full: nothing else writes it.
+    }
+    pthread_join(client->thread, nullptr);
+    free_client(client);
+    return 0;
+}
+
+extern "C" unsigned dslsim_ipc_handler_calls(void) {
+    pthread_mutex_lock(&g_calls_mu);
+    unsigned n = g_handler_calls;
+    pthread_mutex_unlock(&g_calls_mu);
+    return n;
+}
+
+// Bounded by the simulation's own timer, and waiting in slices against the
+// real-time clock: tests freeze the monotonic clock, and a wait measured on
+// it would end at once or never.
+extern "C" int dslsim_ipc_wait_handler_calls(unsigned n, int timeout_ms) {
+    uint64_t deadline = dslsim::timer_ms() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+    pthread_mutex_lock(&g_calls_mu);
+    while (g_handler_calls < n && dslsim::timer_ms() < deadline) {
+        struct timespec until {};
+        clock_gettime(CLOCK_REALTIME, &until);
+        until.tv_nsec += 10 * 1000000L;
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_nsec -= 1000000000L;
+            ++until.tv_sec;
+        }
+        pthread_cond_timedwait(&g_calls_cv, &g_calls_mu, &until);
+    }
+    int rc = g_handler_calls >= n ? 0 : -1;
+    pthread_mutex_unlock(&g_calls_mu);
+    return rc;
+}
+
+extern "C" int dslsim_notify(const char *notification) {
+    if (!valid_name(notification)) return -1;
+    std::string answer;
+    int fd = bus_connect(std::string("NOTIFY ") + notification, &answer);
+    if (fd < 0) return -1;
+    close(fd);
+    if (answer.compare(0, 3, "OK ") != 0) return -1;
+    return std::atoi(answer.c_str() + 3);
+}
+
+extern "C" dslsim_receiver *dslsim_receiver_open(const char *name) {
+    if (!valid_name(name)) return nullptr;
+    std::string answer;
+    int fd = bus_connect(std::string("RECEIVER ") + name, &answer);
+    if (fd < 0) return nullptr;
+    if (answer != "OK") {
+        close(fd);
+        return nullptr;
+    }
+    auto *r = new dslsim_receiver;
+    r->fd = fd;
+    r->buf.resize(dslsim::kMaxPacket);
+    return r;
+}
+
+extern "C" int dslsim_receiver_next(dslsim_receiver *r, char *buf, size_t cap, int timeout_ms) {
+    if (!r) return -1;
+    // A negative timeout only looks at what is already queued.
+    ssize_t n = dslsim::recv_packet(r->fd, r->buf.data(), r->buf.size(), timeout_ms < 0 ? 0 : timeout_ms);
+    if (n <= 0 || r->buf[0] != 'M') return -1;
+    size_t len = static_cast<size_t>(n) - 1;
+    if (buf && cap > 0) {
+        size_t k = len < cap - 1 ? len : cap - 1;
+        std::memcpy(buf, r->buf.data() + 1, k);
+        buf[k] = '\0';
+    }
+    return static_cast<int>(len);
+}
+
+extern "C" void dslsim_receiver_close(dslsim_receiver *r) {
+    if (!r) return;
+    close(r->fd);
+    delete r;
+}

@@ -1,0 +1,529 @@
+// The DSL manager side: the event service's server and the IPC bus, in one
+// poll loop that never blocks on a peer. It runs in a thread of a test's
+// process (dslsim_manager_start) or in a process of its own
+// (dslsim_manager_run, for a daemon).
+//
+// Every peer is checked (same user or root), every send is non-blocking,
+// and a connection that does not say what it is within kHelloTimeoutMs is
+// dropped, so no peer can stall the loop.
+//
+// Bus protocol, one packet each; the first packet of a connection names it:
+//   "CLIENT <name>"     -> "OK <id>"   a client's request connection
+//   "LISTEN <id>"       -> "OK"        that client's notification connection
+//   "RECEIVER <name>"   -> "OK"        an endpoint that messages to <name> reach
+//   "NOTIFY <name>"     -> "OK <n>"    delivered to n subscribed clients
+// then, on a request connection:
+//   "SUB <name>"        -> "OK" | "ERR refused"
+//   "MSG <rcv>\n<text>" -> "OK <n>" | "ERR noreceiver" | "ERR busy"
+// The bus sends "N <name>" to a listener and "M<text>" to a receiver.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim_internal.h"
+
+namespace {
+
+constexpr int kHelloTimeoutMs = 2000;
+constexpr int kMaxPollMs = 200;  // a daemon's stop flag is seen this often
+constexpr size_t kMaxConns = 256;
+
+// ---- settings, shared by the thread and the control calls -------------------
+
+std::mutex g_settings_mu;
+dslsim_behaviour g_behaviour{DSLSIM_ANSWER_FRESH, 0, 0};
+dslsim_refresh_fn g_refresh_fn;
+void *g_refresh_user;
+std::atomic<unsigned> g_registrations{0};
+std::atomic<unsigned> g_events_sent{0};
+std::atomic<bool> g_refuse_notifiers{false};
+
+// ---- connections ----------------------------------------------------------
+
+enum class Kind { EventNew, EventActive, BusNew, BusAdmin, BusClient, BusListener, BusReceiver };
+enum class Act { Stale, Fresh, Empty };
+
+struct Action {
+    uint64_t due;
+    Act what;
+};
+
+struct Conn {
+    int fd = -1;
+    Kind kind = Kind::BusNew;
+    uint64_t hello_deadline = 0;
+    std::deque<Action> actions;  // events still to send, in order
+    std::string name;
+    unsigned id = 0;
+    std::set<std::string> subs;
+    Conn *listener = nullptr;  // a client's notification connection
+    Conn *client = nullptr;    // a listener's client
+    bool dead = false;
+};
+
+struct Manager {
+    int event_fd = -1;
+    int bus_fd = -1;
+    int wake[2] = {-1, -1};
+    std::string event_path;
+    std::string bus_path;
+    std::vector<Conn *> conns;
+    unsigned next_id = 0;
+    std::vector<char> buf;
+};
+
+bool starts_with(const std::string &s, const char *prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// A listening socket at path; refuses when another manager answers there,
+// and replaces only a stale socket, nothing else.
+int listen_at(const std::string &path) {
+    struct sockaddr_un addr {};
+    if (path.empty()) return -1;
+    if (path.size() >= sizeof addr.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            errno = EEXIST;
+            return -1;
+        }
+        int probe = dslsim::connect_seqpacket(path);
+        if (probe >= 0) {
+            close(probe);
+            errno = EADDRINUSE;
+            return -1;
+        }
+        unlink(path.c_str());
+    }
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0 ||
+        chmod(path.c_str(), 0600) != 0 || listen(fd, 64) != 0) {
+        int e = errno;
+        close(fd);
+        unlink(path.c_str());
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+void close_manager(Manager *m) {
+    for (Conn *c : m->conns) {
+        close(c->fd);
+        delete c;
+    }
+    m->conns.clear();
+    if (m->event_fd >= 0) {
+        close(m->event_fd);
+        unlink(m->event_path.c_str());
+    }
+    if (m->bus_fd >= 0) {
+        close(m->bus_fd);
+        unlink(m->bus_path.c_str());
+    }
+    for (int &fd : m->wake)
+        if (fd >= 0) close(fd);
+    m->event_fd = m->bus_fd = m->wake[0] = m->wake[1] = -1;
+}
+
+int open_manager(Manager *m) {
+    m->buf.resize(dslsim::kMaxPacket);
+    m->event_path = dslsim::runtime_path(dslsim::kEventSocket);
+    m->bus_path = dslsim::runtime_path(dslsim::kBusSocket);
+    if (m->event_path.empty() || m->bus_path.empty()) return -1;
+    if (pipe2(m->wake, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    m->event_fd = listen_at(m->event_path);
+    if (m->event_fd >= 0) m->bus_fd = listen_at(m->bus_path);
+    if (m->event_fd < 0 || m->bus_fd < 0) {
+        int e = errno;
+        close_manager(m);
+        errno = e;
+        return -1;
+    }
+    return 0;
+}
+
+void accept_all(Manager *m, int listen_fd, Kind kind) {
+    for (;;) {
+        int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (!dslsim::peer_trusted(fd) || m->conns.size() >= kMaxConns) {
+            close(fd);
+            continue;
+        }
+        Conn *c = new Conn;
+        c->fd = fd;
+        c->kind = kind;
+        c->hello_deadline = dslsim::timer_ms() + kHelloTimeoutMs;
+        m->conns.push_back(c);
+    }
+}
+
+// ---- event service ----------------------------------------------------------
+
+void schedule_events(Conn *c, const dslsim_behaviour &b) {
+    uint64_t t = dslsim::timer_ms();
+    auto add = [&](Act what) {
+        t += b.answer_delay_ms;
+        c->actions.push_back(Action{t, what});
+    };
+    switch (b.answer) {
+    case DSLSIM_ANSWER_FRESH:
+        add(Act::Fresh);
+        break;
+    case DSLSIM_ANSWER_STALE_FIRST:
+        for (unsigned i = 0; i < (b.stale_events ? b.stale_events : 1); ++i) add(Act::Stale);
+        add(Act::Fresh);
+        break;
+    case DSLSIM_ANSWER_EMPTY:
+        add(Act::Empty);
+        break;
+    case DSLSIM_ANSWER_NEVER:
+    case DSLSIM_ANSWER_REFUSE:
+        break;
+    }
+}
+
+void on_event_packet(Conn *c, const std::string &p) {
+    if (c->kind != Kind::EventNew) return;  // nothing more is expected
+    if (!starts_with(p, "REGISTER ")) {
+        c->dead = true;
+        return;
+    }
+    ++g_registrations;
+    dslsim_behaviour b;
+    {
+        std::lock_guard<std::mutex> lock(g_settings_mu);
+        b = g_behaviour;
+    }
+    if (b.answer == DSLSIM_ANSWER_REFUSE) {
+        dslsim::send_text(c->fd, "REFUSED", true);
+        c->dead = true;
+        return;
+    }
+    if (dslsim::send_text(c->fd, "OK", true) != 0) {
+        c->dead = true;
+        return;
+    }
+    c->kind = Kind::EventActive;
+    c->name = p.substr(std::strlen("REGISTER "));
+    schedule_events(c, b);
+}
+
+void run_due_actions(Conn *c, uint64_t now) {
+    while (!c->dead && !c->actions.empty() && c->actions.front().due <= now) {
+        Act what = c->actions.front().what;
+        c->actions.pop_front();
+        if (what != Act::Stale) {
+            dslsim_refresh_fn fn;
+            void *user;
+            {
+                std::lock_guard<std::mutex> lock(g_settings_mu);
+                fn = g_refresh_fn;
+                user = g_refresh_user;
+            }
+            dslsim::run_refresh(fn, user);
+        }
+        static const char kEvent[] = "DSL_STATS_UPDATED";
+        int rc = what == Act::Empty ? dslsim::send_packet(c->fd, "", 0, true)
+                                    : dslsim::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);
+        if (rc == 0)
+            ++g_events_sent;
+        else if (errno != EAGAIN)
+            c->dead = true;
+    }
+}
+
+// ---- IPC bus ------------------------------------------------------------------
+
+int notify(Manager *m, const std::string &name) {
+    std::string packet = "N " + name;
+    int n = 0;
+    for (Conn *c : m->conns) {
+        if (c->kind != Kind::BusClient || c->dead || !c->listener || c->listener->dead) continue;
+        if (!c->subs.count(name)) continue;
+        if (dslsim::send_text(c->listener->fd, packet, true) == 0) ++n;
+    }
+    return n;
+}
+
+Conn *client_with_id(Manager *m, unsigned id) {
+    for (Conn *c : m->conns)
+        if (c->kind == Kind::BusClient && !c->dead && c->id == id) return c;
+    return nullptr;
+}
+
+void on_message(Manager *m, Conn *c, const std::string &p) {
+    size_t nl = p.find('\n');
+    if (nl == std::string::npos) {
+        dslsim::send_text(c->fd, "ERR malformed", true);
+        return;
+    }
+    std::string receiver = p.substr(4, nl - 4);
+    std::string packet = "M" + p.substr(nl + 1);
+    int delivered = 0;
+    int full = 0;
+    for (Conn *r : m->conns) {
+        if (r->kind != Kind::BusReceiver || r->dead || r->name != receiver) continue;
+        if (dslsim::send_text(r->fd, packet, true) == 0)
+            ++delivered;
+        else
+            ++full;
+    }
+    if (delivered > 0)
+        dslsim::send_text(c->fd, "OK " + std::to_string(delivered), true);
+    else
+        dslsim::send_text(c->fd, full ? "ERR busy" : "ERR noreceiver", true);
+}
+
+void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
+    if (starts_with(p, "NOTIFY ")) {
+        if (c->kind == Kind::BusNew) c->kind = Kind::BusAdmin;
+        int n = notify(m, p.substr(std::strlen("NOTIFY ")));
+        dslsim::send_text(c->fd, "OK " + std::to_string(n), true);
+        return;
+    }
+    switch (c->kind) {
+    case Kind::BusNew:
+        if (starts_with(p, "CLIENT ")) {
+            c->kind = Kind::BusClient;
+            c->name = p.substr(std::strlen("CLIENT "));
+            c->id = ++m->next_id;
+            dslsim::send_text(c->fd, "OK " + std::to_string(c->id), true);
+        } else if (starts_with(p, "LISTEN ")) {
+            Conn *client = client_with_id(m, static_cast<unsigned>(std::strtoul(p.c_str() + 7, nullptr, 10)));
+            if (!client || client->listener) {
+                dslsim::send_text(c->fd, "ERR unknown", true);
+                c->dead = true;
+                return;
+            }
+            c->kind = Kind::BusListener;
+            c->client = client;
+            client->listener = c;
+            dslsim::send_text(c->fd, "OK", true);
+        } else if (starts_with(p, "RECEIVER ")) {
+            c->kind = Kind::BusReceiver;
+            c->name = p.substr(std::strlen("RECEIVER "));
+            dslsim::send_text(c->fd, "OK", true);
+        } else {
+            c->dead = true;
+        }
+        return;
+    case Kind::BusClient:
+        if (starts_with(p, "SUB ")) {
+            if (g_refuse_notifiers) {
+                dslsim::send_text(c->fd, "ERR refused", true);
+                return;
+            }
+            c->subs.insert(p.substr(std::strlen("SUB ")));
+            dslsim::send_text(c->fd, "OK", true);
+        } else if (starts_with(p, "MSG ")) {
+            on_message(m, c, p);
+        } else {
+            dslsim::send_text(c->fd, "ERR unknown", true);
+        }
+        return;
+    default:
+        return;  // listeners, receivers and admins say nothing more
+    }
+}
+
+// ---- the loop -------------------------------------------------------------------
+
+void read_conn(Manager *m, Conn *c) {
+    for (;;) {
+        ssize_t n = recv(c->fd, m->buf.data(), m->buf.size(), MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN) c->dead = true;
+            return;
+        }
+        if (n == 0) {  // end of stream: no packet of these protocols is empty
+            c->dead = true;
+            return;
+        }
+        std::string p(m->buf.data(), static_cast<size_t>(n));
+        bool event = c->kind == Kind::EventNew || c->kind == Kind::EventActive;
+        if (event)
+            on_event_packet(c, p);
+        else
+            on_bus_packet(m, c, p);
+        if (c->kind != Kind::EventNew && c->kind != Kind::BusNew) c->hello_deadline = 0;
+        if (c->dead) return;
+    }
+}
+
+void reap(Manager *m) {
+    for (Conn *c : m->conns) {
+        if (!c->dead) continue;
+        if (c->listener) c->listener->dead = true;  // a client's end ends its listener
+    }
+    for (Conn *c : m->conns) {
+        if (c->dead && c->client && !c->client->dead) c->client->listener = nullptr;
+    }
+    std::vector<Conn *> alive;
+    for (Conn *c : m->conns) {
+        if (c->dead) {
+            close(c->fd);
+            delete c;
+        } else {
+            alive.push_back(c);
+        }
+    }
+    m->conns.swap(alive);
+}
+
+int poll_timeout(const Manager *m, uint64_t now) {
+    uint64_t next = now + kMaxPollMs;
+    for (const Conn *c : m->conns) {
+        if (!c->actions.empty() && c->actions.front().due < next) next = c->actions.front().due;
+        if (c->hello_deadline && c->hello_deadline < next) next = c->hello_deadline;
+    }
+    return next <= now ? 0 : static_cast<int>(next - now);
+}
+
+void loop(Manager *m, volatile int *stop) {
+    std::vector<struct pollfd> fds;
+    while (!__atomic_load_n(stop, __ATOMIC_ACQUIRE)) {
+        fds.clear();
+        fds.push_back({m->wake[0], POLLIN, 0});
+        fds.push_back({m->event_fd, POLLIN, 0});
+        fds.push_back({m->bus_fd, POLLIN, 0});
+        for (Conn *c : m->conns) fds.push_back({c->fd, POLLIN, 0});
+        size_t known = m->conns.size();
+        int rc = poll(fds.data(), fds.size(), poll_timeout(m, dslsim::timer_ms()));
+        if (rc < 0 && errno != EINTR) break;
+        if (rc > 0) {
+            if (fds[0].revents) {
+                char drain[64];
+                while (::read(m->wake[0], drain, sizeof drain) > 0) {
+                }
+            }
+            for (size_t i = 0; i < known; ++i) {
+                short ev = fds[i + 3].revents;
+                if (ev & POLLIN)
+                    read_conn(m, m->conns[i]);
+                else if (ev & (POLLHUP | POLLERR | POLLNVAL))
+                    m->conns[i]->dead = true;
+            }
+            if (fds[1].revents) accept_all(m, m->event_fd, Kind::EventNew);
+            if (fds[2].revents) accept_all(m, m->bus_fd, Kind::BusNew);
+        }
+        uint64_t now = dslsim::timer_ms();
+        for (Conn *c : m->conns) {
+            if (c->kind == Kind::EventActive) run_due_actions(c, now);
+            if (c->hello_deadline && c->hello_deadline <= now) c->dead = true;
+        }
+        reap(m);
+    }
+}
+
+// ---- the in-process manager ----------------------------------------------------
+
+std::mutex g_thread_mu;
+Manager *g_manager;
+pthread_t g_thread;
+volatile int g_stop;
+
+void *thread_main(void *arg) {
+    loop(static_cast<Manager *>(arg), &g_stop);
+    return nullptr;
+}
+
+}  // namespace
+
+namespace dslsim {
+
+bool refuse_notifiers() { return g_refuse_notifiers; }
+
+}  // namespace dslsim
+
+extern "C" int dslsim_manager_start(void) {
+    std::lock_guard<std::mutex> lock(g_thread_mu);
+    if (g_manager) {
+        errno = EBUSY;
+        return -1;
+    }
+    auto *m = new Manager;
+    if (open_manager(m) != 0) {
+        int e = errno;
+        delete m;
+        errno = e;
+        return -1;
+    }
+    g_registrations = 0;
+    g_events_sent = 0;
+    g_stop = 0;
+    int rc = pthread_create(&g_thread, nullptr, thread_main, m);
+    if (rc != 0) {
+        close_manager(m);
+        delete m;
+        errno = rc;
+        return -1;
+    }
+    g_manager = m;
+    return 0;
+}
+
+extern "C" void dslsim_manager_stop(void) {
+    std::lock_guard<std::mutex> lock(g_thread_mu);
+    if (!g_manager) return;
+    __atomic_store_n(&g_stop, 1, __ATOMIC_RELEASE);
+    char one = 1;
+    if (write(g_manager->wake[1], &one, 1) < 0) {
+        // The loop still sees the flag within kMaxPollMs.
+    }
+    pthread_join(g_thread, nullptr);
+    close_manager(g_manager);
+    delete g_manager;
+    g_manager = nullptr;
+}
+
+extern "C" int dslsim_manager_run(volatile int *stop) {
+    Manager m;
+    if (open_manager(&m) != 0) return -1;
+    loop(&m, stop);
+    close_manager(&m);
+    return 0;
+}
+
+extern "C" void dslsim_manager_set_behaviour(const dslsim_behaviour *b) {
+    std::lock_guard<std::mutex> lock(g_settings_mu);
+    g_behaviour = b ? *b : dslsim_behaviour{DSLSIM_ANSWER_FRESH, 0, 0};
+}
+
+extern "C" void dslsim_manager_set_refresh(dslsim_refresh_fn fn, void *user) {
+    std::lock_guard<std::mutex> lock(g_settings_mu);
+    g_refresh_fn = fn;
+    g_refresh_user = user;
+}
+
+extern "C" unsigned dslsim_manager_registrations(void) { return g_registrations; }
+extern "C" unsigned dslsim_manager_events_sent(void) { return g_events_sent; }
+
+extern "C" void dslsim_ipc_refuse_notifiers(int on) { g_refuse_notifiers = on != 0; }

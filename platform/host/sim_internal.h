@@ -1,0 +1,126 @@
+// Internal to the host platform library: what its parts share. Nothing here
+// leaves the library's directory.
+#ifndef DSLSIM_INTERNAL_H
+#define DSLSIM_INTERNAL_H
+
+#include <pthread.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dslremotemgmt.h"
+#include "dslsim.h"
+
+namespace dslsim {
+
+// ---- runtime directory (runtime_dir.cpp) ----------------------------------
+
+// The runtime directory, created and checked (owner-only); empty with errno
+// set when it is missing and cannot be created, or is not safe to use.
+std::string runtime_dir();
+// A path inside the runtime directory; empty as above.
+std::string runtime_path(const char *leaf);
+// The shared-memory object's name for the runtime directory; empty as above.
+std::string area_name();
+
+// ---- the shared-memory area (area.cpp) -------------------------------------
+
+// Bookkeeping at the start of the area. The object is only ever shared by
+// processes of one build, but a stale object of another ABI (a qemu-run
+// target build beside a host build) must be refused, not misread: `abi`
+// records byte order and the sizes the layout depends on.
+struct AreaHeader {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t abi;
+    uint32_t page_size;
+    uint32_t header_size;     // bytes of header pages, a page multiple
+    uint32_t ports;
+    uint32_t port_region_size; // bytes of port pages, a page multiple
+    uint32_t port_slack;      // bytes before the first block in the port pages
+    uint32_t ata_mode;        // atomic access
+    uint32_t driver_applies;  // atomic access
+    uint32_t generation;      // atomic access: bumped by every writer unlock
+    uint32_t reserved;
+    pthread_rwlock_t lock;
+    DslIspParameters global;
+};
+
+constexpr uint32_t kAreaMagic = 0x44534c53u;  // "DSLS"
+constexpr uint32_t kAreaVersion = 1;
+uint32_t area_abi();
+
+// Where things lie in an area of `ports` blocks, for this process's page size.
+struct AreaLayout {
+    size_t page;
+    size_t header_size;  // header pages
+    size_t region_size;  // port pages: slack, then the blocks, ending on a page boundary
+    size_t slack;
+    size_t total;
+};
+AreaLayout area_layout(unsigned ports);
+constexpr unsigned kMaxAreaPorts = 64;
+
+// Opens the area's object (O_RDWR or O_RDONLY); -1 with errno when none.
+int open_area(int flags);
+// Validates a header read from an object of `object_size` bytes.
+bool header_sound(const AreaHeader *h, size_t object_size);
+// Maps the header pages of the object open at fd, read-write, after checking
+// them; null with errno on failure.
+AreaHeader *map_header(int fd, size_t *object_size);
+
+// The header of the area as this process's platform functions see it: the
+// registration's mapping, else a mapping made on demand (kept until the area
+// changes). Null when no area exists.
+AreaHeader *platform_header();
+
+// 32-bit atomics on bookkeeping words.
+uint32_t atomic_load(const uint32_t *p);
+void atomic_store(uint32_t *p, uint32_t v);
+uint32_t atomic_add(uint32_t *p, uint32_t v);
+
+// Runs the manager's refresh under the writer lock (manager.cpp calls it).
+void run_refresh(dslsim_refresh_fn fn, void *user);
+
+// ---- journal (journal.cpp) ---------------------------------------------------
+
+void journal(dslsim_call_kind kind, const char *text, int64_t a0, int64_t a1, int64_t a2,
+             int64_t result);
+
+// ---- sockets (wire.cpp) -------------------------------------------------------
+
+// Milliseconds of a clock that tests do not interpose (CLOCK_BOOTTIME): for
+// the simulation's own timers, which must run while a test freezes the
+// monotonic clock that the library and the stamps use.
+uint64_t timer_ms();
+// A connected SOCK_SEQPACKET socket to `path`, or -1.
+int connect_seqpacket(const std::string &path);
+// One packet, never raising SIGPIPE. The whole packet or -1.
+int send_packet(int fd, const void *data, size_t len, bool dont_wait = false);
+int send_text(int fd, const std::string &text, bool dont_wait = false);
+// Waits up to timeout_ms (< 0: forever) for one packet. Its length, 0 at end
+// of stream (packets of the protocols here are never empty, except events),
+// -1 on error or timeout (errno ETIMEDOUT).
+ssize_t recv_packet(int fd, void *buf, size_t cap, int timeout_ms);
+// A request and its one-line answer, bounded by timeout_ms.
+bool request(int fd, const std::string &out, std::string *answer, int timeout_ms);
+// Whether the peer of a UNIX socket runs as this user or as root.
+bool peer_trusted(int fd);
+
+constexpr int kAnswerTimeoutMs = 1000;
+// Largest text a client may send; larger ones are refused.
+constexpr size_t kMaxMessage = 65536;
+constexpr size_t kMaxPacket = kMaxMessage + 512;
+
+constexpr const char *kEventSocket = "event.sock";
+constexpr const char *kBusSocket = "bus.sock";
+
+// ---- manager settings shared with the bus (manager.cpp) -----------------------
+
+bool refuse_notifiers();
+
+}  // namespace dslsim
+
+#endif
