@@ -5,6 +5,8 @@
 // included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +53,7 @@ testing::AssertionResult same_bytes(DslRemoteMgmtConverter fast, DslRemoteMgmtCo
                                        .dstOffset = kGuard, .dstSize = dstSize,
                                        .converter = fast, .arg = in.arg};
     std::vector<uint8_t> a(2 * kGuard + dstSize, 0xA5);
-    std::memset(a.data() + kGuard, fill, dstSize);
+    std::fill(a.begin() + kGuard, a.begin() + kGuard + dstSize, fill);
     std::vector<uint8_t> b = a;
     fast(&row, in.src.data(), a.data());
     ref(&row, in.src.data(), b.data());

@@ -105,18 +105,18 @@ TEST_F(MapEngineTest, GettersZeroTheRecordAndTouchNothingBeyondIt) {
     mark_fresh();
     // Statistics type 3 selects no map: the record is its zeroes alone.
     std::vector<uint8_t> buf(sizeof(DslTr69StatsRecord) + 32, 0xAA);
-    auto *rec = reinterpret_cast<DslTr69StatsRecord *>(buf.data());
+    auto *rec = static_cast<DslTr69StatsRecord *>(static_cast<void *>(buf.data()));
     EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(0, rec, 3), 0);
     for (size_t i = 0; i < sizeof(DslTr69StatsRecord); ++i) ASSERT_EQ(buf[i], 0) << i;
     for (size_t i = sizeof(DslTr69StatsRecord); i < buf.size(); ++i) ASSERT_EQ(buf[i], 0xAA) << i;
 
     std::vector<uint8_t> cfg(sizeof(DslTr69ConfigRecord) + 32, 0xAA);
-    getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(0, reinterpret_cast<DslTr69ConfigRecord *>(cfg.data()));
+    getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(0, static_cast<DslTr69ConfigRecord *>(static_cast<void *>(cfg.data())));
     for (size_t i = sizeof(DslTr69ConfigRecord); i < cfg.size(); ++i) ASSERT_EQ(cfg[i], 0xAA) << i;
 
     std::vector<uint8_t> tp(sizeof(DslTr69TestParamsRecord) + 32, 0xAA);
     getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(
-        0, reinterpret_cast<DslTr69TestParamsRecord *>(tp.data()));
+        0, static_cast<DslTr69TestParamsRecord *>(static_cast<void *>(tp.data())));
     for (size_t i = sizeof(DslTr69TestParamsRecord); i < tp.size(); ++i) ASSERT_EQ(tp[i], 0xAA) << i;
 }
 
