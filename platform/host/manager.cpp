@@ -285,7 +285,8 @@ void on_message(Manager *m, Conn *c, const std::string &p) {
         return;
     }
     std::string receiver = p.substr(4, nl - 4);
-    std::string packet = "M" + p.substr(nl + 1);
+    std::string packet(1, 'M');
+    packet.append(p, nl + 1, std::string::npos);
     int delivered = 0;
     int full = 0;
     for (Conn *r : m->conns) {
