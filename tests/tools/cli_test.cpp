@@ -1,0 +1,518 @@
+// The tools end to end, each in a process of its own: dslmgr-sim as the DSL
+// manager, dslrmgmt as the agent, the test's own process as a second agent
+// that checks what the tool printed against the getters.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dslsim.h"
+#include "records.h"
+#include "tool_fixture.h"
+#include "tool_process.h"
+
+namespace {
+
+using dslrmgmt::Field;
+using dsltools::json::member;
+using dsltools::json::to_text;
+using tooltest::RunOptions;
+using tooltest::RunResult;
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool exists(const std::string &path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Waits for a condition that another process makes true; the bound only
+// keeps a broken run from hanging.
+template <class F>
+bool eventually(F done, int timeout_ms = 15000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return done();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { tooltest::become_subreaper(); }
+
+    void TearDown() override {
+        lib_.reset();
+        if (daemon_pid_ > 0) {
+            kill(daemon_pid_, SIGTERM);
+            if (tooltest::wait_pid(daemon_pid_, 10000) < 0) {
+                kill(daemon_pid_, SIGKILL);
+                tooltest::wait_pid(daemon_pid_, 10000);
+            }
+        }
+    }
+
+    const std::string &dir() const { return dir_.path(); }
+
+    // A frozen line that updates only when asked: what the tool shows and
+    // what the test reads afterwards are the same data.
+    void start_daemon(std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--daemon",
+                                         "--time-scale", "0", "--update-period", "0", "--quiet"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        RunResult r = tooltest::run(argv);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_NE(r.out.find("serving in the background"), std::string::npos) << r.out;
+        std::ifstream pid(dir() + "/dslmgr-sim.pid");
+        ASSERT_TRUE(pid >> daemon_pid_);
+    }
+
+    int stop_daemon() {
+        kill(daemon_pid_, SIGTERM);
+        int status = tooltest::wait_pid(daemon_pid_, 15000);
+        daemon_pid_ = -1;
+        return status;
+    }
+
+    RunResult tool(std::vector<std::string> args, const RunOptions &o = {}) {
+        std::vector<std::string> argv = {tooltest::dslrmgmt_path(), "--runtime-dir", dir()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return tooltest::run(argv, o);
+    }
+
+    void attach_library() {
+        lib_ = std::make_unique<tooltest::Library>(dir());
+        ASSERT_TRUE(lib_->ok());
+    }
+
+    tooltest::TempRuntimeDir dir_;
+    pid_t daemon_pid_ = -1;
+    std::unique_ptr<tooltest::Library> lib_;
+};
+
+void expect_record(yajl_val json, const void *record, std::span<const Field> fields,
+                   const std::vector<std::string> &skip = {}) {
+    ASSERT_NE(json, nullptr);
+    const auto *bytes = static_cast<const uint8_t *>(record);
+    for (const Field &f : fields) {
+        if (std::find(skip.begin(), skip.end(), f.name) != skip.end()) continue;
+        SCOPED_TRACE(f.name);
+        yajl_val v = member(json, f.name);
+        ASSERT_NE(v, nullptr);
+        if (f.kind == dslrmgmt::Kind::Text) {
+            ASSERT_TRUE(YAJL_IS_STRING(v));
+            EXPECT_EQ(std::string(v->u.string), dslrmgmt::field_text(bytes, f));
+        } else {
+            ASSERT_TRUE(YAJL_IS_INTEGER(v));
+            EXPECT_EQ(YAJL_GET_INTEGER(v), dslrmgmt::field_number(bytes, f));
+        }
+    }
+}
+
+dsltools::json::Tree parse_or_fail(const std::string &text) {
+    std::string why;
+    auto t = dsltools::json::parse(text, &why);
+    EXPECT_TRUE(t) << why << "\n" << text;
+    return t;
+}
+
+TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
+    RunResult r = tool({});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const char *sections[] = {
+        "simulated in-process: vdsl2-17a",
+        "\nWANDSLInterfaceConfig\n",
+        "\nWANDSLInterfaceConfig.Stats.Total\n",
+        "\nWANDSLInterfaceConfig.Stats.Showtime\n",
+        "\nWANDSLInterfaceConfig.Stats.CurrentDay\n",
+        "\nStatistics over the week's 168 hours\n",
+        "\nWeek statistics, summed by day slot",
+        "\nWANDSLInterfaceConfig.TestParams",
+        "\nKPI document: built, not sent",
+        "as sent (",
+    };
+    size_t pos = 0;
+    for (const char *s : sections) {
+        size_t at = r.out.find(s, pos);
+        EXPECT_NE(at, std::string::npos) << "missing or out of order: " << s;
+        if (at != std::string::npos) pos = at;
+    }
+    EXPECT_NE(r.out.find("  ModulationType      VDSL\n"), std::string::npos);
+    EXPECT_NE(r.out.find("{\"sv\":\"gen/v1\",\"kpi\":{\"crc_us\":["), std::string::npos);
+    // The in-process device is gone with the command.
+    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
+    EXPECT_FALSE(dslsim_area_exists());
+    EXPECT_FALSE(exists(dir() + "/bus.sock"));
+    EXPECT_TRUE(exists(dir() + "/dslrmgmt.log"));
+}
+
+TEST_F(CliTest, JsonMatchesTheGettersOfTheSameLine) {
+    start_daemon();
+    attach_library();
+    DslTr69ConfigRecord before = lib_->config();
+    RunResult r = tool({"--attach", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DslTr69ConfigRecord after = lib_->config();
+    auto doc = parse_or_fail(r.out);
+    ASSERT_TRUE(doc);
+    yajl_val root = doc.get();
+    EXPECT_EQ(to_text(member(member(root, "simulator"), "embedded")), "false");
+
+    // Elapsed times run on between the readings; everything else is still.
+    yajl_val cfg = member(root, "config");
+    expect_record(cfg, &before, dslrmgmt::config_fields(), {"CurrentDayStart", "TotalTime", "DslMgrUptime"});
+    for (const char *name : {"TotalTime", "DslMgrUptime"}) {
+        SCOPED_TRACE(name);
+        long long v = YAJL_GET_INTEGER(member(cfg, name));
+        const Field *f = dslrmgmt::find_field(dslrmgmt::config_fields(), name);
+        EXPECT_GE(v, dslrmgmt::field_number(reinterpret_cast<const uint8_t *>(&before), *f));
+        EXPECT_LE(v, dslrmgmt::field_number(reinterpret_cast<const uint8_t *>(&after), *f));
+    }
+
+    struct Kind {
+        const char *name;
+        uint32_t type;
+    };
+    for (Kind k : {Kind{"total", DSL_STATS_TYPE_TOTAL}, Kind{"showtime", DSL_STATS_TYPE_SHOWTIME},
+                   Kind{"currentday", DSL_STATS_TYPE_CURRENT_DAY}, Kind{"week", DSL_STATS_TYPE_WEEK}}) {
+        SCOPED_TRACE(k.name);
+        DslTr69StatsRecord s = lib_->stats(k.type);
+        expect_record(member(member(root, "stats"), k.name), &s, dslrmgmt::stats_fields());
+    }
+
+    auto tp = lib_->test_params();
+    expect_record(member(root, "testparams"), tp.get(), dslrmgmt::test_params_fields());
+
+    auto week = lib_->week();
+    std::vector<dslrmgmt::DaySums> days = dslrmgmt::week_by_day(*week);
+    yajl_val jdays = member(member(root, "weekstats"), "days");
+    ASSERT_TRUE(jdays && YAJL_IS_ARRAY(jdays));
+    ASSERT_EQ(jdays->u.array.len, 7u);
+    for (unsigned d = 0; d < 7; ++d)
+        for (const Field &f : dslrmgmt::stats_fields())
+            EXPECT_EQ(YAJL_GET_INTEGER(member(jdays->u.array.values[d], f.name)),
+                      static_cast<long long>(days[d].slot[f.offset / 4]))
+                << d << " " << f.name;
+
+    yajl_val kpi = member(root, "kpi");
+    EXPECT_EQ(to_text(member(kpi, "code")), "64");  // built, and not sent
+    EXPECT_EQ(to_text(member(kpi, "built")), "true");
+    EXPECT_EQ(to_text(member(kpi, "sent")), "false");
+    EXPECT_EQ(to_text(member(kpi, "text")), lib_->kpi_document());
+}
+
+TEST_F(CliTest, EachSubcommandGivesItsRecordForThePortAsked) {
+    start_daemon({"--port1-profile", "adsl2plus-a"});
+    attach_library();
+    RunResult r = tool({"--attach", "--json", "--port", "1", "config"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DslTr69ConfigRecord c = lib_->config(1);
+    expect_record(parse_or_fail(r.out).get(), &c, dslrmgmt::config_fields(), {"CurrentDayStart", "TotalTime", "DslMgrUptime"});
+
+    r = tool({"--attach", "--json", "--port", "1", "stats", "showtime"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    DslTr69StatsRecord s = lib_->stats(DSL_STATS_TYPE_SHOWTIME, 1);
+    expect_record(parse_or_fail(r.out).get(), &s, dslrmgmt::stats_fields());
+
+    r = tool({"--attach", "--json", "weekstats"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto week = lib_->week();
+    auto week_doc = parse_or_fail(r.out);
+    yajl_val hours = member(week_doc.get(), "hours");
+    ASSERT_TRUE(hours && YAJL_IS_ARRAY(hours));
+    ASSERT_EQ(hours->u.array.len, 168u);
+    for (unsigned i : {0u, 25u, 167u}) expect_record(hours->u.array.values[i], &week->hours[i], dslrmgmt::stats_fields());
+
+    // One field alone: its value, for scripts.
+    r = tool({"--attach", "--port", "1", "config", "ModulationType"});
+    EXPECT_EQ(r.out, "ADSL_2plus\n");
+    r = tool({"--attach", "testparams", "LATNds"});
+    auto tp = lib_->test_params();
+    EXPECT_EQ(r.out, std::string(tp->LATNds) + "\n");
+}
+
+TEST_F(CliTest, ANotificationBringsTheDocumentToTheReceiver) {
+    start_daemon();
+    tooltest::Child agent;
+    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.2"}));
+    std::string line;
+    ASSERT_TRUE(agent.read_line(&line, 15000));
+    EXPECT_NE(line.find("port 0 VDSL"), std::string::npos) << line;
+
+    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
+    dslsim_receiver *receiver = dslsim_receiver_open("KPI");
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(dslsim_notify("KPI_PRE_INFORM_NOTIFY"), 1);
+    std::vector<char> buf(8192);
+    int n = dslsim_receiver_next(receiver, buf.data(), buf.size(), 15000);
+    dslsim_receiver_close(receiver);
+    ASSERT_GT(n, 0);
+    std::string message(buf.data());
+    ASSERT_EQ(message.rfind("DSL 1 {", 0), 0u) << message;
+    auto doc = parse_or_fail(message.substr(6));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(to_text(member(doc.get(), "sv")), "gen/v1");
+    yajl_val kpi = member(doc.get(), "kpi");
+    EXPECT_EQ(to_text(member(kpi, "err")), "0");
+    for (const char *key : {"crc_us", "crc_ds", "ses_us", "ses_ds", "es_us", "es_ds", "resync", "datarate_ds_min",
+                            "datarate_us_min"}) {
+        yajl_val a = member(kpi, key);
+        ASSERT_TRUE(a && YAJL_IS_ARRAY(a)) << key;
+        EXPECT_EQ(a->u.array.len, 7u) << key;
+    }
+    // The manager records what reached the receiver KPI.
+    EXPECT_TRUE(eventually([&] { return read_file(dir() + "/kpi-messages.log").find(message) != std::string::npos; }));
+
+    agent.signal(SIGTERM);
+    std::string err;
+    EXPECT_EQ(agent.wait(15000, &err), 0) << err;
+}
+
+size_t message_count(const std::string &log) { return tooltest::lines(log).size(); }
+
+TEST_F(CliTest, TheManagerNotifiesOnAPeriod) {
+    start_daemon({"--kpi-period", "0.3"});
+    tooltest::Child agent;
+    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "1"}));
+    std::string line;
+    ASSERT_TRUE(agent.read_line(&line, 15000));
+    EXPECT_TRUE(eventually([&] { return message_count(read_file(dir() + "/kpi-messages.log")) >= 2; }));
+    for (const std::string &m : tooltest::lines(read_file(dir() + "/kpi-messages.log")))
+        EXPECT_EQ(m.rfind("DSL 1 {\"sv\":\"gen/v1\"", 0), 0u) << m;
+    agent.signal(SIGTERM);
+    EXPECT_EQ(agent.wait(15000), 0);
+}
+
+TEST_F(CliTest, TheManagerNotifiesOnRequest) {
+    start_daemon();
+    tooltest::Child agent;
+    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "1"}));
+    std::string line;
+    ASSERT_TRUE(agent.read_line(&line, 15000));
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "KPI_PRE_INFORM_NOTIFY sent to 1 client(s)\n");
+    EXPECT_TRUE(eventually([&] { return message_count(read_file(dir() + "/kpi-messages.log")) == 1; }));
+    kill(daemon_pid_, SIGUSR1);
+    EXPECT_TRUE(eventually([&] { return message_count(read_file(dir() + "/kpi-messages.log")) == 2; }));
+    agent.signal(SIGTERM);
+    EXPECT_EQ(agent.wait(15000), 0);
+    // Without a manager the request has nowhere to go.
+    EXPECT_EQ(stop_daemon(), 0);
+    r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << r.err;
+}
+
+TEST_F(CliTest, KpiSendGoesThroughTheChannelToTheManager) {
+    start_daemon();
+    RunResult r = tool({"--attach", "--json", "kpi", "--send"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto doc = parse_or_fail(r.out);
+    EXPECT_EQ(to_text(member(doc.get(), "code")), "0");
+    EXPECT_EQ(to_text(member(doc.get(), "sent")), "true");
+    std::string sent = "DSL 1 " + to_text(member(doc.get(), "text"));
+    EXPECT_TRUE(eventually([&] { return read_file(dir() + "/kpi-messages.log") == sent + "\n"; }));
+}
+
+TEST_F(CliTest, KpiSendReachesTheInProcessManagerToo) {
+    RunResult r = tool({"--json", "kpi", "--send"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto doc = parse_or_fail(r.out);
+    EXPECT_EQ(to_text(member(doc.get(), "delivered")), "DSL 1 " + to_text(member(doc.get(), "text")));
+}
+
+TEST_F(CliTest, KillingTheManagerMidRunEndsTheToolWithOneLineAndAnError) {
+    start_daemon();
+    tooltest::Child agent;
+    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.2"}));
+    std::string line;
+    ASSERT_TRUE(agent.read_line(&line, 15000));
+    ASSERT_TRUE(agent.read_line(&line, 15000));
+    ASSERT_EQ(kill(daemon_pid_, SIGKILL), 0);
+    tooltest::wait_pid(daemon_pid_, 15000);
+    daemon_pid_ = -1;
+    std::string err;
+    int status = agent.wait(30000, &err);
+    EXPECT_EQ(status, 3);
+    std::vector<std::string> lines = tooltest::lines(err);
+    ASSERT_EQ(lines.size(), 1u) << err;
+    EXPECT_EQ(lines[0].rfind("dslrmgmt: ", 0), 0u);
+    EXPECT_NE(lines[0].find("did not answer"), std::string::npos) << lines[0];
+}
+
+TEST_F(CliTest, SigtermStopsTheManagerAndRemovesWhatItMade) {
+    start_daemon();
+    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
+    EXPECT_TRUE(dslsim_area_exists());
+    EXPECT_TRUE(exists(dir() + "/bus.sock"));
+    EXPECT_EQ(stop_daemon(), 0);
+    EXPECT_FALSE(dslsim_area_exists());
+    for (const char *f : {"/bus.sock", "/event.sock", "/dslmgr-sim.pid"}) EXPECT_FALSE(exists(dir() + f)) << f;
+}
+
+TEST_F(CliTest, ASecondManagerForTheSameDirectoryIsRefusedAndTheFirstServesOn) {
+    start_daemon();
+    RunResult second = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--daemon", "--quiet"});
+    EXPECT_EQ(second.status, 3);
+    EXPECT_NE(second.err.find("another DSL manager already serves"), std::string::npos) << second.err;
+    RunResult r = tool({"--attach", "config", "ModulationType"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "VDSL\n");
+}
+
+TEST_F(CliTest, IspChangesReachTheLineTheStoreAndTheNextStart) {
+    start_daemon({"--profile", "adsl2plus-a"});
+    attach_library();
+    uint32_t resyncs = lib_->stats(DSL_STATS_TYPE_TOTAL).resync;
+    RunResult r = tool({"--attach", "--json", "isp", "set", "ds_margin_offset=30", "rfi_mode=0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto doc = parse_or_fail(r.out);
+    EXPECT_EQ(to_text(member(doc.get(), "result")), "0");
+    EXPECT_EQ(to_text(member(member(doc.get(), "parameters"), "ds_margin_offset")), "30");
+
+    DslIspParameters p;
+    dsl_remote_mgmt_isp_get_parameters(&p);
+    EXPECT_EQ(p.ds_margin_offset, 30u);
+    EXPECT_EQ(p.rfi_mode, 0u);
+    // The manager applies the driver configuration: the line retrains.
+    EXPECT_TRUE(eventually([&] { return lib_->stats(DSL_STATS_TYPE_TOTAL).resync == resyncs + 1; }));
+    // ... and keeps the store's calls and the configuration.
+    std::string store_path = dir() + "/config-store.json";
+    ASSERT_TRUE(eventually([&] { return read_file(store_path).find("\"ds_margin_offset\": 30") != std::string::npos; }));
+    auto store = parse_or_fail(read_file(store_path));
+    yajl_val calls = member(store.get(), "calls");
+    ASSERT_TRUE(calls && YAJL_IS_ARRAY(calls));
+    ASSERT_EQ(calls->u.array.len, 2u);  // ds_margin_offset 0 -> 30, rfi_mode 1 -> 0
+    EXPECT_EQ(to_text(member(calls->u.array.values[0], "previous")), "0");
+    EXPECT_EQ(to_text(member(calls->u.array.values[0], "next")), "1");
+    EXPECT_EQ(to_text(member(calls->u.array.values[1], "previous")), "1");
+    EXPECT_EQ(to_text(member(calls->u.array.values[1], "next")), "2");
+
+    lib_.reset();
+    EXPECT_EQ(stop_daemon(), 0);
+    start_daemon({"--profile", "adsl2plus-a"});
+    r = tool({"--attach", "--json", "isp", "get"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto again = parse_or_fail(r.out);
+    EXPECT_EQ(to_text(member(again.get(), "ds_margin_offset")), "30");
+    EXPECT_EQ(to_text(member(again.get(), "rfi_mode")), "0");
+}
+
+class WaitNotice : public CliTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WaitNotice, ATerminalSeesTheWaitAndAPipeStaysQuiet) {
+    const bool terminal = GetParam();
+    start_daemon({"--answer-delay-ms", "1000"});
+    RunResult r = tool({"--attach", "config", "Value8"}, {.env = {}, .pty = terminal});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    bool shown = r.out.find("waiting for the DSL manager") != std::string::npos;
+    EXPECT_EQ(shown, terminal) << r.out;
+    if (!terminal) {
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(tooltest::lines(r.out).size(), 1u) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, WaitNotice, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &p) { return p.param ? "Terminal" : "Pipe"; });
+
+TEST_F(CliTest, ErrorsAreOneLineOnStderrAndANonZeroStatus) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char *says;
+    } cases[] = {
+        {{"frobnicate"}, 2, "unknown subcommand 'frobnicate'"},
+        {{"config", "NoSuchField"}, 2, "unknown field 'NoSuchField'"},
+        {{"stats", "total", "crc"}, 2, "unknown field 'crc'"},
+        {{"stats", "hourly"}, 2, "hourly"},
+        {{"isp", "set", "rfi_mode=12x"}, 2, "'12x' is not a 32-bit number"},
+        {{"isp", "set", "rfi_mode=4294967296"}, 2, "is not a 32-bit number"},
+        {{"isp", "set", "ds_inp=-2147483649"}, 2, "is not a 32-bit number"},
+        {{"isp", "set", "bogus=1"}, 2, "unknown field 'bogus'"},
+        {{"isp", "set", "rfi_mode"}, 2, "is not NAME=VALUE"},
+        {{"isp"}, 2, "isp needs a subcommand"},
+        {{"stats"}, 2, "stats needs a kind"},
+        {{"--port", "2"}, 2, "--port"},
+        {{"--profile", "sdsl"}, 2, "unknown profile 'sdsl'"},
+        {{"--attach"}, 3, "no DSL manager simulator answers"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        RunResult r = tool(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        std::vector<std::string> lines = tooltest::lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].rfind("dslrmgmt: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(CliTest, PlotWritesOneSvgFile) {
+    std::string path = dir() + "/line.svg";
+    RunResult r = tool({"--json", "plot", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(to_text(member(parse_or_fail(r.out).get(), "file")), path);
+    std::string svg = read_file(path);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    EXPECT_NE(svg.find("<title>crc_us, day -0:"), std::string::npos);
+    EXPECT_EQ(svg.find("no valid values"), std::string::npos);
+}
+
+// The agent runs as its own user: the tool hands the library a log of its
+// own, so Init never tries the device's log file.
+TEST_F(CliTest, AUserWhoIsNotRootRunsItWithARuntimeDirectoryOfItsOwn) {
+    std::vector<std::string> prefix;
+    std::string home = dir() + "/home";
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    if (geteuid() == 0) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as nobody";
+        prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        std::vector<std::string> probe = prefix;
+        probe.insert(probe.end(), {"/usr/bin/test", "-x", tooltest::dslrmgmt_path()});
+        if (tooltest::run(probe).status != 0) GTEST_SKIP() << "nobody cannot run " << tooltest::dslrmgmt_path();
+        ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(dir().c_str(), 0755), 0);  // so nobody reaches its own directory
+    }
+    struct stat device_log {};
+    bool had_device_log = stat("/var/log/dsl_libremotemgmt.txt", &device_log) == 0;
+    std::string runtime = home + "/rt";
+    std::vector<std::string> argv = prefix;
+    argv.insert(argv.end(), {tooltest::dslrmgmt_path(), "--json"});
+    RunResult r = tooltest::run(argv, {.env = {"DSLSIM_DIR=" + runtime, "XDG_RUNTIME_DIR=", "HOME=" + home}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto doc = parse_or_fail(r.out);
+    EXPECT_EQ(to_text(member(member(doc.get(), "config"), "ModulationType")), "VDSL");
+    EXPECT_EQ(to_text(member(member(doc.get(), "kpi"), "built")), "true");
+    struct stat log {};
+    ASSERT_EQ(stat((runtime + "/dslrmgmt.log").c_str(), &log), 0);
+    EXPECT_EQ(log.st_uid, geteuid() == 0 ? 65534u : geteuid());
+    struct stat now {};
+    bool has_device_log = stat("/var/log/dsl_libremotemgmt.txt", &now) == 0;
+    EXPECT_EQ(has_device_log, had_device_log);
+    if (had_device_log && has_device_log) {
+        EXPECT_EQ(now.st_size, device_log.st_size);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The tool's view of the records: names that claim to be TR-098's are, the
+// JSON holds the numbers and texts as the record holds them, numbers on the
+// command line are 32-bit or refused, and the picture stands alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "numbers.h"
+#include "plot.h"
+#include "profiles.h"
+#include "records.h"
+#include "tool_fixture.h"
+
+namespace {
+
+using dslrmgmt::Field;
+
+size_t count_of(const std::string &s, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
+TEST(FieldNames, ThoseGivenAsTr098AreTr098ParametersAndTheOthersAreNot) {
+    struct Table {
+        const char *object;
+        std::span<const Field> fields;
+    };
+    for (const Table &t : {Table{"WANDSLInterfaceConfig", dslrmgmt::config_fields()},
+                           Table{"WANDSLInterfaceConfig.TestParams", dslrmgmt::test_params_fields()}}) {
+        for (const Field &f : t.fields) {
+            SCOPED_TRACE(f.name);
+            EXPECT_EQ(tooltest::tr098_parameter(t.object, f.name) != nullptr, f.tr098);
+        }
+    }
+    // The statistics slots carry the record's names, none of them TR-098's.
+    for (const Field &f : dslrmgmt::stats_fields()) EXPECT_FALSE(f.tr098) << f.name;
+}
+
+TEST(FieldNames, TablesCoverTheRecordsWithoutOverlap) {
+    struct Table {
+        std::span<const Field> fields;
+        size_t size;
+        size_t named_bytes;  // what is not reserved or padding
+    };
+    // The configuration record also has reserved fields and pads: no sum.
+    for (const Table &t : {Table{dslrmgmt::config_fields(), sizeof(DslTr69ConfigRecord), 0},
+                           Table{dslrmgmt::stats_fields(), sizeof(DslTr69StatsRecord), sizeof(DslTr69StatsRecord)},
+                           Table{dslrmgmt::test_params_fields(), sizeof(DslTr69TestParamsRecord),
+                                 sizeof(DslTr69TestParamsRecord)}}) {
+        size_t sum = 0;
+        for (size_t i = 0; i < t.fields.size(); ++i) {
+            sum += t.fields[i].size;
+            EXPECT_LE(t.fields[i].offset + t.fields[i].size, t.size);
+            if (i) {
+                EXPECT_GE(t.fields[i].offset, t.fields[i - 1].offset + t.fields[i - 1].size) << t.fields[i].name;
+            }
+        }
+        if (t.named_bytes) {
+            EXPECT_EQ(sum, t.named_bytes);
+        }
+    }
+    EXPECT_EQ(dslrmgmt::config_fields().size(), 38u);
+}
+
+TEST(RecordJson, HoldsNumbersAndTextsAsTheRecordDoes) {
+    DslTr69ConfigRecord r{};
+    r.Value176Plus500 = -7;
+    r.Value8 = 4000000000u;
+    std::memcpy(r.CurrentProfile, "UNDEFINED", 9);  // all nine bytes, no terminator
+    std::strcpy(r.Text5304, "caf\xc3\xa9 \x01");
+    std::vector<const Field *> fields;
+    std::string unknown;
+    ASSERT_TRUE(dslrmgmt::select_fields(dslrmgmt::config_fields(), {"Value176Plus500", "Value8", "CurrentProfile", "Text5304"},
+                                        &fields, &unknown));
+    dsltools::json::Writer w(false);
+    dslrmgmt::write_json(w, reinterpret_cast<const uint8_t *>(&r), fields);
+    EXPECT_EQ(w.text(), R"({"Value176Plus500":-7,"Value8":4000000000,"CurrentProfile":"UNDEFINED","Text5304":"caf?? ?"})");
+    std::string why;
+    EXPECT_TRUE(dsltools::json::parse(w.text(), &why)) << why;
+}
+
+TEST(RecordJson, UnknownFieldNamesAreReportedByName) {
+    std::vector<const Field *> fields;
+    std::string unknown;
+    EXPECT_FALSE(dslrmgmt::select_fields(dslrmgmt::config_fields(), {"Value8", "DownstreamCurrRate"}, &fields, &unknown));
+    EXPECT_EQ(unknown, "DownstreamCurrRate");
+}
+
+TEST(RecordText, OneFieldAloneIsItsValueAndLongListsAreShortened) {
+    DslTr69TestParamsRecord r{};
+    std::string list;
+    for (int i = 0; i < 512; ++i) list += (i ? "," : "") + std::to_string(i % 256);
+    std::memcpy(r.SNRpsds, list.c_str(), list.size() + 1);
+    std::vector<const Field *> f;
+    std::string unknown;
+    ASSERT_TRUE(dslrmgmt::select_fields(dslrmgmt::test_params_fields(), {"SNRpsds"}, &f, &unknown));
+    std::ostringstream bare, shortened;
+    dslrmgmt::write_text(bare, reinterpret_cast<const uint8_t *>(&r), f, {.full_lists = false, .bare = true});
+    EXPECT_EQ(bare.str(), list + "\n");
+    f.push_back(dslrmgmt::find_field(dslrmgmt::test_params_fields(), "SNRGds"));
+    dslrmgmt::write_text(shortened, reinterpret_cast<const uint8_t *>(&r), f, {});
+    EXPECT_NE(shortened.str().find("SNRpsds  0,1,2,3,4,5,6,7,8,9,10,11,... (512 values)"), std::string::npos)
+        << shortened.str();
+    EXPECT_NE(shortened.str().find("SNRGds   0 sub-carriers"), std::string::npos) << shortened.str();
+}
+
+TEST(Numbers, ThirtyTwoBitValuesOrNothing) {
+    struct Case {
+        const char *text;
+        bool ok;
+        uint32_t value;
+    } cases[] = {
+        {"0", true, 0},
+        {"4294967295", true, 4294967295u},
+        {"0xFFFFFFFF", true, 0xFFFFFFFFu},
+        {"0x3000", true, 0x3000},
+        {"-1", true, 0xFFFFFFFFu},
+        {"-2147483648", true, 0x80000000u},
+        {"010", true, 10},  // decimal, never octal
+        {"4294967296", false, 0},
+        {"-2147483649", false, 0},
+        {"0x100000000", false, 0},
+        {"12x", false, 0},
+        {"", false, 0},
+        {"0x", false, 0},
+        {" 5", false, 0},
+        {"+5", false, 0},
+        {"0x-5", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        uint32_t v = 12345;
+        EXPECT_EQ(dsltools::parse_u32(c.text, &v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+    }
+}
+
+dslrmgmt::PlotInput plot_input(const char *profile_name) {
+    dslrmgmt::PlotInput in;
+    in.title = "Port 0: A & B <test>";
+    std::memset(&in.params, 0, sizeof in.params);
+    linesim::LineShape s = linesim::train_line(*linesim::find_profile(profile_name), 0, {});
+    auto list = [](auto *v, unsigned n) {
+        std::string out;
+        for (unsigned i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(v[i]);
+        return out;
+    };
+    std::strcpy(in.params.SNRpsds, list(s.snr, 512).c_str());
+    std::strcpy(in.params.QLNpsds, list(s.qln, 512).c_str());
+    std::strcpy(in.params.HLOGpsds, list(s.hlog, 512).c_str());
+    in.params.SNRGds = in.params.QLNGds = in.params.HLOGGds = s.group_size;
+    return in;
+}
+
+TEST(Plot, IsOneSelfContainedSvgWithThreeCurvesAndSevenDaysOfNineArrays) {
+    dslrmgmt::PlotInput in = plot_input("vdsl2-17a");
+    std::string why;
+    auto doc = dsltools::json::parse(
+        R"({"crc_us":[1,2,3,4,5,6,7],"crc_ds":[0,0,0,0,0,0,0],"ses_us":[1,1,1,1,1,1,1],"ses_ds":[9,0,0,0,0,0,1],)"
+        R"("es_us":[1,2,3,4,5,6,7],"es_ds":[1,2,3,4,5,6,7],"resync":[0,1,0,0,0,0,0],)"
+        R"("datarate_ds_min":[100000,99000,100000,100000,100000,100000,100000],)"
+        R"("datarate_us_min":[40000,40000,40000,40000,40000,40000,40000],"bonding_status":0,"err":0})",
+        &why);
+    ASSERT_TRUE(doc) << why;
+    in.kpi = doc.get();
+    std::string svg = dslrmgmt::plot_svg(in);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(count_of(svg, "<svg "), 1u);
+    EXPECT_EQ(count_of(svg, "</svg>"), 1u);
+    EXPECT_EQ(count_of(svg, "href"), 0u);
+    EXPECT_EQ(count_of(svg, "<script"), 0u);
+    EXPECT_EQ(count_of(svg, "<image"), 0u);
+    // The VDSL2 line has three downstream bands: each curve breaks into three.
+    EXPECT_EQ(count_of(svg, "stroke=\"#1f77b4\""), 3u);
+    EXPECT_EQ(count_of(svg, "stroke=\"#d62728\""), 3u);
+    EXPECT_EQ(count_of(svg, "stroke=\"#2ca02c\""), 3u);
+    EXPECT_EQ(count_of(svg, "fill=\"#7f5fbf\""), 63u);
+    EXPECT_NE(svg.find("<title>datarate_ds_min, day -1: 99k</title>"), std::string::npos);
+    EXPECT_NE(svg.find("frequency (MHz)"), std::string::npos);
+    EXPECT_NE(svg.find("SNR (dB)"), std::string::npos);
+    EXPECT_NE(svg.find("A &amp; B &lt;test&gt;"), std::string::npos);
+}
+
+TEST(Plot, SaysWhatIsMissingForALineThatIsDownAndAFallbackDocument) {
+    dslrmgmt::PlotInput in;
+    std::memset(&in.params, 0, sizeof in.params);
+    std::string all_invalid;
+    for (int i = 0; i < 512; ++i) all_invalid += i ? ",255" : "255";
+    std::strcpy(in.params.SNRpsds, all_invalid.c_str());
+    std::strcpy(in.params.QLNpsds, all_invalid.c_str());
+    in.kpi_note = "no KPI arrays: the build failed";
+    std::string svg = dslrmgmt::plot_svg(in);
+    EXPECT_EQ(count_of(svg, "no valid values"), 3u);
+    EXPECT_EQ(count_of(svg, "<polyline"), 0u);
+    EXPECT_EQ(count_of(svg, "fill=\"#7f5fbf\""), 0u);
+    EXPECT_NE(svg.find("no KPI arrays: the build failed"), std::string::npos);
+}
+
+TEST(Plot, ListsAreReadAsTheRecordHoldsThem) {
+    EXPECT_EQ(dslrmgmt::parse_list("1,22,333"), (std::vector<long>{1, 22, 333}));
+    EXPECT_EQ(dslrmgmt::parse_list(""), std::vector<long>{});
+    EXPECT_EQ(dslrmgmt::parse_list("65535,65535,"), (std::vector<long>{65535, 65535}));  // cut after a comma
+}
+
+}  // namespace

@@ -1,0 +1,546 @@
+// dslmgr-sim: the DSL manager, simulated.
+//
+// Publishes the port blocks and the global configuration in the runtime
+// directory's shared memory, answers the library's refresh requests, routes
+// the IPC bus, sends "KPI_PRE_INFORM_NOTIFY" on a period or on request,
+// records what arrives for the receiver "KPI", keeps the configuration
+// store's calls and the ISP configuration in a file, and retrains its lines
+// when the driver configuration is applied.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdarg>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device.h"
+#include "dslsim.h"
+#include "isp_fields.h"
+#include "json.h"
+#include "numbers.h"
+
+namespace {
+
+using dsltools::json::Writer;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char *kProgram = "dslmgr-sim";
+constexpr const char *kNotification = "KPI_PRE_INFORM_NOTIFY";
+
+// Exit statuses.
+constexpr int kExitUsage = 2;
+constexpr int kExitUnreachable = 3;
+
+struct Options {
+    std::string runtime_dir;
+    linesim::DeviceOptions device;
+    double update_period = 10;
+    double kpi_period = 0;
+    unsigned answer_delay_ms = 0;
+    std::string kpi_log;
+    std::string store;
+    std::string pid_file;
+    std::string log_file;
+    bool daemon = false;
+    bool quiet = false;
+};
+
+// ---- output ----------------------------------------------------------------------
+
+std::mutex g_out_mu;
+
+void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void say(const char *fmt, ...) {
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    time_t t = std::time(nullptr);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    std::lock_guard<std::mutex> lock(g_out_mu);
+    std::printf("%02d:%02d:%02d %s\n", tm.tm_hour, tm.tm_min, tm.tm_sec, text);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(int status, const std::string &message) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::exit(status);
+}
+
+using linesim::use_runtime_dir;
+
+// ---- the persistent store ----------------------------------------------------------
+
+struct StoreCall {
+    long long key;
+    long long previous;  // -1: none given
+    uint32_t next;
+};
+
+struct Store {
+    std::string path;
+    bool have_isp = false;
+    DslIspParameters isp{};
+    std::vector<StoreCall> calls;
+
+    bool load(std::string *error) {
+        std::ifstream in(path);
+        if (!in) return true;  // a first run
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string why;
+        auto tree = dsltools::json::parse(ss.str(), &why);
+        if (!tree) {
+            *error = path + " is not JSON: " + why;
+            return false;
+        }
+        if (yajl_val isp_v = dsltools::json::member(tree.get(), "isp")) {
+            isp = linesim::default_isp_parameters();
+            for (const linesim::IspField &f : linesim::kIspFields) {
+                yajl_val v = dsltools::json::member(isp_v, f.name);
+                if (!v) continue;
+                uint32_t n;
+                if (!YAJL_IS_INTEGER(v) || !dsltools::parse_u32(std::to_string(YAJL_GET_INTEGER(v)), &n)) {
+                    *error = path + ": " + f.name + " is not a 32-bit number";
+                    return false;
+                }
+                isp.*f.member = n;
+            }
+            have_isp = true;
+        }
+        if (yajl_val c = dsltools::json::member(tree.get(), "calls"); c && YAJL_IS_ARRAY(c)) {
+            for (size_t i = 0; i < c->u.array.len; ++i) {
+                yajl_val e = c->u.array.values[i];
+                yajl_val k = dsltools::json::member(e, "key");
+                yajl_val p = dsltools::json::member(e, "previous");
+                yajl_val n = dsltools::json::member(e, "next");
+                if (!k || !n || !YAJL_IS_INTEGER(k) || !YAJL_IS_INTEGER(n)) continue;
+                calls.push_back({YAJL_GET_INTEGER(k), p && YAJL_IS_INTEGER(p) ? YAJL_GET_INTEGER(p) : -1,
+                                 static_cast<uint32_t>(YAJL_GET_INTEGER(n))});
+            }
+        }
+        return true;
+    }
+
+    // Written whole to a temporary file and renamed, so a crash never
+    // leaves half a store.
+    bool save(std::string *error) const {
+        Writer w(true);
+        w.open_map();
+        if (have_isp) {
+            w.key("isp").open_map();
+            for (const linesim::IspField &f : linesim::kIspFields) w.key(f.name).integer(isp.*f.member);
+            w.close_map();
+        }
+        w.key("calls").open_array();
+        for (const StoreCall &c : calls) {
+            w.open_map().key("key").integer(c.key);
+            if (c.previous >= 0)
+                w.key("previous").integer(c.previous);
+            else
+                w.key("previous").null();
+            w.key("next").integer(c.next).close_map();
+        }
+        w.close_array().close_map();
+        std::string tmp = path + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::trunc);
+            out << w.text() << "\n";
+            if (!out) {
+                *error = "cannot write " + tmp;
+                return false;
+            }
+        }
+        if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+            *error = "cannot replace " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+};
+
+// The platform's configuration store appends one line per call to
+// config-store.log in the runtime directory; new lines are taken from there.
+struct StoreLog {
+    std::string path;
+    off_t offset = 0;
+
+    void skip_existing() {
+        struct stat st {};
+        offset = stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    }
+
+    std::vector<StoreCall> take_new() {
+        std::vector<StoreCall> out;
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return out;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_size < offset) offset = 0;  // replaced
+        std::string text;
+        char buf[4096];
+        if (lseek(fd, offset, SEEK_SET) == offset) {
+            ssize_t n;
+            while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+        }
+        close(fd);
+        size_t last_nl = text.rfind('\n');
+        if (last_nl == std::string::npos) return out;
+        offset += static_cast<off_t>(last_nl + 1);
+        std::istringstream lines(text.substr(0, last_nl + 1));
+        for (std::string line; std::getline(lines, line);) {
+            int key = 0;
+            unsigned next = 0;
+            char previous[32] = {};
+            if (std::sscanf(line.c_str(), "SetInt key=%d previous=%31s next=%u", &key, previous, &next) != 3)
+                continue;
+            uint32_t prev = 0;
+            bool known = dsltools::parse_u32(previous, &prev);
+            out.push_back({key, known ? static_cast<long long>(prev) : -1, next});
+        }
+        return out;
+    }
+};
+
+// ---- the daemon ------------------------------------------------------------------------
+
+std::string describe_isp(const DslIspParameters &p) {
+    std::string s;
+    char buf[64];
+    for (const linesim::IspField &f : linesim::kIspFields) {
+        bool bits = f.member == &DslIspParameters::ctl_bits;
+        std::snprintf(buf, sizeof buf, bits ? "%s%s=0x%08" PRIX32 : "%s%s=%" PRIu32, s.empty() ? "" : " ", f.name,
+                      p.*f.member);
+        s += buf;
+    }
+    return s;
+}
+
+std::string describe_line(const linesim::Line &l) {
+    char buf[160];
+    if (!l.up())
+        std::snprintf(buf, sizeof buf, "%s, %u m, down", l.profile().name, l.loop_m());
+    else
+        std::snprintf(buf, sizeof buf, "%s, %u m, %u/%u kbit/s", l.profile().name, l.loop_m(),
+                      l.shape().ds_rate, l.shape().us_rate);
+    return buf;
+}
+
+bool write_pid_file(const std::string &path, std::string *error) {
+    std::ofstream out(path, std::ios::trunc);
+    out << getpid() << "\n";
+    if (!out) {
+        *error = "cannot write the pid file " + path;
+        return false;
+    }
+    return true;
+}
+
+// Runs until SIGTERM or SIGINT. `ready` is called once the device serves,
+// with an empty text, or with the reason it cannot.
+int serve(Options &o, const std::function<void(const std::string &)> &ready) {
+    std::string dir;
+    std::string error;
+    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) {
+        ready(error);
+        return kExitUsage;
+    }
+    if (o.kpi_log.empty()) o.kpi_log = dir + "/kpi-messages.log";
+    if (o.store.empty()) o.store = dir + "/config-store.json";
+    if (o.pid_file.empty()) o.pid_file = dir + "/dslmgr-sim.pid";
+
+    Store store;
+    store.path = o.store;
+    if (!store.load(&error)) {
+        ready(error);
+        return kExitUsage;
+    }
+
+    linesim::Device device(o.device);
+    // The manager first: it refuses when another one serves the directory,
+    // before anything of that one's is touched.
+    if (!device.start_manager(&error) || !device.create(&error, store.have_isp ? &store.isp : nullptr)) {
+        ready(error);
+        return kExitUnreachable;
+    }
+    if (o.answer_delay_ms) {
+        dslsim_behaviour b{DSLSIM_ANSWER_FRESH, 0, o.answer_delay_ms};
+        dslsim_manager_set_behaviour(&b);
+    }
+
+    std::mutex kpi_mu;
+    linesim::MessageSink sink;
+    bool quiet = o.quiet;
+    std::string kpi_log = o.kpi_log;
+    bool sink_ok = sink.open("KPI", [&](const std::string &message) {
+        std::string note = "not a KPI message";
+        if (message.compare(0, 4, "DSL ") == 0) {
+            size_t doc = message.find(' ', 4);
+            std::string why;
+            if (doc != std::string::npos && dsltools::json::parse(message.substr(doc + 1), &why))
+                note = "valid JSON";
+            else
+                note = "invalid JSON: " + why;
+        }
+        {
+            std::lock_guard<std::mutex> lock(kpi_mu);
+            if (FILE *f = std::fopen(kpi_log.c_str(), "a")) {
+                std::fprintf(f, "%s\n", message.c_str());
+                std::fclose(f);
+            }
+        }
+        if (!quiet) say("KPI <- %s (%s)", message.c_str(), note.c_str());
+    });
+    if (!sink_ok) {
+        ready("cannot open the receiver KPI on the bus");
+        return kExitUnreachable;
+    }
+
+    if (!write_pid_file(o.pid_file, &error)) {
+        ready(error);
+        return kExitUsage;
+    }
+    StoreLog store_log;
+    store_log.path = dir + "/config-store.log";
+    store_log.skip_existing();
+
+    say("serving %s (port 0: %s; port 1: %s; time scale %g%s)", dir.c_str(), describe_line(device.line(0)).c_str(),
+        describe_line(device.line(1)).c_str(), o.device.time_scale, o.device.ata_mode ? "; ATA mode" : "");
+    say("ISP configuration: %s", describe_isp(*dslsim_global_config()).c_str());
+    ready("");
+
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaddset(&set, s);
+    auto next_update = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.update_period));
+    auto next_kpi = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.kpi_period));
+    auto notify = [&](const char *why) {
+        int n = dslsim_notify(kNotification);
+        say("%s: %s to %d client(s)", why, kNotification, n);
+    };
+
+    for (;;) {
+        struct timespec wait = {0, 100 * 1000 * 1000};
+        int sig = sigtimedwait(&set, nullptr, &wait);
+        if (sig == SIGTERM || sig == SIGINT) break;
+        if (sig == SIGUSR1) notify("on request");
+        auto now = Clock::now();
+        if (o.update_period > 0 && now >= next_update) {
+            device.update();
+            next_update = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.update_period));
+        }
+        if (o.kpi_period > 0 && now >= next_kpi) {
+            notify("period");
+            next_kpi = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.kpi_period));
+        }
+        std::vector<StoreCall> calls = store_log.take_new();
+        bool applied = device.apply_driver_config();
+        for (const StoreCall &c : calls)
+            say("store: SetInt key=%lld previous=%lld next=%" PRIu32, c.key, c.previous, c.next);
+        if (applied) {
+            say("driver configuration applied: %s; port 0 %s", describe_isp(*dslsim_global_config()).c_str(),
+                describe_line(device.line(0)).c_str());
+        }
+        if (applied || !calls.empty()) {
+            store.calls.insert(store.calls.end(), calls.begin(), calls.end());
+            store.isp = *dslsim_global_config();
+            store.have_isp = true;
+            if (!store.save(&error)) say("%s", error.c_str());
+        }
+    }
+
+    sink.close();
+    device.stop();
+    unlink(o.pid_file.c_str());
+    say("stopped");
+    return 0;
+}
+
+// ---- background start ---------------------------------------------------------------------
+
+// Forks; the parent returns once the child serves (or has failed), so a
+// script may use the device as soon as the command returns.
+int serve_in_background(Options &o) {
+    int pipefd[2];
+    if (pipe(pipefd) != 0) fail(1, std::string("pipe: ") + std::strerror(errno));
+    pid_t pid = fork();
+    if (pid < 0) fail(1, std::string("fork: ") + std::strerror(errno));
+    if (pid > 0) {
+        close(pipefd[1]);
+        std::string answer;
+        char buf[512];
+        ssize_t n;
+        while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) answer.append(buf, static_cast<size_t>(n));
+        close(pipefd[0]);
+        if (answer.compare(0, 3, "OK ") == 0) {
+            std::printf("%s: serving in the background, pid %s", kProgram, answer.c_str() + 3);
+            return 0;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (answer.compare(0, 4, "ERR ") == 0) answer = answer.substr(4);
+        while (!answer.empty() && answer.back() == '\n') answer.pop_back();
+        fail(WIFEXITED(status) && WEXITSTATUS(status) ? WEXITSTATUS(status) : 1,
+             answer.empty() ? "the background process ended before it served" : answer);
+    }
+    close(pipefd[0]);
+    setsid();
+    int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0) dup2(null, STDIN_FILENO);
+    std::string dir, error;
+    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) {
+        std::string m = "ERR " + error + "\n";
+        if (write(pipefd[1], m.data(), m.size()) < 0) {
+        }
+        _exit(kExitUsage);
+    }
+    if (o.log_file.empty()) o.log_file = dir + "/dslmgr-sim.log";
+    int log = open(o.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        close(log);
+    } else if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+    }
+    if (null > STDERR_FILENO) close(null);
+    int fd = pipefd[1];
+    int rc = serve(o, [fd](const std::string &why) {
+        std::string m = why.empty() ? "OK " + std::to_string(getpid()) + "\n" : "ERR " + why + "\n";
+        if (write(fd, m.data(), m.size()) < 0) {
+            // The parent is gone; nothing to tell.
+        }
+        close(fd);
+    });
+    return rc;
+}
+
+// ---- the small commands ------------------------------------------------------------------------
+
+int notify_command(const Options &o) {
+    std::string dir, error;
+    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) fail(kExitUsage, error);
+    int n = dslsim_notify(kNotification);
+    if (n < 0) fail(kExitUnreachable, "no DSL manager simulator answers in " + dir);
+    std::printf("%s sent to %d client(s)\n", kNotification, n);
+    return 0;
+}
+
+// Whether pid is a dslmgr-sim (a stale pid file may name another process).
+bool is_simulator(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    return std::getline(comm, name) && name == kProgram;
+}
+
+int stop_command(Options &o) {
+    std::string dir, error;
+    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) fail(kExitUsage, error);
+    if (o.pid_file.empty()) o.pid_file = dir + "/dslmgr-sim.pid";
+    std::ifstream in(o.pid_file);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0) fail(kExitUnreachable, "no simulator runs in " + dir + " (no pid file " + o.pid_file + ")");
+    if (!is_simulator(static_cast<pid_t>(pid)) || kill(static_cast<pid_t>(pid), SIGTERM) != 0)
+        fail(kExitUnreachable, "no simulator runs in " + dir + " (process " + std::to_string(pid) + " is gone)");
+    for (int i = 0; i < 100 && kill(static_cast<pid_t>(pid), 0) == 0 && is_simulator(static_cast<pid_t>(pid)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (kill(static_cast<pid_t>(pid), 0) == 0 && is_simulator(static_cast<pid_t>(pid)))
+        fail(1, "process " + std::to_string(pid) + " did not stop");
+    std::printf("%s: stopped process %ld\n", kProgram, pid);
+    return 0;
+}
+
+int profiles_command() {
+    for (const linesim::Profile &p : linesim::profiles()) std::printf("%-12s %s\n", p.name, p.summary);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    Options o;
+    CLI::App app{"The DSL manager, simulated: publishes the port blocks and the global configuration, "
+                 "answers refresh requests and routes the IPC bus.",
+                 kProgram};
+    app.option_defaults()->always_capture_default();
+    app.add_option("--runtime-dir", o.runtime_dir,
+                   "Where the shared memory, the sockets and the files live (default: $DSLSIM_DIR, "
+                   "$XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)");
+    app.add_option("-p,--profile", o.device.profiles[0], "Line on port 0: " + linesim::profile_names());
+    app.add_option("--port1-profile", o.device.profiles[1], "Line on port 1 (its trained mode is the bonding status)");
+    app.add_option("-l,--loop-length", o.device.loop_m[0], "Loop length of port 0 in metres (0: the profile's own)");
+    app.add_option("--port1-loop-length", o.device.loop_m[1], "Loop length of port 1 in metres");
+    app.add_option("-t,--time-scale", o.device.time_scale,
+                   "Simulated seconds per second: 8640 runs a day in 10 s; 0 freezes the lines");
+    app.add_option("--uptime", o.device.uptime_hours,
+                   "Hours the manager has been up at the start, the history it has (default: a full week; "
+                   "0 starts empty and fills as time runs)");
+    app.add_option("--seed", o.device.seed, "Seed of the lines' events");
+    auto *update = app.add_option("--update-period", o.update_period,
+                                  "Seconds between the manager's own updates (0: only when a reader asks; "
+                                  "default 10, or 1 when the time scale is above 1)");
+    app.add_option("--kpi-period", o.kpi_period, "Seconds between KPI_PRE_INFORM_NOTIFY notifications (0: on request only)");
+    app.add_option("--answer-delay-ms", o.answer_delay_ms, "Delay of each answer to a refresh request");
+    app.add_flag("--ata-mode", o.device.ata_mode, "The device works in ATA mode (its DSL line unused)");
+    app.add_option("--kpi-log", o.kpi_log, "File that records each message for the receiver KPI (default: in the runtime directory)");
+    app.add_option("--store", o.store, "File that keeps the configuration store's calls and the ISP configuration (default: in the runtime directory)");
+    app.add_option("--pid-file", o.pid_file, "Pid file (default: in the runtime directory)");
+    app.add_flag("-d,--daemon", o.daemon, "Serve in the background; returns once serving");
+    app.add_option("--log-file", o.log_file, "Output of the background process (default: in the runtime directory)");
+    app.add_flag("-q,--quiet", o.quiet, "Do not print each KPI message");
+    app.require_subcommand(0, 1);
+    app.fallthrough();
+    auto *notify = app.add_subcommand("notify", "Send KPI_PRE_INFORM_NOTIFY through a running simulator");
+    auto *stop = app.add_subcommand("stop", "Stop the simulator that serves the runtime directory");
+    auto *list = app.add_subcommand("profiles", "List the line profiles");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success &e) {  // --help
+        return app.exit(e);
+    } catch (const CLI::ParseError &e) {
+        fail(kExitUsage, e.what());
+    }
+
+    if (list->parsed()) return profiles_command();
+    if (notify->parsed()) return notify_command(o);
+    if (stop->parsed()) return stop_command(o);
+
+    std::string error;
+    if (!linesim::Device::check(o.device, &error)) fail(kExitUsage, error);
+    // Scaled time: the history should move while one watches it.
+    if (update->count() == 0 && o.device.time_scale > 1) o.update_period = 1;
+    if (o.update_period < 0 || o.kpi_period < 0) fail(kExitUsage, "periods cannot be negative");
+
+    // Signals are taken by the main loop; no thread may receive them.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaddset(&set, s);
+    signal(SIGPIPE, SIG_IGN);
+
+    if (o.daemon) {
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        return serve_in_background(o);
+    }
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    return serve(o, [](const std::string &e) {
+        if (!e.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, e.c_str());
+    });
+}

@@ -1,0 +1,307 @@
+#include "records.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "isp_fields.h"
+
+namespace dslrmgmt {
+
+namespace {
+
+// Where a field lies comes from the record type itself.
+#define DSL_FIELD(Record, f, kind, unit, tr098) \
+    Field { #f, offsetof(Record, f), sizeof(Record::f), kind, unit, tr098 }
+
+// clang-format off
+constexpr Field kConfigFields[] = {
+    DSL_FIELD(DslTr69ConfigRecord, ModulationType,     Kind::Text, "", true),
+    DSL_FIELD(DslTr69ConfigRecord, StandardUsed,       Kind::Text, "", true),
+    DSL_FIELD(DslTr69ConfigRecord, Value16,            Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value20,            Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value88x10,         Kind::S32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value64x10,         Kind::S32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value76x10,         Kind::S32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value52x10,         Kind::S32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value5436,          Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value8,             Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value12,            Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, DataPath,           Kind::Text, "", true),
+    DSL_FIELD(DslTr69ConfigRecord, ATUCVendor,         Kind::Text, "", true),
+    DSL_FIELD(DslTr69ConfigRecord, ATUCCountry,        Kind::Text, "", true),
+    DSL_FIELD(DslTr69ConfigRecord, Value4940,          Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, CurrentDayStart,    Kind::U32,  "s", true),
+    DSL_FIELD(DslTr69ConfigRecord, TotalTime,          Kind::U32,  "s", false),
+    DSL_FIELD(DslTr69ConfigRecord, DslMgrUptime,       Kind::U32,  "s", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value176Plus500,    Kind::S32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value180Plus500,    Kind::S32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, CurrentProfile,     Kind::Text, "", true),
+    DSL_FIELD(DslTr69ConfigRecord, Sra5048,            Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Sra5044,            Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, GvectType5472,      Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, GvectType5484,      Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, RtxType5520,        Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, RtxType5496,        Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, ATUCRevision,       Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, ATUCVersion,        Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, ATUCSerial,         Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Text5304,           Kind::Text, "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value5368,          Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value156,           Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value164,           Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value172,           Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value8x1000,        Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value12x1000,       Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, StandardsSupported, Kind::Text, "", true),
+};
+
+constexpr Field kStatsFields[] = {
+    DSL_FIELD(DslTr69StatsRecord, stat0,  Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, crc_us, Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, crc_ds, Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat3,  Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat4,  Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat5,  Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat6,  Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat7,  Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, es_us,  Kind::U32, "s", false),
+    DSL_FIELD(DslTr69StatsRecord, ses_us, Kind::U32, "s", false),
+    DSL_FIELD(DslTr69StatsRecord, es_ds,  Kind::U32, "s", false),
+    DSL_FIELD(DslTr69StatsRecord, ses_ds, Kind::U32, "s", false),
+    DSL_FIELD(DslTr69StatsRecord, stat12, Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat13, Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, resync, Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat15, Kind::U32, "", false),
+    DSL_FIELD(DslTr69StatsRecord, stat16, Kind::U32, "", false),
+};
+
+// Units as TR-098 gives them for these parameters.
+constexpr Field kTestParamsFields[] = {
+    DSL_FIELD(DslTr69TestParamsRecord, HLOGpsds, Kind::Text, "", true),
+    DSL_FIELD(DslTr69TestParamsRecord, HLOGpsus, Kind::Text, "", true),
+    DSL_FIELD(DslTr69TestParamsRecord, HLOGMTds, Kind::U32,  "symbols", true),
+    DSL_FIELD(DslTr69TestParamsRecord, HLOGMTus, Kind::U32,  "symbols", true),
+    DSL_FIELD(DslTr69TestParamsRecord, QLNpsds,  Kind::Text, "", true),
+    DSL_FIELD(DslTr69TestParamsRecord, QLNpsus,  Kind::Text, "", true),
+    DSL_FIELD(DslTr69TestParamsRecord, QLNMTds,  Kind::U32,  "symbols", true),
+    DSL_FIELD(DslTr69TestParamsRecord, QLNMTus,  Kind::U32,  "symbols", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SNRpsds,  Kind::Text, "", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SNRpsus,  Kind::Text, "", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SNRMTds,  Kind::U32,  "symbols", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SNRMTus,  Kind::U32,  "symbols", true),
+    DSL_FIELD(DslTr69TestParamsRecord, LATNds,   Kind::Text, "0.1 dB", true),
+    DSL_FIELD(DslTr69TestParamsRecord, LATNus,   Kind::Text, "0.1 dB", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SATNds,   Kind::Text, "0.1 dB", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SATNus,   Kind::Text, "0.1 dB", true),
+    DSL_FIELD(DslTr69TestParamsRecord, HLOGGds,  Kind::U32,  "sub-carriers", true),
+    DSL_FIELD(DslTr69TestParamsRecord, HLOGGus,  Kind::U32,  "sub-carriers", true),
+    DSL_FIELD(DslTr69TestParamsRecord, QLNGds,   Kind::U32,  "sub-carriers", true),
+    DSL_FIELD(DslTr69TestParamsRecord, QLNGus,   Kind::U32,  "sub-carriers", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SNRGds,   Kind::U32,  "sub-carriers", true),
+    DSL_FIELD(DslTr69TestParamsRecord, SNRGus,   Kind::U32,  "sub-carriers", true),
+};
+// clang-format on
+
+#undef DSL_FIELD
+
+// A long comma list cut for reading: its first values and the count.
+std::string shorten_list(const std::string &s) {
+    constexpr size_t kShown = 12;
+    if (s.size() <= 72) return s;
+    size_t count = static_cast<size_t>(std::count(s.begin(), s.end(), ',')) + 1;
+    size_t pos = 0;
+    for (size_t i = 0; i < kShown && pos != std::string::npos; ++i) pos = s.find(',', pos + 1);
+    if (pos == std::string::npos) return s;
+    return s.substr(0, pos) + ",... (" + std::to_string(count) + " values)";
+}
+
+std::string display(const uint8_t *record, const Field &f, bool full_lists) {
+    if (f.kind != Kind::Text) return std::to_string(field_number(record, f));
+    std::string s = field_text(record, f);
+    for (char &c : s) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f) c = '?';
+    }
+    return full_lists ? s : shorten_list(s);
+}
+
+}  // namespace
+
+std::span<const Field> config_fields() { return kConfigFields; }
+std::span<const Field> stats_fields() { return kStatsFields; }
+std::span<const Field> test_params_fields() { return kTestParamsFields; }
+
+const Field *find_field(std::span<const Field> fields, std::string_view name) {
+    for (const Field &f : fields)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+bool select_fields(std::span<const Field> fields, const std::vector<std::string> &names,
+                   std::vector<const Field *> *out, std::string *unknown) {
+    out->clear();
+    if (names.empty()) {
+        for (const Field &f : fields) out->push_back(&f);
+        return true;
+    }
+    for (const std::string &n : names) {
+        const Field *f = find_field(fields, n);
+        if (!f) {
+            *unknown = n;
+            return false;
+        }
+        out->push_back(f);
+    }
+    return true;
+}
+
+std::string field_text(const uint8_t *record, const Field &f) {
+    const char *p = reinterpret_cast<const char *>(record + f.offset);
+    return std::string(p, strnlen(p, f.size));
+}
+
+int64_t field_number(const uint8_t *record, const Field &f) {
+    uint32_t u;
+    std::memcpy(&u, record + f.offset, sizeof u);
+    return f.kind == Kind::S32 ? static_cast<int64_t>(static_cast<int32_t>(u)) : static_cast<int64_t>(u);
+}
+
+void write_text(std::ostream &out, const uint8_t *record, const std::vector<const Field *> &fields,
+                const TextStyle &style) {
+    if (style.bare && fields.size() == 1) {
+        out << display(record, *fields[0], true) << "\n";
+        return;
+    }
+    size_t width = 0;
+    for (const Field *f : fields) width = std::max(width, std::strlen(f->name));
+    for (const Field *f : fields) {
+        std::string v = display(record, *f, style.full_lists);
+        out << "  " << f->name;
+        if (!v.empty()) out << std::string(width - std::strlen(f->name) + 2, ' ') << v;
+        if (*f->unit && !v.empty()) out << " " << f->unit;
+        out << "\n";
+    }
+}
+
+void write_json(dsltools::json::Writer &w, const uint8_t *record, const std::vector<const Field *> &fields) {
+    w.open_map();
+    for (const Field *f : fields) {
+        w.key(f->name);
+        if (f->kind == Kind::Text)
+            w.string(field_text(record, *f));
+        else
+            w.integer(field_number(record, *f));
+    }
+    w.close_map();
+}
+
+// ---- week statistics ----------------------------------------------------------------------
+
+const char *const kWeekColumns[7] = {"crc_us", "crc_ds", "es_us", "es_ds", "ses_us", "ses_ds", "resync"};
+
+namespace {
+
+uint32_t slot_value(const DslTr69StatsRecord &r, unsigned slot) {
+    uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t *>(&r) + 4 * slot, sizeof v);
+    return v;
+}
+
+unsigned slot_of(const char *name) {
+    const Field *f = find_field(kStatsFields, name);
+    return static_cast<unsigned>(f->offset / 4);
+}
+
+void week_row(std::ostream &out, const char *label, const uint64_t *slots) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "  %-8s", label);
+    out << buf;
+    for (const char *c : kWeekColumns) {
+        std::snprintf(buf, sizeof buf, " %10" PRIu64, slots[slot_of(c)]);
+        out << buf;
+    }
+    out << "\n";
+}
+
+}  // namespace
+
+std::vector<DaySums> week_by_day(const DslTr69WeekStatsRecord &week) {
+    std::vector<DaySums> days(DSL_SHM_HISTORY_DAYS);
+    for (unsigned d = 0; d < DSL_SHM_HISTORY_DAYS; ++d)
+        for (unsigned h = 0; h < DSL_SHM_HISTORY_HOURS; ++h)
+            for (unsigned s = 0; s < 17; ++s) days[d].slot[s] += slot_value(week.hours[d * DSL_SHM_HISTORY_HOURS + h], s);
+    return days;
+}
+
+void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours) {
+    char buf[32];
+    out << "  " << (hours ? "day/hour" : "day slot");
+    for (const char *c : kWeekColumns) {
+        std::snprintf(buf, sizeof buf, " %10s", c);
+        out << buf;
+    }
+    out << "\n";
+    if (hours) {
+        for (unsigned d = 0; d < DSL_SHM_HISTORY_DAYS; ++d) {
+            for (unsigned h = 0; h < DSL_SHM_HISTORY_HOURS; ++h) {
+                uint64_t slots[17];
+                const DslTr69StatsRecord &r = week.hours[d * DSL_SHM_HISTORY_HOURS + h];
+                for (unsigned s = 0; s < 17; ++s) slots[s] = slot_value(r, s);
+                std::snprintf(buf, sizeof buf, "%u/%02u", d, h);
+                week_row(out, buf, slots);
+            }
+        }
+        return;
+    }
+    std::vector<DaySums> days = week_by_day(week);
+    for (unsigned d = 0; d < days.size(); ++d) week_row(out, std::to_string(d).c_str(), days[d].slot);
+}
+
+void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours) {
+    w.open_map();
+    w.key("days").open_array();
+    std::vector<DaySums> days = week_by_day(week);
+    for (unsigned d = 0; d < days.size(); ++d) {
+        w.open_map().key("day_slot").integer(d);
+        for (const Field &f : kStatsFields) w.key(f.name).integer(static_cast<long long>(days[d].slot[f.offset / 4]));
+        w.close_map();
+    }
+    w.close_array();
+    if (hours) {
+        w.key("hours").open_array();
+        for (unsigned d = 0; d < DSL_SHM_HISTORY_DAYS; ++d) {
+            for (unsigned h = 0; h < DSL_SHM_HISTORY_HOURS; ++h) {
+                const DslTr69StatsRecord &r = week.hours[d * DSL_SHM_HISTORY_HOURS + h];
+                w.open_map().key("day_slot").integer(d).key("hour_slot").integer(h);
+                for (const Field &f : kStatsFields) w.key(f.name).integer(slot_value(r, static_cast<unsigned>(f.offset / 4)));
+                w.close_map();
+            }
+        }
+        w.close_array();
+    }
+    w.close_map();
+}
+
+// ---- ISP parameters ------------------------------------------------------------------------------
+
+void write_isp_text(std::ostream &out, const DslIspParameters &p) {
+    char buf[96];
+    for (const linesim::IspField &f : linesim::kIspFields) {
+        uint32_t v = p.*f.member;
+        if (f.member == &DslIspParameters::ctl_bits)
+            std::snprintf(buf, sizeof buf, "  %-17s %" PRIu32 " (0x%08" PRIX32 ")\n", f.name, v, v);
+        else
+            std::snprintf(buf, sizeof buf, "  %-17s %" PRIu32 "\n", f.name, v);
+        out << buf;
+    }
+}
+
+void write_isp_json(dsltools::json::Writer &w, const DslIspParameters &p) {
+    w.open_map();
+    for (const linesim::IspField &f : linesim::kIspFields) w.key(f.name).integer(p.*f.member);
+    w.close_map();
+}
+
+}  // namespace dslrmgmt

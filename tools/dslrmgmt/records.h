@@ -1,0 +1,79 @@
+// The records as the agent gets them, field by field: names, types and
+// units, and their text and JSON forms.
+#ifndef DSLRMGMT_RECORDS_H
+#define DSLRMGMT_RECORDS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dslremotemgmt.h"
+#include "json.h"
+
+namespace dslrmgmt {
+
+enum class Kind { Text, U32, S32 };
+
+// One field of a record. Fields that carry a TR-098 parameter have its name
+// (WANDSLInterfaceConfig, its Stats and TestParams objects); the others
+// have the record's field name.
+struct Field {
+    const char *name;
+    size_t offset;
+    size_t size;
+    Kind kind;
+    const char *unit;  // "" when not known
+    bool tr098;        // the name is a TR-098 parameter name
+};
+
+std::span<const Field> config_fields();
+std::span<const Field> stats_fields();
+std::span<const Field> test_params_fields();
+
+// The TR-098 object a record carries, for headings.
+constexpr const char *kConfigObject = "WANDSLInterfaceConfig";
+constexpr const char *kTestParamsObject = "WANDSLInterfaceConfig.TestParams";
+
+const Field *find_field(std::span<const Field> fields, std::string_view name);
+// The fields named, in the order named; all of them when `names` is empty.
+// False with the first unknown name in *unknown.
+bool select_fields(std::span<const Field> fields, const std::vector<std::string> &names,
+                   std::vector<const Field *> *out, std::string *unknown);
+
+// A text field up to its terminator or its end (CurrentProfile may fill all
+// of its bytes).
+std::string field_text(const uint8_t *record, const Field &f);
+int64_t field_number(const uint8_t *record, const Field &f);
+
+struct TextStyle {
+    bool full_lists = false;  // print long comma lists whole
+    bool bare = false;        // one field: its value alone, for scripts
+};
+
+void write_text(std::ostream &out, const uint8_t *record, const std::vector<const Field *> &fields,
+                const TextStyle &style);
+void write_json(dsltools::json::Writer &w, const uint8_t *record, const std::vector<const Field *> &fields);
+
+// The week record by day slot: each slot of the statistics record summed
+// over the slot's 24 hours.
+struct DaySums {
+    uint64_t slot[17] = {};
+};
+std::vector<DaySums> week_by_day(const DslTr69WeekStatsRecord &week);
+
+// The statistics counters shown in the week tables.
+extern const char *const kWeekColumns[7];
+
+void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours);
+void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours);
+
+void write_isp_text(std::ostream &out, const DslIspParameters &p);
+void write_isp_json(dsltools::json::Writer &w, const DslIspParameters &p);
+
+}  // namespace dslrmgmt
+
+#endif

@@ -1,0 +1,73 @@
+// The library as the agent runs it: a log stream of the host's choosing,
+// Init, the calls, Exit. When no DSL manager simulator serves the runtime
+// directory, a simulated device runs in this process for the session.
+#ifndef DSLRMGMT_SESSION_H
+#define DSLRMGMT_SESSION_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device.h"
+
+namespace dslrmgmt {
+
+// Exit statuses of the tool.
+constexpr int kExitFailed = 1;       // an operation failed (a send, a file)
+constexpr int kExitUsage = 2;        // the command line or a setting is wrong
+constexpr int kExitUnreachable = 3;  // no DSL manager, or it stopped answering
+
+// A failure to report as one line and an exit status.
+struct Failure {
+    int status;
+    std::string message;
+};
+
+struct SessionOptions {
+    std::string runtime_dir;  // empty: the platform's default
+    std::string log_path;     // empty: dslrmgmt.log in the runtime directory
+    bool attach_only = false; // never start a simulated device in-process
+    linesim::DeviceOptions device;
+};
+
+class Session {
+public:
+    Session() = default;
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Opens the log, finds or starts the DSL manager, and runs Init. Throws
+    // Failure.
+    void open(const SessionOptions &o);
+    // Exit, and the in-process device's end.
+    void close();
+
+    // Runs one library call that reads port data, then checks that the data
+    // is fresh: the refresh inside the call reached the DSL manager. A call
+    // that found data just short of the age limit is made once more. Throws
+    // Failure when the manager did not answer. While the call waits, a
+    // terminal on stderr shows it.
+    void read(const std::function<void()> &call);
+
+    bool embedded() const { return device_ != nullptr; }
+    linesim::Device *device() { return device_.get(); }
+    const std::string &runtime_dir() const { return dir_; }
+    const std::string &log_path() const { return log_; }
+    // The shared memory as Init registered it (what the KPI update takes).
+    const uint8_t *area() const { return area_; }
+
+private:
+    bool data_fresh() const;
+
+    std::string dir_;
+    std::string log_;
+    std::unique_ptr<linesim::Device> device_;
+    const uint8_t *area_ = nullptr;
+    bool initialized_ = false;
+};
+
+}  // namespace dslrmgmt
+
+#endif

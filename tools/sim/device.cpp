@@ -1,0 +1,241 @@
+// A simulated device over the host platform library.
+#include "device.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <ctime>
+
+#include <unistd.h>
+
+#include "dslsim.h"
+
+namespace linesim {
+
+namespace {
+
+// Local seconds of the wall clock.
+int64_t local_now() {
+    time_t t = std::time(nullptr);
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    return static_cast<int64_t>(t) + tm.tm_gmtoff;
+}
+
+// The data of a fresh area counts as an hour old.
+constexpr uint32_t kInitialAgeMs = 3600u * 1000u;
+
+}  // namespace
+
+bool use_runtime_dir(const std::string &dir, std::string *where, std::string *error) {
+    if (!dir.empty() && dslsim_set_runtime_dir(dir.c_str()) != 0) {
+        *error = "cannot use the runtime directory " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    const char *d = dslsim_runtime_dir();
+    const char *env = std::getenv("DSLSIM_DIR");
+    if (!d && dir.empty() && !(env && *env)) {
+        std::string fallback = "/tmp/dslsim-" + std::to_string(geteuid());
+        if (dslsim_set_runtime_dir(fallback.c_str()) == 0) d = dslsim_runtime_dir();
+    }
+    if (!d) {
+        *error = std::string("cannot use a runtime directory: ") + std::strerror(errno);
+        return false;
+    }
+    *where = d;
+    return true;
+}
+
+DslIspParameters default_isp_parameters() {
+    DslIspParameters p{};
+    p.ctl_bits = DSL_ISP_CTL_BITS_FORCED;
+    p.ds_margin_offset = 0;
+    p.us_noise_bits = 0;
+    p.rfi_mode = 1;
+    p.ds_inp = 2;
+    return p;
+}
+
+TrainConditions conditions_from(const DslIspParameters &cfg) {
+    TrainConditions c;
+    double offset = static_cast<int32_t>(cfg.ds_margin_offset) / 10.0;
+    // A target margin below 0 dB or above 31 dB is not something a
+    // transceiver trains to.
+    c.ds_margin_offset_db = std::fmax(-6.0, std::fmin(offset, 25.0));
+    c.ds_inp = cfg.ds_inp > 16 ? 16 : cfg.ds_inp;
+    c.rfi_notching = cfg.rfi_mode != 0;
+    return c;
+}
+
+Device::Device(DeviceOptions options) : options_(std::move(options)) {}
+
+Device::~Device() { stop(); }
+
+bool Device::check(const DeviceOptions &o, std::string *error) {
+    for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) {
+        if (!find_profile(o.profiles[port])) {
+            *error = "unknown profile '" + o.profiles[port] + "' (known: " + profile_names() + ")";
+            return false;
+        }
+        if (o.loop_m[port] > 10000) {
+            *error = "a loop of " + std::to_string(o.loop_m[port]) + " m is longer than any DSL line (at most 10000)";
+            return false;
+        }
+    }
+    if (!(o.time_scale >= 0) || o.time_scale > 1e7) {
+        *error = "the time scale must be between 0 and 10000000";
+        return false;
+    }
+    if (o.uptime_hours > 24 * 365) {
+        *error = "an uptime of more than a year is not simulated";
+        return false;
+    }
+    return true;
+}
+
+bool Device::create(std::string *error, const DslIspParameters *isp) {
+    if (!check(options_, error)) return false;
+    if (dslsim_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) {
+        const char *dir = dslsim_runtime_dir();
+        *error = std::string("cannot create the shared memory for ") + (dir ? dir : "the runtime directory") +
+                 ": " + std::strerror(errno);
+        return false;
+    }
+    area_ = true;
+    real_start_ = std::chrono::steady_clock::now();
+    sim_start_ = local_now();
+    // By default the manager has been up since a little after midnight six
+    // days back, so the whole of its history fits the week the block keeps.
+    int64_t manager_start = options_.uptime_hours < 0
+                                ? (day_number(sim_start_) - 6) * kDay + 4 * kHour + 13 * 60
+                                : sim_start_ - static_cast<int64_t>(options_.uptime_hours * kHour);
+
+    DslIspParameters cfg = isp ? *isp : default_isp_parameters();
+    TrainConditions conditions = conditions_from(cfg);
+    uint32_t mono = dslsim_now_secs();
+    lines_.clear();
+    dslsim_write_lock();
+    *dslsim_global_config() = cfg;
+    for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) {
+        const Profile *p = find_profile(options_.profiles[port]);
+        auto line = std::make_unique<Line>(*p, options_.loop_m[port], options_.seed * 7919 + port);
+        line->set_conditions(conditions);
+        uint8_t *block = dslsim_port(port);
+        line->start(block, manager_start, sim_start_, mono);
+        uint32_t stamp = dslsim_now_ms() - kInitialAgeMs;
+        std::memcpy(block + DSL_SHM_OFF_LAST_UPDATE_MS, &stamp, sizeof stamp);
+        lines_.push_back(std::move(line));
+    }
+    dslsim_write_unlock();
+    dslsim_set_ata_mode(options_.ata_mode ? 1 : 0);
+    applies_seen_ = dslsim_driver_applies();
+    dslsim_manager_set_refresh(&Device::on_refresh, this);
+    return true;
+}
+
+bool Device::start_manager(std::string *error) {
+    if (dslsim_manager_start() != 0) {
+        const char *dir = dslsim_runtime_dir();
+        std::string where = dir ? dir : "the runtime directory";
+        *error = errno == EADDRINUSE ? "another DSL manager already serves " + where
+                                     : "cannot start the DSL manager in " + where + ": " + std::strerror(errno);
+        return false;
+    }
+    manager_ = true;
+    return true;
+}
+
+void Device::stop() {
+    if (manager_) dslsim_manager_stop();
+    manager_ = false;
+    if (area_) {
+        dslsim_manager_set_refresh(nullptr, nullptr);
+        dslsim_area_remove();
+    }
+    area_ = false;
+}
+
+int64_t Device::now() const {
+    auto real = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start_).count();
+    return sim_start_ + static_cast<int64_t>(real * options_.time_scale);
+}
+
+void Device::on_refresh(void *self) { static_cast<Device *>(self)->update_locked(); }
+
+// Under the writer lock.
+void Device::update_locked() {
+    int64_t t = now();
+    uint32_t mono = dslsim_now_secs();
+    for (unsigned port = 0; port < lines_.size(); ++port) {
+        uint8_t *block = dslsim_port(port);
+        if (!block) continue;
+        lines_[port]->advance(block, t, mono);
+        uint32_t stamp = dslsim_now_ms();
+        std::memcpy(block + DSL_SHM_OFF_LAST_UPDATE_MS, &stamp, sizeof stamp);
+    }
+}
+
+void Device::update() {
+    if (!area_) return;
+    dslsim_write_lock();
+    update_locked();
+    dslsim_write_unlock();
+}
+
+bool Device::apply_driver_config() {
+    if (!area_) return false;
+    unsigned applies = dslsim_driver_applies();
+    if (applies == applies_seen_) return false;
+    applies_seen_ = applies;
+    dslsim_write_lock();
+    TrainConditions c = conditions_from(*dslsim_global_config());
+    int64_t t = now();
+    uint32_t mono = dslsim_now_secs();
+    for (unsigned port = 0; port < lines_.size(); ++port) {
+        uint8_t *block = dslsim_port(port);
+        if (!block) continue;
+        lines_[port]->retrain(block, c, t, mono);
+        uint32_t stamp = dslsim_now_ms();
+        std::memcpy(block + DSL_SHM_OFF_LAST_UPDATE_MS, &stamp, sizeof stamp);
+    }
+    dslsim_write_unlock();
+    return true;
+}
+
+// ---- the receiving end of messages -------------------------------------------
+
+MessageSink::~MessageSink() { close(); }
+
+bool MessageSink::open(const char *name, Handler handler) {
+    close();
+    receiver_ = dslsim_receiver_open(name);
+    if (!receiver_) return false;
+    handler_ = std::move(handler);
+    stop_ = false;
+    thread_ = std::thread([this] {
+        std::string buf(70000, '\0');
+        while (!stop_) {
+            auto asked = std::chrono::steady_clock::now();
+            int n = dslsim_receiver_next(receiver_, buf.data(), buf.size(), 200);
+            if (n < 0) {
+                // Without a bus the call returns at once; do not spin.
+                if (std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(50))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                continue;
+            }
+            size_t len = static_cast<size_t>(n) < buf.size() - 1 ? static_cast<size_t>(n) : buf.size() - 1;
+            handler_(std::string(buf.data(), len));
+        }
+    });
+    return true;
+}
+
+void MessageSink::close() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (receiver_) dslsim_receiver_close(receiver_);
+    receiver_ = nullptr;
+}
+
+}  // namespace linesim

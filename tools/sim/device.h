@@ -1,0 +1,118 @@
+// A simulated device: the DSL manager's shared-memory area with a line on
+// each port, the global configuration, and the manager's side of the event
+// service and the IPC bus (the host platform library's). Both the daemon
+// (dslmgr-sim) and the agent's tool (dslrmgmt, when no daemon runs) build
+// their device from this.
+#ifndef LINESIM_DEVICE_H
+#define LINESIM_DEVICE_H
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dslremotemgmt.h"
+#include "line.h"
+#include "profiles.h"
+
+struct dslsim_receiver;
+
+namespace linesim {
+
+struct DeviceOptions {
+    // One profile per port; port 1's trained mode is what the KPI report
+    // calls the bonding status, so a single line leaves it down.
+    std::string profiles[DSL_REMOTE_MGMT_MAX_PORTS] = {"vdsl2-17a", "down"};
+    unsigned loop_m[DSL_REMOTE_MGMT_MAX_PORTS] = {0, 0};  // 0: the profile's own
+    double time_scale = 1.0;  // simulated seconds per real second; 0 freezes the lines
+    // How long the manager has been up when the device starts, in hours:
+    // its history covers that much. Negative: since a little after midnight
+    // six days back, a full week.
+    double uptime_hours = -1;
+    uint64_t seed = 1;
+    bool ata_mode = false;
+};
+
+// Settles the runtime directory: `dir` when given, else the platform's
+// default; when that default cannot be used (a $XDG_RUNTIME_DIR that does
+// not exist, say) and $DSLSIM_DIR is not set, /tmp/dslsim-<uid>. False with
+// a one-line reason.
+bool use_runtime_dir(const std::string &dir, std::string *where, std::string *error);
+
+// The ISP configuration a fresh device starts with.
+DslIspParameters default_isp_parameters();
+// How a line trains under an ISP configuration: the margin offset is in
+// 0.1 dB, the impulse protection in symbols, any RFI mode notches.
+TrainConditions conditions_from(const DslIspParameters &cfg);
+
+class Device {
+public:
+    explicit Device(DeviceOptions options);
+    ~Device();
+    Device(const Device &) = delete;
+    Device &operator=(const Device &) = delete;
+
+    // Validates the options; false with a one-line reason.
+    static bool check(const DeviceOptions &o, std::string *error);
+
+    // Creates the area in the runtime directory in force, fills each port
+    // and the global configuration (`isp`, or the defaults), and hooks the
+    // lines into the manager's refresh. The data starts out older than the
+    // library's freshness limit, so the first reader asks for an update.
+    bool create(std::string *error, const DslIspParameters *isp = nullptr);
+    // Runs the manager side (event service and bus) in a thread.
+    bool start_manager(std::string *error);
+    // Stops the manager and removes the area (and with it the sockets).
+    void stop();
+
+    // The manager's own periodic update: the lines move on to now and the
+    // update time is stamped.
+    void update();
+    // Applies the global configuration to the lines when the driver was
+    // asked to since the last call; true when it did.
+    bool apply_driver_config();
+
+    int64_t now() const;  // simulated local seconds
+    const Line &line(unsigned port) const { return *lines_.at(port); }
+    unsigned ports() const { return static_cast<unsigned>(lines_.size()); }
+    const DeviceOptions &options() const { return options_; }
+
+private:
+    static void on_refresh(void *self);
+    void update_locked();
+
+    DeviceOptions options_;
+    std::chrono::steady_clock::time_point real_start_;
+    int64_t sim_start_ = 0;
+    std::vector<std::unique_ptr<Line>> lines_;
+    bool area_ = false;
+    bool manager_ = false;
+    unsigned applies_seen_ = 0;
+};
+
+// A receiver on the bus that hands each message to a callback, on a thread
+// of its own: the DSL manager's end of the KPI report.
+class MessageSink {
+public:
+    using Handler = std::function<void(const std::string &)>;
+    MessageSink() = default;
+    ~MessageSink();
+    MessageSink(const MessageSink &) = delete;
+    MessageSink &operator=(const MessageSink &) = delete;
+    bool open(const char *name, Handler handler);
+    void close();
+
+private:
+    dslsim_receiver *receiver_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    Handler handler_;
+};
+
+}  // namespace linesim
+
+#endif

@@ -1,0 +1,331 @@
+// The line profiles and the loop model.
+//
+// The model is the textbook one, good enough to give curves and numbers that
+// belong together: attenuation of a 0.4 mm copper pair growing with the
+// square root of frequency, far-end crosstalk from the other pairs of the
+// binder (mostly cancelled on a vectored line), a background noise floor and
+// some radio ingress; SNR is what is left of the transmit PSD, the bits per
+// sub-carrier follow from the SNR gap and the margin, and the rate from the
+// bits. Everything the port block publishes about the line (HLOG, QLN, SNR,
+// LATN, rates, margins, power) comes out of the same numbers.
+#include "profiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "port_fields.h"
+
+namespace linesim {
+
+namespace {
+
+// clang-format off
+constexpr Profile kProfiles[] = {
+    {
+        .name = "vdsl2-17a",
+        .summary = "vectored VDSL2 17a, Annex B (band plan 998ADE17), 420 m",
+        .trained_mode = 7, .annex_flags = 0x02, .data_path = 1, .vdsl_profile = 7,
+        .gvector = 2, .rtx = 1,
+        .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
+        .default_loop_m = 420, .tones = 4096,
+        .ds_bands = {{33, 859}, {1206, 1971}, {2783, 4095}}, .ds_band_count = 3,
+        .us_bands = {{6, 32}, {870, 1205}, {1972, 2782}}, .us_band_count = 3,
+        .ds_psd = -60.0, .us_psd = -60.0, .max_power_ds = 14.5, .max_power_us = 14.5,
+        .disturbers = 20, .vectoring_db = 25.0,
+        .ds_cap_kbps = 100000, .us_cap_kbps = 40000, .target_margin_db = 6.0,
+        .far_end = {
+            .g994_vendor_id = {0x3D, 0x00, 'X', 'S', 'I', 'M', 0x05, 0x21},
+            .version = "XS-17.3.2",
+            .system_version = "XS-CAB 17.3.2",
+            .serial = "XS0417-CAB3-LT7-P12",
+            .description = "XSIM lab cabinet 3, vectoring group 1, port 12",
+        },
+        .errors = {.crc_ds = 0.4, .crc_us = 0.2, .fec_ds = 900, .fec_us = 160,
+                   .bursts = 0.08, .burst_crc = 3, .resyncs = 0.003},
+        .down_for_hours = 0,
+    },
+    {
+        .name = "adsl2plus-a",
+        .summary = "ADSL2+ Annex A, interleaved, 2800 m",
+        .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
+        .gvector = 0, .rtx = 3,
+        .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
+        .default_loop_m = 2800, .tones = 512,
+        .ds_bands = {{32, 511}}, .ds_band_count = 1,
+        .us_bands = {{6, 31}}, .us_band_count = 1,
+        .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
+        .disturbers = 10, .vectoring_db = 0.0,
+        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .target_margin_db = 6.0,
+        .far_end = {
+            .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
+            .version = "YS-9.4.0",
+            .system_version = "YS-IPD 9.4.0",
+            .serial = "YS2281-SH2-SL5-P33",
+            .description = "YSIM lab exchange DSLAM, shelf 2, slot 5, port 33",
+        },
+        .errors = {.crc_ds = 3.0, .crc_us = 0.8, .fec_ds = 4000, .fec_us = 300,
+                   .bursts = 0.35, .burst_crc = 25, .resyncs = 0.012},
+        .down_for_hours = 0,
+    },
+    {
+        .name = "down",
+        .summary = "ADSL2+ Annex A on a 4600 m loop that lost sync 5 hours ago",
+        .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
+        .gvector = 0, .rtx = 3,
+        .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
+        .default_loop_m = 4600, .tones = 512,
+        .ds_bands = {{32, 511}}, .ds_band_count = 1,
+        .us_bands = {{6, 31}}, .us_band_count = 1,
+        .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
+        .disturbers = 24, .vectoring_db = 0.0,
+        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .target_margin_db = 6.0,
+        .far_end = {
+            .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
+            .version = "YS-9.4.0",
+            .system_version = "YS-IPD 9.4.0",
+            .serial = "YS2281-SH1-SL2-P07",
+            .description = "YSIM lab exchange DSLAM, shelf 1, slot 2, port 7",
+        },
+        .errors = {.crc_ds = 14.0, .crc_us = 3.0, .fec_ds = 9000, .fec_us = 700,
+                   .bursts = 1.2, .burst_crc = 40, .resyncs = 0.05},
+        .down_for_hours = 5,
+    },
+};
+// clang-format on
+
+// Radio ingress: medium-wave broadcasters (the ADSL band) and the amateur
+// bands (the VDSL2 bands), in Hz, with their level in dBm/Hz.
+// RFI notching protects the amateur bands only.
+struct Ingress {
+    double from_hz;
+    double to_hz;
+    double level;
+    bool amateur;
+};
+constexpr Ingress kIngress[] = {
+    {531e3, 540e3, -108, false}, {693e3, 702e3, -104, false}, {909e3, 918e3, -110, false},
+    {1089e3, 1098e3, -106, false}, {1215e3, 1224e3, -112, false}, {1458e3, 1467e3, -113, false},
+    {1.81e6, 2.0e6, -122, true}, {3.5e6, 3.8e6, -118, true}, {7.0e6, 7.2e6, -116, true},
+    {10.1e6, 10.15e6, -124, true}, {14.0e6, 14.35e6, -121, true},
+};
+
+constexpr double kNoiseFloor = -140.0;     // dBm/Hz, receiver and background
+constexpr double kSnrCeiling = 58.0;       // dB, what the transceivers resolve
+constexpr double kSnrGap = 9.75;           // dB, uncoded QAM at 1e-7
+constexpr double kCodingGain = 5.0;        // dB, trellis and Reed-Solomon
+constexpr double kSymbolRate = 4000.0;     // data symbols per second
+constexpr unsigned kMaxBits = 15;
+constexpr double kFramingOverhead = 0.06;  // share of the bits that carry no data
+
+double db_sum(double a, double b) { return 10.0 * std::log10(std::pow(10.0, a / 10) + std::pow(10.0, b / 10)); }
+
+bool in_bands(unsigned tone, const Band *bands, unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        if (tone >= bands[i].first && tone <= bands[i].last) return true;
+    return false;
+}
+
+double ingress_at(double f) {
+    double level = -200;
+    for (const Ingress &i : kIngress)
+        if (f >= i.from_hz - kToneSpacingHz && f <= i.to_hz + kToneSpacingHz) level = std::max(level, i.level);
+    return level;
+}
+
+bool in_amateur_band(double f) {
+    for (const Ingress &i : kIngress)
+        if (i.amateur && f >= i.from_hz && f <= i.to_hz) return true;
+    return false;
+}
+
+// One direction of the line: per-tone SNR and the rates it supports.
+struct Direction {
+    const Band *bands;
+    unsigned band_count;
+    double psd;
+    double max_power;
+    uint32_t cap;
+    double margin;    // target margin, dB
+    double overhead;  // framing and protection overhead
+};
+
+struct Tones {
+    std::vector<double> att;    // dB
+    std::vector<double> noise;  // dBm/Hz
+    std::vector<double> snr;    // dB, at the transmit PSD in force
+    std::vector<bool> used;     // in one of the direction's bands
+};
+
+// FEXT of `disturbers` pairs over the loop (the usual 1% worst-case model).
+double fext(double psd, double f, double att, unsigned loop_m, unsigned disturbers, double cancelled) {
+    if (disturbers == 0 || loop_m == 0) return -200;
+    double coupling = 10 * std::log10(8e-20 * std::pow(disturbers / 49.0, 0.6));
+    double feet = loop_m * 3.2808;
+    return psd + coupling + 10 * std::log10(feet) + 20 * std::log10(f) - att - cancelled;
+}
+
+Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const TrainConditions &c) {
+    Tones t;
+    t.att.resize(p.tones);
+    t.noise.resize(p.tones);
+    t.snr.resize(p.tones);
+    t.used.resize(p.tones);
+    for (unsigned k = 0; k < p.tones; ++k) {
+        double f = k * kToneSpacingHz;
+        double att = k == 0 ? 0 : loop_attenuation_db(f, loop_m);
+        double noise = kNoiseFloor + c.noise_offset_db;
+        if (k > 0) {
+            noise = db_sum(noise, fext(d.psd, f, att, loop_m, p.disturbers, p.vectoring_db));
+            noise = db_sum(noise, ingress_at(f));
+        }
+        double psd = d.psd;
+        if (c.rfi_notching && in_amateur_band(f)) psd -= 30;
+        double raw = psd - att - noise;
+        // The transceivers' own noise caps the SNR smoothly.
+        double snr = -10 * std::log10(std::pow(10.0, -raw / 10) + std::pow(10.0, -kSnrCeiling / 10));
+        t.att[k] = att;
+        t.noise[k] = noise;
+        t.snr[k] = std::max(0.0, snr);
+        t.used[k] = in_bands(k, d.bands, d.band_count);
+    }
+    return t;
+}
+
+unsigned bits_at(double snr, double margin) {
+    double b = std::floor((snr - kSnrGap - margin + kCodingGain) / 3.0103);
+    if (b < 1) return 0;
+    return b > kMaxBits ? kMaxBits : static_cast<unsigned>(b);
+}
+
+uint32_t rate_at(const Tones &t, double margin, double overhead, unsigned *tones_used = nullptr) {
+    double bits = 0;
+    unsigned n = 0;
+    for (size_t k = 0; k < t.snr.size(); ++k) {
+        if (!t.used[k]) continue;
+        unsigned b = bits_at(t.snr[k], margin);
+        bits += b;
+        if (b) ++n;
+    }
+    if (tones_used) *tones_used = n;
+    return static_cast<uint32_t>(bits * kSymbolRate * (1 - overhead) / 1000.0);
+}
+
+struct Trained {
+    uint32_t rate;
+    uint32_t attainable;
+    double margin;
+    double power;
+    unsigned tones_used;
+};
+
+Trained train(const Tones &t, const Direction &d) {
+    Trained r{};
+    r.attainable = rate_at(t, d.margin, d.overhead);
+    r.rate = d.cap && r.attainable > d.cap ? d.cap : r.attainable;
+    r.margin = d.margin;
+    if (r.rate < r.attainable) {
+        // A capped line keeps the margin that the spare bits give: the
+        // largest margin at which the plan's rate still fits.
+        double lo = d.margin;
+        double hi = 40.0;
+        for (int i = 0; i < 40; ++i) {
+            double mid = (lo + hi) / 2;
+            if (rate_at(t, mid, d.overhead) >= r.rate)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        r.margin = lo;
+    }
+    rate_at(t, r.margin, d.overhead, &r.tones_used);
+    double mw = 0;
+    for (size_t k = 0; k < t.snr.size(); ++k)
+        if (t.used[k]) mw += std::pow(10.0, d.psd / 10) * kToneSpacingHz;
+    r.power = mw > 0 ? std::min(10 * std::log10(mw), d.max_power) : 0;
+    return r;
+}
+
+uint16_t band_latn(const Tones &t, const Band &b) {
+    double sum = 0;
+    unsigned n = 0;
+    for (unsigned k = b.first; k <= b.last && k < t.att.size(); ++k) {
+        sum += t.att[k];
+        ++n;
+    }
+    if (n == 0) return 0;
+    return static_cast<uint16_t>(std::lround(std::min(102.2, sum / n) * 10));
+}
+
+}  // namespace
+
+std::span<const Profile> profiles() { return kProfiles; }
+
+const Profile *find_profile(std::string_view name) {
+    for (const Profile &p : kProfiles)
+        if (name == p.name) return &p;
+    return nullptr;
+}
+
+std::string profile_names() {
+    std::string s;
+    for (const Profile &p : kProfiles) {
+        if (!s.empty()) s += ", ";
+        s += p.name;
+    }
+    return s;
+}
+
+double loop_attenuation_db(double f_hz, unsigned loop_m) {
+    if (loop_m == 0) return 0;
+    double mhz = f_hz / 1e6;
+    // 0.4 mm PE-insulated pair: about 19 dB/km at 1 MHz, 80 dB/km at 17 MHz.
+    return loop_m / 1000.0 * (18.87 * std::sqrt(mhz) + 0.13 * mhz) + 0.4;
+}
+
+LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c) {
+    LineShape s;
+    if (p.trained_mode == 0) return s;
+    double overhead = kFramingOverhead + 0.01 * c.ds_inp;
+    Direction ds{p.ds_bands, p.ds_band_count, p.ds_psd, p.max_power_ds, p.ds_cap_kbps,
+                 p.target_margin_db + c.ds_margin_offset_db, overhead};
+    Direction us{p.us_bands, p.us_band_count, p.us_psd, p.max_power_us, p.us_cap_kbps,
+                 p.target_margin_db, kFramingOverhead};
+    Tones tds = measure(p, ds, loop_m, c);
+    Tones tus = measure(p, us, loop_m, c);
+    Trained rds = train(tds, ds);
+    Trained rus = train(tus, us);
+
+    s.up = true;
+    s.group_size = p.tones / field::kGroups;
+    for (unsigned g = 0; g < field::kGroups; ++g) {
+        unsigned k = g * s.group_size;
+        if (!tds.used[k]) {
+            s.snr[g] = 255;
+            s.qln[g] = 255;
+            s.hlog[g] = 1023;
+            continue;
+        }
+        s.snr[g] = static_cast<uint8_t>(std::clamp(std::lround((tds.snr[k] + 32) * 2), 0L, 254L));
+        s.qln[g] = static_cast<uint8_t>(std::clamp(std::lround((-23 - tds.noise[k]) * 2), 0L, 254L));
+        s.hlog[g] = static_cast<uint16_t>(std::clamp(std::lround((6 + tds.att[k]) * 10), 0L, 1022L));
+    }
+    for (unsigned b = 0; b < p.ds_band_count; ++b) s.latn_ds[b] = band_latn(tds, p.ds_bands[b]);
+    for (unsigned b = 0; b < p.us_band_count; ++b) s.latn_us[b] = band_latn(tus, p.us_bands[b]);
+    s.ds_rate = rds.rate;
+    s.us_rate = rus.rate;
+    s.ds_attainable = rds.attainable;
+    s.us_attainable = rus.attainable;
+    s.ds_margin_db = rds.margin;
+    s.us_margin_db = rus.margin;
+    s.ds_power_dbm = rds.power;
+    s.us_power_dbm = rus.power;
+    s.ds_tones_used = rds.tones_used;
+    // Retransmission protects by itself; an interleaved line protects with
+    // what was asked for, at least two symbols.
+    s.ds_inp = p.rtx == 1 ? 0.0 : std::max(2.0, static_cast<double>(c.ds_inp));
+    return s;
+}
+
+}  // namespace linesim
