@@ -15,8 +15,6 @@ program=$DSL_HOST_BUILD/tools/dslrmgmt
   dsl_host_configure
 } >&2
 # Only what the program needs.
-cmake --build "$DSL_HOST_BUILD" --target help 2>/dev/null | grep -qw dslrmgmt ||
-  dsl_die "the build has no dslrmgmt program: tools/ does not define it yet"
 dsl_host_build --target dslrmgmt >&2
 [ -x "$program" ] || dsl_die "$program was not built"
 exec "$program" "$@"
