@@ -146,7 +146,7 @@ TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
         "\nWeek statistics, summed by day slot",
         "\nWANDSLInterfaceConfig.TestParams",
         "\nKPI document: built, not sent",
-        "as sent (",
+        "  text (",
     };
     size_t pos = 0;
     for (const char *s : sections) {

@@ -232,7 +232,7 @@ void kpi_text(std::ostream &out, const KpiOutcome &k) {
             out << "  " << name << std::string(width - std::strlen(name) + 2, ' ') << shown << "\n";
         }
     }
-    out << "  as sent (" << k.document.size() << " bytes): " << k.document << "\n";
+    out << "  text (" << k.document.size() << " bytes): " << k.document << "\n";
     if (!k.delivered.empty()) out << "  received by KPI: " << k.delivered << "\n";
 }
 
