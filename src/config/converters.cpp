@@ -42,6 +42,20 @@ uint32_t scaled(uint32_t value, const DslRemoteMgmtMapEntry *row) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
+// "00" to "FF", for writing a byte's two hex digits at a time.
+struct HexPairs {
+    char pair[256][2];
+};
+constexpr HexPairs make_hex_pairs() {
+    HexPairs t{};
+    for (int i = 0; i < 256; ++i) {
+        t.pair[i][0] = kHexDigits[i >> 4];
+        t.pair[i][1] = kHexDigits[i & 0x0F];
+    }
+    return t;
+}
+constexpr HexPairs kHexPairs = make_hex_pairs();
+
 // "00" to "99", for writing two decimal digits at a time.
 struct DigitPairs {
     char pair[100][2];
@@ -76,29 +90,41 @@ constexpr ByteTexts make_byte_texts() {
 }
 constexpr ByteTexts kByteTexts = make_byte_texts();
 
-uint32_t decimal_length(uint32_t v) {
-    if (v < 10) return 1;
-    if (v < 100) return 2;
-    if (v < 1000) return 3;
-    if (v < 10000) return 4;
-    return 5;  // enough for any 16-bit number
+// Writes the decimal digits of v (below 65536) at p, without a terminator,
+// and returns their count: exactly that many bytes are written.
+inline uint32_t write_u16_decimal(char *p, uint32_t v) {
+    if (v < 100) {
+        if (v < 10) {
+            p[0] = static_cast<char>('0' + v);
+            return 1;
+        }
+        std::memcpy(p, kDigitPairs.pair[v], 2);
+        return 2;
+    }
+    if (v < 10000) {
+        uint32_t hi = v / 100;
+        uint32_t lo = v - hi * 100;
+        if (hi < 10) {
+            p[0] = static_cast<char>('0' + hi);
+            std::memcpy(p + 1, kDigitPairs.pair[lo], 2);
+            return 3;
+        }
+        std::memcpy(p, kDigitPairs.pair[hi], 2);
+        std::memcpy(p + 2, kDigitPairs.pair[lo], 2);
+        return 4;
+    }
+    uint32_t top = v / 10000;
+    uint32_t rest = v - top * 10000;
+    uint32_t hi = rest / 100;
+    p[0] = static_cast<char>('0' + top);
+    std::memcpy(p + 1, kDigitPairs.pair[hi], 2);
+    std::memcpy(p + 3, kDigitPairs.pair[rest - hi * 100], 2);
+    return 5;
 }
 
-// Writes the len decimal digits of v at p, without a terminator.
-void write_decimal(char *p, uint32_t len, uint32_t v) {
-    char *end = p + len;
-    while (v >= 100) {
-        uint32_t q = v / 100;
-        end -= 2;
-        std::memcpy(end, kDigitPairs.pair[v - q * 100], 2);
-        v = q;
-    }
-    if (v >= 10) {
-        std::memcpy(end - 2, kDigitPairs.pair[v], 2);
-    } else {
-        end[-1] = static_cast<char>('0' + v);
-    }
-}
+// The longest element of each list with its comma: "65535," and "255,".
+constexpr uint32_t kMaxU16Item = 6;
+constexpr uint32_t kMaxU8Item = 4;
 
 // ---- snprintf-shaped output -------------------------------------------------
 
@@ -134,12 +160,9 @@ bool put_item(Out &o, const char *text, uint32_t len) {
     return false;
 }
 
-// strncpy(d, s, size) for a source that may not be terminated within size.
-void copy_padded(char *d, const char *s, uint32_t size) {
-    size_t len = strnlen(s, size);
-    std::memcpy(d, s, len);
-    std::memset(d + len, 0, size - len);
-}
+// The text cut to size bytes, NULs after it up to size; the source need not
+// be terminated within size.
+void copy_padded(char *d, const char *s, uint32_t size) { std::strncpy(d, s, size); }
 
 const DslRemoteMgmtStringMap *string_map(const DslRemoteMgmtMapEntry *row) {
     return static_cast<const DslRemoteMgmtStringMap *>(row->arg.table);
@@ -219,24 +242,28 @@ int dsl_remote_mgmt_utils_U16ArrayToString(const DslRemoteMgmtMapEntry *row, con
     if (count == 0 || row->dstSize == 0) return 0;
     const uint8_t *in = src + row->srcOffset;
     Out o{reinterpret_cast<char *>(dst + row->dstOffset), row->dstSize};
-    char buf[5];
-    for (uint32_t i = 0; i + 1 < count; ++i) {
-        uint32_t v = load<uint16_t>(in + 2 * i);
-        uint32_t len = decimal_length(v);
-        if (len + 1 < o.left) {
-            write_decimal(o.p, len, v);
+    const uint32_t last = count - 1;
+    uint32_t i = 0;
+    while (i < last) {
+        // A run of elements that fit with their commas whatever their
+        // values, with room to spare: no per-element check of the space.
+        uint32_t run = (o.left - 1) / kMaxU16Item;
+        if (run == 0) break;
+        if (run > last - i) run = last - i;
+        char *start = o.p;
+        for (const uint32_t end = i + run; i < end; ++i) {
+            uint32_t len = write_u16_decimal(o.p, load<uint16_t>(in + 2 * i));
             o.p[len] = ',';
             o.p += len + 1;
-            o.left -= len + 1;
-            continue;
         }
-        write_decimal(buf, len, v);
-        put_last(o, buf, len);
-        return 0;
+        o.left -= static_cast<uint32_t>(o.p - start);
     }
-    uint32_t v = load<uint16_t>(in + 2 * (count - 1));
-    uint32_t len = decimal_length(v);
-    write_decimal(buf, len, v);
+    char buf[5];
+    for (; i < last; ++i) {
+        uint32_t len = write_u16_decimal(buf, load<uint16_t>(in + 2 * i));
+        if (!put_item(o, buf, len)) return 0;
+    }
+    uint32_t len = write_u16_decimal(buf, load<uint16_t>(in + 2 * last));
     put_last(o, buf, len);
     return 0;
 }
@@ -247,23 +274,29 @@ int dsl_remote_mgmt_utils_U8ArrayToString(const DslRemoteMgmtMapEntry *row, cons
     if (count == 0 || row->dstSize == 0) return 0;
     const uint8_t *in = src + row->srcOffset;
     Out o{reinterpret_cast<char *>(dst + row->dstOffset), row->dstSize};
-    for (uint32_t i = 0; i + 1 < count; ++i) {
-        const char *text = kByteTexts.text[in[i]];
-        uint32_t len = kByteTexts.len[in[i]];
-        if (o.left > sizeof kByteTexts.text[0]) {
-            // The whole slot fits in the field. Its bytes past this element
-            // (at most two) are always written over by what follows, which
-            // starts right after the element's comma with at least that much
-            // room, so the field ends up as if only the element were copied.
-            std::memcpy(o.p, text, sizeof kByteTexts.text[0]);
+    const uint32_t last = count - 1;
+    uint32_t i = 0;
+    while (i < last) {
+        // A run of elements whose whole 4-byte slots fit in the field. A
+        // slot's bytes past its element (at most two) are always written
+        // over by what follows, which starts right after the element's
+        // comma with at least that much room, so the field ends up as if
+        // only the element were copied.
+        uint32_t run = (o.left - 1) / kMaxU8Item;
+        if (run == 0) break;
+        if (run > last - i) run = last - i;
+        char *start = o.p;
+        for (const uint32_t end = i + run; i < end; ++i) {
+            const uint8_t v = in[i];
+            const uint32_t len = kByteTexts.len[v];
+            std::memcpy(o.p, kByteTexts.text[v], sizeof kByteTexts.text[0]);
             o.p += len + 1;
-            o.left -= len + 1;
-            continue;
         }
-        if (!put_item(o, text, len)) return 0;
+        o.left -= static_cast<uint32_t>(o.p - start);
     }
-    uint8_t last = in[count - 1];
-    put_last(o, kByteTexts.text[last], kByteTexts.len[last]);
+    for (; i < last; ++i)
+        if (!put_item(o, kByteTexts.text[in[i]], kByteTexts.len[in[i]])) return 0;
+    put_last(o, kByteTexts.text[in[last]], kByteTexts.len[in[last]]);
     return 0;
 }
 
@@ -295,24 +328,23 @@ int dsl_remote_mgmt_utils_UCharArrayToHex(const DslRemoteMgmtMapEntry *row, cons
     }
     if (count == 0) return 0;
 
+    // Bytes whose two digits fit together with a terminator.
+    const uint32_t fit = row->dstSize > 0 ? (row->dstSize - 1) / 2 : 0;
+    const uint32_t whole = count < fit ? count : fit;
     char *p = reinterpret_cast<char *>(dst + row->dstOffset);
-    uint32_t left = row->dstSize;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (left <= 2) {
-            // Two digits and a terminator no longer fit: cut as snprintf would.
-            if (left == 2) {
-                p[0] = kHexDigits[in[i] >> 4];
-                p[1] = '\0';
-            } else if (left == 1) {
-                p[0] = '\0';
-            }
-            dslrm::log_line("[RMGMT UTILS][ERR]converting data failed! No space left!\n");
-            return 0;
+    for (uint32_t i = 0; i < whole; ++i) std::memcpy(p + 2 * i, kHexPairs.pair[in[i]], 2);
+    p += 2 * whole;
+    if (whole < count) {
+        // Cut as snprintf would: the next byte's digits in what is left.
+        uint32_t left = row->dstSize - 2 * whole;
+        if (left == 2) {
+            p[0] = kHexDigits[in[whole] >> 4];
+            p[1] = '\0';
+        } else if (left == 1) {
+            p[0] = '\0';
         }
-        p[0] = kHexDigits[in[i] >> 4];
-        p[1] = kHexDigits[in[i] & 0x0F];
-        p += 2;
-        left -= 2;
+        dslrm::log_line("[RMGMT UTILS][ERR]converting data failed! No space left!\n");
+        return 0;
     }
     *p = '\0';
     return 0;
