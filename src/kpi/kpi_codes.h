@@ -33,6 +33,7 @@ void set_detail(const char *function, int line);
 // The check every generator call and block result goes through: 0 goes on;
 // otherwise the detail record is written and the error bit returned.
 inline uint32_t check(uint32_t result, const char *function, int line) {
+    if (result == 0) return 0;  // the common case stays inline
     uint32_t code = status_code(result);
     if (code != 0) set_detail(function, line);
     return code;

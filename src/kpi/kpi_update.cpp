@@ -131,6 +131,25 @@ int misc_lookup(DslRemoteMgmtKpiKey key, int32_t port, const void *shmData,
     return -1;
 }
 
+// yajl hands the callback a few hundred short pieces per document (a token,
+// a separator); fixed-size copies that overlap at the ends are inlined and
+// beat a call into memcpy for each of them.
+inline void copy_piece(char *dst, const char *piece, size_t n) {
+    if (n > 16) {
+        std::memcpy(dst, piece, n);
+    } else if (n >= 8) {
+        std::memcpy(dst, piece, 8);
+        std::memcpy(dst + n - 8, piece + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, piece, 4);
+        std::memcpy(dst + n - 4, piece + n - 4, 4);
+    } else if (n > 0) {
+        dst[0] = piece[0];
+        dst[n / 2] = piece[n / 2];
+        dst[n - 1] = piece[n - 1];
+    }
+}
+
 // Every step of the document body; a failing step's code and line end it.
 uint32_t add_data(int32_t port, const void *shmData, yajl_gen *gen) {
     static constexpr const char kFn[] = "dsl_remote_mgmt_kpi_add_data";
@@ -157,9 +176,10 @@ void dsl_remote_yajl_out_cb(void *context, const char *piece, size_t n) {
     if (out == nullptr || out->buf == nullptr) return;
     // len + 1 + n < size, written so that no sum can wrap.
     constexpr uint32_t kSize = DSL_REMOTE_MGMT_KPI_BUF_SIZE;
-    if (out->len < kSize - 1 && n < kSize - 1 - out->len) {
-        std::memcpy(out->buf + out->len, piece, n);
-        out->len += static_cast<uint32_t>(n);
+    const uint32_t len = out->len;
+    if (len < kSize - 1 && n < kSize - 1 - len) {
+        out->len = len + static_cast<uint32_t>(n);
+        copy_piece(out->buf + len, piece, n);  // last, so a long copy is a tail call
     } else {
         out->overflow = 1;
     }

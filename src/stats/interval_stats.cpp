@@ -10,11 +10,28 @@ namespace {
 constexpr int16_t kNoMin16 = 0x7FFF;
 constexpr uint32_t kNoMin32 = 0xFFFFFFFFu;
 
-inline void keep_min16(int16_t &running, int16_t value) {
-    if (value != 0 && value < running) running = value;
-}
+// The record as 32-bit words: its 32-bit fields lie in three runs of sums
+// and one run of minima, so the fold works on small word arrays that the
+// compiler keeps in registers or vectors.
+constexpr size_t kRecordWords = sizeof(DslIntervalStats) / 4;
+constexpr size_t word_of(size_t offset) { return offset / 4; }
 
-inline void keep_min32(uint32_t &running, uint32_t value) {
+struct WordRun {
+    size_t first;  // word index of the run's first field
+    size_t count;  // fields in the run
+};
+constexpr WordRun kSumsA = {word_of(offsetof(DslIntervalStats, stat4)), 8};     // stat4 .. ses_us
+constexpr WordRun kSumsB = {word_of(offsetof(DslIntervalStats, sum32_a)), 2};   // sum32_a, sum32_b
+constexpr WordRun kSumsC = {word_of(offsetof(DslIntervalStats, stat7)), 5};     // stat7 .. stat12
+constexpr WordRun kMins = {word_of(offsetof(DslIntervalStats, datarate_ds_min)), 8};  // .. min32_f
+
+static_assert(offsetof(DslIntervalStats, ses_us) == 4 * (kSumsA.first + kSumsA.count - 1));
+static_assert(offsetof(DslIntervalStats, sum32_b) == 4 * (kSumsB.first + kSumsB.count - 1));
+static_assert(offsetof(DslIntervalStats, stat12) == 4 * (kSumsC.first + kSumsC.count - 1));
+static_assert(offsetof(DslIntervalStats, min32_f) == 4 * (kMins.first + kMins.count - 1));
+static_assert(sizeof(DslIntervalStats) == 4 * kRecordWords);
+
+inline void keep_min16(int16_t &running, int16_t value) {
     if (value != 0 && value < running) running = value;
 }
 
@@ -31,8 +48,9 @@ inline void clear_mark16(int16_t &v) {
     if (v == kNoMin16) v = 0;
 }
 
-inline void clear_mark32(uint32_t &v) {
-    if (v == kNoMin32) v = 0;
+template <size_t N>
+inline void add_run(uint32_t (&acc)[N], const uint8_t *record, const WordRun &run) {
+    for (size_t j = 0; j < N; ++j) acc[j] += dslrm::load<uint32_t>(record + 4 * (run.first + j));
 }
 
 // Sum of the 16- or 32-bit field at fieldOffset over hour slots 0 to the
@@ -66,59 +84,51 @@ void qel_dsl_remote_mgmt_aggregate_stats(const DslIntervalStats *first, DslInter
     }
 
     acc.min16_a = acc.min16_b = kNoMin16;
-    acc.datarate_ds_min = acc.datarate_us_min = kNoMin32;
-    acc.min32_a = acc.min32_b = acc.min32_c = kNoMin32;
-    acc.min32_d = acc.min32_e = acc.min32_f = kNoMin32;
+    uint32_t sumsA[kSumsA.count] = {}, sumsB[kSumsB.count] = {}, sumsC[kSumsC.count] = {};
+    // Non-zero minima are kept as value - 1, so an input of 0 wraps to the
+    // largest number and never wins, and with the sign bit flipped, so that
+    // the unsigned comparison is a signed one: (value - 1) ^ 0x80000000 is
+    // value + 0x7FFFFFFF. Both save work per field and record.
+    constexpr uint32_t kBias = 0x7FFFFFFFu;
+    int32_t minsBiased[kMins.count];
+    for (int32_t &m : minsBiased) m = INT32_MAX;
 
     for (const DslIntervalStats *r = first, *end = first + count; r != end; ++r) {
+        const uint8_t *rec = reinterpret_cast<const uint8_t *>(r);
+        add_run(sumsA, rec, kSumsA);
+        add_run(sumsB, rec, kSumsB);
+        add_run(sumsC, rec, kSumsC);
+        for (size_t j = 0; j < kMins.count; ++j) {
+            const int32_t v =
+                static_cast<int32_t>(dslrm::load<uint32_t>(rec + 4 * (kMins.first + j)) + kBias);
+            minsBiased[j] = v < minsBiased[j] ? v : minsBiased[j];
+        }
+
         add16(acc.resync, r->resync);
         add16(acc.counter16, r->counter16);
         keep_min16(acc.min16_a, r->min16_a);
         keep_min16(acc.min16_b, r->min16_b);
-
-        acc.stat4 += r->stat4;
-        acc.stat3 += r->stat3;
-        acc.crc_ds += r->crc_ds;
-        acc.crc_us += r->crc_us;
-        acc.es_ds += r->es_ds;
-        acc.es_us += r->es_us;
-        acc.ses_ds += r->ses_ds;
-        acc.ses_us += r->ses_us;
-
-        keep_min32(acc.datarate_ds_min, r->datarate_ds_min);
-        keep_min32(acc.datarate_us_min, r->datarate_us_min);
-        keep_min32(acc.min32_a, r->min32_a);
-        keep_min32(acc.min32_b, r->min32_b);
-        keep_min32(acc.min32_c, r->min32_c);
-        keep_min32(acc.min32_d, r->min32_d);
-        keep_min32(acc.min32_e, r->min32_e);
-        keep_min32(acc.min32_f, r->min32_f);
-
-        acc.sum32_a += r->sum32_a;
-        acc.sum32_b += r->sum32_b;
-
         keep_max8(acc.max8_a, r->max8_a);
         keep_max8(acc.max8_b, r->max8_b);
         keep_max8(acc.max8_c, r->max8_c);
         // reserved83 is never read and stays 0.
-
-        acc.stat7 += r->stat7;
-        acc.stat6 += r->stat6;
-        acc.stat0 += r->stat0;
-        acc.stat13 += r->stat13;
-        acc.stat12 += r->stat12;
     }
 
     clear_mark16(acc.min16_a);
     clear_mark16(acc.min16_b);
-    clear_mark32(acc.datarate_ds_min);
-    clear_mark32(acc.datarate_us_min);
-    clear_mark32(acc.min32_a);
-    clear_mark32(acc.min32_b);
-    clear_mark32(acc.min32_c);
-    clear_mark32(acc.min32_d);
-    clear_mark32(acc.min32_e);
-    clear_mark32(acc.min32_f);
+    // Undo the bias; no non-zero input, or only the mark itself, leaves the
+    // mark, which becomes 0.
+    uint32_t mins[kMins.count];
+    for (size_t j = 0; j < kMins.count; ++j) {
+        const uint32_t m = static_cast<uint32_t>(minsBiased[j]) - kBias;
+        mins[j] = m == kNoMin32 ? 0 : m;
+    }
+
+    uint8_t *bytes = reinterpret_cast<uint8_t *>(&acc);
+    std::memcpy(bytes + 4 * kSumsA.first, sumsA, sizeof sumsA);
+    std::memcpy(bytes + 4 * kSumsB.first, sumsB, sizeof sumsB);
+    std::memcpy(bytes + 4 * kSumsC.first, sumsC, sizeof sumsC);
+    std::memcpy(bytes + 4 * kMins.first, mins, sizeof mins);
     *out = acc;
 }
 
