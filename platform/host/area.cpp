@@ -183,15 +183,20 @@ uint32_t atomic_add(uint32_t *p, uint32_t v) { return __atomic_add_fetch(p, v, _
 
 void run_refresh(dslsim_refresh_fn fn, void *user) {
     if (!ensure_view()) return;
-    // Shared: the refresh function may use the port helpers, and the view
-    // must not be unmapped under it.
-    std::shared_lock<std::shared_mutex> lock(g_view_mu);
-    if (!g_view.base) return;
+    // The writer lock first, then the view's mutex, in the order of every
+    // writer that calls the port helpers under the writer lock; the other
+    // order could deadlock against them. Shared: the refresh function may use
+    // the port helpers, and the view must not be unmapped under it.
     dslsim_write_lock();
-    if (fn)
-        fn(user);
-    else
-        stamp_all_ports_locked();
+    {
+        std::shared_lock<std::shared_mutex> lock(g_view_mu);
+        if (g_view.base) {
+            if (fn)
+                fn(user);
+            else
+                stamp_all_ports_locked();
+        }
+    }
     dslsim_write_unlock();
 }
 
