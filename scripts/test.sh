@@ -84,6 +84,8 @@ deps() { bash "$DSL_ROOT/scripts/deps.sh" --target; }
 host_configure() { dsl_host_configure; }
 host_build() { dsl_host_build; }
 host_test() { run_ctest "$DSL_HOST_BUILD"; }
+# The suite again under ASan+UBSan (build/asan) and TSan (build/tsan).
+host_sanitizers() { bash "$DSL_ROOT/scripts/sanitizers.sh"; }
 
 mips_yajl() { bash "$DSL_ROOT/scripts/target-yajl.sh"; }
 mips_configure() {
@@ -130,7 +132,7 @@ main() {
   fi
   for p in "${wanted[@]}"; do
     case $p in
-      host) pipeline host configure:host_configure build:host_build test:host_test ;;
+      host) pipeline host configure:host_configure build:host_build test:host_test sanitizers:host_sanitizers ;;
       mips) pipeline mips yajl:mips_yajl configure:mips_configure build:mips_build test:mips_test ;;
     esac
   done

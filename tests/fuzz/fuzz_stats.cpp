@@ -1,0 +1,127 @@
+// Fuzz target: the statistics getters over any area contents, any port and
+// any statistics type. Each record is compared with a reference computed
+// from the block: the counters for totals and showtime, the sums over the
+// current day's hours (nothing when the day or hour index is out of range),
+// the week's sums; every other type gives 68 zero bytes.
+#include <cstring>
+
+#include "fuzz/fuzz_controls.h"
+#include "fuzz/fuzz_oracle.h"
+
+namespace {
+
+using fuzz::load;
+using Rec = DslTr69StatsRecord;
+constexpr unsigned kSlots = sizeof(Rec) / 4;
+
+// Where each slot comes from: a port-block counter (totals, showtime) and a
+// field of the hourly record (current day, week). Width 0: no source.
+struct Source {
+    uint32_t offset;
+    uint32_t width;  // 8: the low half of a 64-bit counter
+};
+struct SlotSources {
+    Source total;
+    Source showtime;
+    Source hourly;
+};
+
+constexpr SlotSources kSlotSources[kSlots] = {
+    {{27856, 4}, {104, 4},  {offsetof(DslIntervalStats, stat0), 4}},
+    {{27780, 4}, {116, 4},  {offsetof(DslIntervalStats, crc_us), 4}},
+    {{27776, 4}, {120, 4},  {offsetof(DslIntervalStats, crc_ds), 4}},
+    {{27772, 4}, {124, 4},  {offsetof(DslIntervalStats, stat3), 4}},
+    {{27768, 4}, {128, 4},  {offsetof(DslIntervalStats, stat4), 4}},
+    {{0, 0},     {0, 0},    {0, 0}},
+    {{27852, 4}, {148, 4},  {offsetof(DslIntervalStats, stat6), 4}},
+    {{27848, 4}, {152, 4},  {offsetof(DslIntervalStats, stat7), 4}},
+    {{27788, 4}, {5380, 4}, {offsetof(DslIntervalStats, es_us), 4}},
+    {{27796, 4}, {5372, 4}, {offsetof(DslIntervalStats, ses_us), 4}},
+    {{27784, 4}, {5384, 4}, {offsetof(DslIntervalStats, es_ds), 4}},
+    {{27792, 4}, {5376, 4}, {offsetof(DslIntervalStats, ses_ds), 4}},
+    {{27872, 8}, {156, 4},  {offsetof(DslIntervalStats, stat12), 4}},
+    {{27864, 8}, {164, 4},  {offsetof(DslIntervalStats, stat13), 4}},
+    {{27760, 2}, {27760, 2}, {offsetof(DslIntervalStats, resync), 2}},
+    {{0, 0},     {0, 0},    {0, 0}},
+    {{0, 0},     {0, 0},    {0, 0}},
+};
+
+uint32_t read_source(const uint8_t *p, uint32_t width) {
+    switch (width) {
+    case 2: return load<uint16_t>(p);
+    case 4: return load<uint32_t>(p);
+    case 8: return static_cast<uint32_t>(load<uint64_t>(p));
+    default: return 0;
+    }
+}
+
+void expected(const uint8_t *block, uint32_t statsType, uint32_t slots[kSlots]) {
+    std::memset(slots, 0, kSlots * 4);
+    const uint32_t hourIndex = load<uint16_t>(block + DSL_SHM_OFF_HOUR_INDEX);
+    const uint32_t dayIndex = load<uint16_t>(block + DSL_SHM_OFF_DAY_INDEX);
+    for (unsigned i = 0; i < kSlots; ++i) {
+        const SlotSources &s = kSlotSources[i];
+        switch (statsType) {
+        case DSL_STATS_TYPE_TOTAL:
+            slots[i] = s.total.width ? read_source(block + s.total.offset, s.total.width) : 0;
+            break;
+        case DSL_STATS_TYPE_SHOWTIME:
+            slots[i] = s.showtime.width ? read_source(block + s.showtime.offset, s.showtime.width) : 0;
+            break;
+        case DSL_STATS_TYPE_CURRENT_DAY:
+            if (!s.hourly.width || dayIndex >= DSL_SHM_HISTORY_DAYS || hourIndex >= DSL_SHM_HISTORY_HOURS)
+                break;
+            for (uint32_t h = 0; h <= hourIndex; ++h)
+                slots[i] += read_source(fuzz::hour_record(block, dayIndex, h) + s.hourly.offset, s.hourly.width);
+            break;
+        case DSL_STATS_TYPE_WEEK: {
+            // Every slot's field is a sum; resync keeps 16 bits in the aggregate.
+            if (!s.hourly.width) break;
+            for (uint32_t d = 0; d < DSL_SHM_HISTORY_DAYS; ++d)
+                for (uint32_t h = 0; h < DSL_SHM_HISTORY_HOURS; ++h)
+                    slots[i] += read_source(fuzz::hour_record(block, d, h) + s.hourly.offset, s.hourly.width);
+            if (s.hourly.width == 2) slots[i] &= 0xFFFF;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void check(const Rec &r, const uint8_t *block, uint32_t statsType) {
+    uint32_t want[kSlots];
+    expected(block, statsType, want);
+    uint32_t got[kSlots];
+    std::memcpy(got, &r, sizeof got);
+    for (unsigned i = 0; i < kSlots; ++i)
+        FUZZ_EXPECT(got[i] == want[i], "statsType %u slot %u: %u, expected %u", statsType, i, got[i],
+                    want[i]);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static fuzz::GuardedRecord<Rec> perPort, portZero;
+    fuzz::Input in(data, size);
+    const fuzz::Run run = fuzz::begin_run(in);
+    const fuzz::GetterControls c = fuzz::GetterControls::read(in);
+    fuzz::finish_area(in, run);
+
+    Rec *out = perPort.get();
+    std::memset(out, 0xA5, sizeof *out);
+    const int rc = getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(c.port, out, c.statsType);
+    fuzz::expect_getter_result(run, c.port, rc, out, sizeof *out);
+    if (fuzz::readable(run, c.port)) check(*out, fuzz::block_of(run.area, c.port), c.statsType);
+
+    Rec *zero = portZero.get();
+    std::memset(zero, 0x5A, sizeof *zero);
+    FUZZ_EXPECT(getQelDslRemoteMgmtIfTR69WANDSLStats(zero, c.statsType) == 0, "port-0 form result");
+    if (run.attached)
+        check(*zero, run.area, c.statsType);
+    else
+        FUZZ_EXPECT(fuzz::all_zero(zero, sizeof *zero), "detached record not zero");
+
+    fuzz::end_run();
+    return 0;
+}

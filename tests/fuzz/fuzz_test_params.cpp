@@ -1,0 +1,82 @@
+// Fuzz target: the test-parameter getters over any area contents and port.
+// Every list must be what one snprintf per element leaves (cut where it no
+// longer fits), every number its source, every field without a source empty.
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_controls.h"
+#include "fuzz/fuzz_oracle.h"
+
+namespace {
+
+using fuzz::load;
+using Rec = DslTr69TestParamsRecord;
+
+struct ListField {
+    const char *name;
+    size_t dstOffset;
+    size_t dstSize;
+    uint32_t srcOffset;
+    unsigned count;
+    unsigned width;
+};
+#define LIST(field, src, count, width) \
+    ListField{#field, offsetof(Rec, field), sizeof(Rec::field), src, count, width}
+
+constexpr ListField kLists[] = {
+    LIST(HLOGpsds, 3366, 512, 2),
+    LIST(QLNpsds, 4396, 512, 1),
+    LIST(SNRpsds, 2848, 512, 1),
+    LIST(LATNds, 54, 5, 2),
+    LIST(LATNus, 78, 5, 2),
+};
+
+void check(const Rec &r, const uint8_t *block) {
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&r);
+    for (const ListField &f : kLists) {
+        const std::string want = fuzz::reference_list(block + f.srcOffset, f.count, f.width, f.dstSize);
+        FUZZ_EXPECT(std::memcmp(bytes + f.dstOffset, want.data(), f.dstSize) == 0,
+                    "%s differs from the reference list", f.name);
+    }
+    FUZZ_EXPECT(r.HLOGMTds == load<uint16_t>(block + 3360), "HLOGMTds");
+    FUZZ_EXPECT(r.QLNMTds == load<uint16_t>(block + 4390), "QLNMTds");
+    FUZZ_EXPECT(r.SNRMTds == load<uint16_t>(block + 2844), "SNRMTds");
+    FUZZ_EXPECT(r.HLOGGds == block[3362], "HLOGGds");
+    FUZZ_EXPECT(r.QLNGds == block[4392], "QLNGds");
+    FUZZ_EXPECT(r.SNRGds == load<uint16_t>(block + 2846), "SNRGds");
+
+    FUZZ_EXPECT(fuzz::all_zero(r.HLOGpsus, sizeof r.HLOGpsus) && fuzz::all_zero(r.QLNpsus, sizeof r.QLNpsus) &&
+                    fuzz::all_zero(r.SNRpsus, sizeof r.SNRpsus) && fuzz::all_zero(r.SATNds, sizeof r.SATNds) &&
+                    fuzz::all_zero(r.SATNus, sizeof r.SATNus),
+                "a text without a source was written");
+    FUZZ_EXPECT(r.HLOGMTus == 0 && r.QLNMTus == 0 && r.SNRMTus == 0 && r.HLOGGus == 0 && r.QLNGus == 0 &&
+                    r.SNRGus == 0,
+                "a number without a source was written");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static fuzz::GuardedRecord<Rec> perPort, portZero;
+    fuzz::Input in(data, size);
+    const fuzz::Run run = fuzz::begin_run(in);
+    const fuzz::GetterControls c = fuzz::GetterControls::read(in);
+    fuzz::finish_area(in, run);
+
+    Rec *out = perPort.get();
+    std::memset(out, 0xA5, sizeof *out);
+    const int rc = getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(c.port, out);
+    fuzz::expect_getter_result(run, c.port, rc, out, sizeof *out);
+    if (fuzz::readable(run, c.port)) check(*out, fuzz::block_of(run.area, c.port));
+
+    Rec *zero = portZero.get();
+    std::memset(zero, 0x5A, sizeof *zero);
+    FUZZ_EXPECT(getQelDslRemoteMgmtIfTR69WANDSLTestParams(zero) == 0, "port-0 form result");
+    if (run.attached)
+        check(*zero, run.area);
+    else
+        FUZZ_EXPECT(fuzz::all_zero(zero, sizeof *zero), "detached record not zero");
+
+    fuzz::end_run();
+    return 0;
+}
