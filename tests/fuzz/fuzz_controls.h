@@ -6,8 +6,10 @@
 #define DSLRM_FUZZ_CONTROLS_H
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "fuzz/fuzz_oracle.h"
 #include "fuzz/fuzz_support.h"
 
 namespace fuzz {
@@ -108,6 +110,37 @@ struct KpiControls {
         version.write(w);
     }
 };
+
+// The body of a target over a getter pair that fills a whole record: one
+// area from the input, the per-port getter for the input's port and the
+// port-0 form, each record checked against the block it came from (a
+// detached port-0 record must be all zero).
+template <class Rec, class Check>
+int run_record_getters(const uint8_t *data, size_t size, int (*perPort)(uint32_t, Rec *),
+                       int (*portZero)(Rec *), Check check) {
+    static GuardedRecord<Rec> perPortRecord, portZeroRecord;
+    Input in(data, size);
+    const Run run = begin_run(in);
+    const GetterControls c = GetterControls::read(in);
+    finish_area(in, run);
+
+    Rec *out = perPortRecord.get();
+    std::memset(out, 0xA5, sizeof *out);
+    const int rc = perPort(c.port, out);
+    expect_getter_result(run, c.port, rc, out, sizeof *out);
+    if (readable(run, c.port)) check(*out, block_of(run.area, c.port));
+
+    Rec *zero = portZeroRecord.get();
+    std::memset(zero, 0x5A, sizeof *zero);
+    FUZZ_EXPECT(portZero(zero) == 0, "port-0 form result");
+    if (run.attached)
+        check(*zero, run.area);
+    else
+        FUZZ_EXPECT(all_zero(zero, sizeof *zero), "detached record not zero");
+
+    end_run();
+    return 0;
+}
 
 }  // namespace fuzz
 
