@@ -32,7 +32,7 @@ protected:
         dslsim_behaviour b{};
         b.answer = answer;
         b.stale_events = stale_events;
-        b.answer_delay_ms = answer == DSLSIM_ANSWER_STALE_FIRST ? 100 : 0;
+        b.answer_delay_ms = answer == DSLSIM_ANSWER_STALE_FIRST ? 250 : 0;
         dslsim_manager_set_behaviour(&b);
     }
 
