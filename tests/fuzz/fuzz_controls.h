@@ -114,10 +114,11 @@ struct KpiControls {
 // The body of a target over a getter pair that fills a whole record: one
 // area from the input, the per-port getter for the input's port and the
 // port-0 form, each record checked against the block it came from (a
-// detached port-0 record must be all zero).
-template <class Rec, class Check>
-int run_record_getters(const uint8_t *data, size_t size, int (*perPort)(uint32_t, Rec *),
-                       int (*portZero)(Rec *), Check check) {
+// detached port-0 record must be all zero). The getters and the check are
+// handed the input's controls (port, statistics type).
+template <class Rec, class PerPort, class PortZero, class Check>
+int run_record_getters(const uint8_t *data, size_t size, PerPort perPort, PortZero portZero,
+                       Check check) {
     static GuardedRecord<Rec> perPortRecord, portZeroRecord;
     Input in(data, size);
     const Run run = begin_run(in);
@@ -126,15 +127,15 @@ int run_record_getters(const uint8_t *data, size_t size, int (*perPort)(uint32_t
 
     Rec *out = perPortRecord.get();
     std::memset(out, 0xA5, sizeof *out);
-    const int rc = perPort(c.port, out);
+    const int rc = perPort(c, out);
     expect_getter_result(run, c.port, rc, out, sizeof *out);
-    if (readable(run, c.port)) check(*out, block_of(run.area, c.port));
+    if (readable(run, c.port)) check(*out, block_of(run.area, c.port), c);
 
     Rec *zero = portZeroRecord.get();
     std::memset(zero, 0x5A, sizeof *zero);
-    FUZZ_EXPECT(portZero(zero) == 0, "port-0 form result");
+    FUZZ_EXPECT(portZero(c, zero) == 0, "port-0 form result");
     if (run.attached)
-        check(*zero, run.area);
+        check(*zero, run.area, c);
     else
         FUZZ_EXPECT(all_zero(zero, sizeof *zero), "detached record not zero");
 

@@ -102,26 +102,11 @@ void check(const Rec &r, const uint8_t *block, uint32_t statsType) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static fuzz::GuardedRecord<Rec> perPort, portZero;
-    fuzz::Input in(data, size);
-    const fuzz::Run run = fuzz::begin_run(in);
-    const fuzz::GetterControls c = fuzz::GetterControls::read(in);
-    fuzz::finish_area(in, run);
-
-    Rec *out = perPort.get();
-    std::memset(out, 0xA5, sizeof *out);
-    const int rc = getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(c.port, out, c.statsType);
-    fuzz::expect_getter_result(run, c.port, rc, out, sizeof *out);
-    if (fuzz::readable(run, c.port)) check(*out, fuzz::block_of(run.area, c.port), c.statsType);
-
-    Rec *zero = portZero.get();
-    std::memset(zero, 0x5A, sizeof *zero);
-    FUZZ_EXPECT(getQelDslRemoteMgmtIfTR69WANDSLStats(zero, c.statsType) == 0, "port-0 form result");
-    if (run.attached)
-        check(*zero, run.area, c.statsType);
-    else
-        FUZZ_EXPECT(fuzz::all_zero(zero, sizeof *zero), "detached record not zero");
-
-    fuzz::end_run();
-    return 0;
+    return fuzz::run_record_getters<Rec>(
+        data, size,
+        [](const fuzz::GetterControls &c, Rec *out) {
+            return getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(c.port, out, c.statsType);
+        },
+        [](const fuzz::GetterControls &c, Rec *out) { return getQelDslRemoteMgmtIfTR69WANDSLStats(out, c.statsType); },
+        [](const Rec &r, const uint8_t *block, const fuzz::GetterControls &c) { check(r, block, c.statsType); });
 }

@@ -57,6 +57,9 @@ void check(const Rec &r, const uint8_t *block) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    return fuzz::run_record_getters<Rec>(data, size, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort,
-                                         getQelDslRemoteMgmtIfTR69WANDSLTestParams, check);
+    return fuzz::run_record_getters<Rec>(
+        data, size,
+        [](const fuzz::GetterControls &c, Rec *out) { return getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(c.port, out); },
+        [](const fuzz::GetterControls &, Rec *out) { return getQelDslRemoteMgmtIfTR69WANDSLTestParams(out); },
+        [](const Rec &r, const uint8_t *block, const fuzz::GetterControls &) { check(r, block); });
 }
