@@ -1,0 +1,230 @@
+/*
+ * libdslremotemgmt-params: the DSL line by its Broadband Forum data-model
+ * names, for a TR-098 agent (InternetGatewayDevice.WANDevice.{i}.
+ * WANDSLInterfaceConfig.) and a TR-181 agent, CWMP or USP (Device.DSL.Line.{i}.
+ * and Device.DSL.Channel.{i}.).
+ *
+ * Plain C (C99 and C++). A layer above libdslremotemgmt that uses only its
+ * public interface: every value comes from one of its records, read with its
+ * per-port getters, and is formatted in the model's string form. The layer
+ * allocates nothing; the caller owns the workspace that holds the records of
+ * one call. It serves only read-only parameters and never invents a value:
+ * what the records do not carry is not served (docs/data-model.md lists it).
+ *
+ * Values, as the TR-069 value rules and TR-369 write them:
+ *   unsignedInt, int   decimal, a minus sign for negative int values
+ *   boolean            "true" or "false"
+ *   string, hexBinary  the text the record holds (hexBinary as uppercase
+ *                      digits, two per byte)
+ *   lists              comma-separated, as the record holds them
+ *
+ * Threads: the tables are constant; a workspace serves one call at a time.
+ * The core's getters may not run twice at once (their refresh keeps one event
+ * handle), so the calls that read records belong on the thread that calls
+ * the core's getters.
+ */
+#ifndef DSLREMOTEMGMT_PARAMS_H
+#define DSLREMOTEMGMT_PARAMS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "dslremotemgmt.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define DSL_REMOTE_MGMT_PARAMS_API __attribute__((visibility("default")))
+#else
+#define DSL_REMOTE_MGMT_PARAMS_API
+#endif
+
+/* The longest path accepted or produced: TR-069's limit on a parameter name. */
+#define DSL_REMOTE_MGMT_PARAMS_PATH_MAX 256u
+
+/* Results. 0 is success; every failure is negative and names its cause. A
+ * visitor's own non-zero result ends a walk and is returned unchanged, so a
+ * visitor should stop with a positive number. */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_OK = 0,
+    DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT = -1,    /* a null pointer, or instance numbers given twice */
+    DSL_REMOTE_MGMT_PARAMS_E_EMPTY = -2,       /* an empty path */
+    DSL_REMOTE_MGMT_PARAMS_E_NO_ROOT = -3,     /* neither "InternetGatewayDevice." nor "Device." first */
+    DSL_REMOTE_MGMT_PARAMS_E_SYNTAX = -4,      /* empty name (doubled or leading dot), a character
+                                                  outside a name, an embedded NUL, letters where an
+                                                  instance number stands, an object without its
+                                                  closing dot or a parameter with one */
+    DSL_REMOTE_MGMT_PARAMS_E_TOO_LONG = -5,    /* longer than DSL_REMOTE_MGMT_PARAMS_PATH_MAX */
+    DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE = -6, /* instance 0, leading zeros, a number beyond 32 bits,
+                                                  or one that numbers no port */
+    DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN = -7,     /* well formed, but names nothing the layer serves */
+    DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER = -8, /* a partial path where a parameter is needed */
+    DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT = -9,  /* a parameter where an object is needed */
+    DSL_REMOTE_MGMT_PARAMS_E_BUFFER = -10,     /* the caller's buffer is too small; see *needed */
+    DSL_REMOTE_MGMT_PARAMS_E_READ = -11        /* a getter gave no record (library not attached) */
+};
+
+/* The models and their objects. */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_TR098 = 0, /* InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig. */
+    DSL_REMOTE_MGMT_PARAMS_TR181 = 1  /* Device.DSL.Line.{i}. and Device.DSL.Channel.{i}. */
+};
+enum {
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL = 0,  /* TR-098 WANDSLInterfaceConfig */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE = 1,    /* TR-181 Device.DSL.Line */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL = 2  /* TR-181 Device.DSL.Channel */
+};
+
+/* The model's type of a parameter (of each element, for a list). */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT = 0,
+    DSL_REMOTE_MGMT_PARAMS_INT = 1,
+    DSL_REMOTE_MGMT_PARAMS_BOOLEAN = 2,
+    DSL_REMOTE_MGMT_PARAMS_STRING = 3,
+    DSL_REMOTE_MGMT_PARAMS_HEX_BINARY = 4
+};
+
+/* The record that carries a parameter, read with its per-port getter. */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG = 0,      /* DslTr69ConfigRecord */
+    DSL_REMOTE_MGMT_PARAMS_RECORD_STATS = 1,       /* DslTr69StatsRecord of the row's interval */
+    DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS = 2  /* DslTr69TestParamsRecord */
+};
+
+/* The C type of the record field. */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT = 0, /* char[size]; NUL-terminated unless it fills the field */
+    DSL_REMOTE_MGMT_PARAMS_FIELD_U32 = 1,
+    DSL_REMOTE_MGMT_PARAMS_FIELD_S32 = 2
+};
+
+/* How the record value becomes the model's value. */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_AS_IS = 0,        /* the number or text unchanged */
+    DSL_REMOTE_MGMT_PARAMS_NONZERO_TRUE = 1, /* a 32-bit word: "true" when not 0 */
+    DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT = 2   /* hex digits of a text's bytes: the text up to its
+                                                first NUL; the digits unchanged when a byte is
+                                                not printable ASCII */
+};
+
+/*
+ * One parameter of a model's table, in the order of the model's own list.
+ *   name:     the path below the object ("Stats.Total.CRCErrors"); vendor
+ *             extensions are "X_<VENDOR>_Name", VENDOR a build option
+ *   object:   DSL_REMOTE_MGMT_PARAMS_OBJECT_*
+ *   record:   DSL_REMOTE_MGMT_PARAMS_RECORD_*
+ *   interval: for a statistics record, the statsType the getter is given
+ *             (DSL_STATS_TYPE_TOTAL, _SHOWTIME, _CURRENT_DAY); else 0
+ *   offset, size: the field in the record
+ *   field:    DSL_REMOTE_MGMT_PARAMS_FIELD_*
+ *   type:     DSL_REMOTE_MGMT_PARAMS_* type; list: 1 for a comma-separated list
+ *   convert:  DSL_REMOTE_MGMT_PARAMS_AS_IS, _NONZERO_TRUE or _HEX_TO_TEXT
+ *   units:    as the model states them ("0.1dB", "Kbps", "seconds"), or null
+ */
+typedef struct DslRemoteMgmtParamsRow {
+    const char *name;
+    uint8_t object;
+    uint8_t record;
+    uint8_t interval;
+    uint8_t field;
+    uint16_t offset;
+    uint16_t size;
+    uint8_t type;
+    uint8_t list;
+    uint8_t convert;
+    const char *units;
+} DslRemoteMgmtParamsRow;
+
+/* A model's table (DSL_REMOTE_MGMT_PARAMS_TR098 or _TR181): stores the row
+ * count and returns the first row, or null with count 0 for another model.
+ * The rows are constant and need no workspace. */
+DSL_REMOTE_MGMT_PARAMS_API const DslRemoteMgmtParamsRow *dsl_remote_mgmt_params_get_table(
+    uint32_t model, uint32_t *count);
+
+/* The instance number an agent gives each port's object; 0 leaves the port
+ * out. Numbers of one object must differ. */
+typedef struct DslRemoteMgmtParamsInstances {
+    uint32_t wanDevice[DSL_REMOTE_MGMT_MAX_PORTS]; /* InternetGatewayDevice.WANDevice.{i} */
+    uint32_t line[DSL_REMOTE_MGMT_MAX_PORTS];      /* Device.DSL.Line.{i} */
+    uint32_t channel[DSL_REMOTE_MGMT_MAX_PORTS];   /* Device.DSL.Channel.{i} */
+} DslRemoteMgmtParamsInstances;
+
+/* The caller's memory for one call at a time: the instance numbers, the
+ * records a call reads (every record kind of every port, so that a walk over
+ * several objects reads each record once) and the text of the parameter
+ * being visited. Opaque; static or on the heap (32 KiB). */
+#define DSL_REMOTE_MGMT_PARAMS_WORKSPACE_SIZE 32768u
+typedef struct DslRemoteMgmtParamsWorkspace {
+    uint32_t opaque[DSL_REMOTE_MGMT_PARAMS_WORKSPACE_SIZE / 4];
+} DslRemoteMgmtParamsWorkspace;
+
+/* Sets a workspace up with the agent's instance numbers; null numbers each
+ * port's objects port + 1. DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT for a null
+ * workspace or a number given to two ports of one object. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_init(
+    DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsInstances *instances);
+
+/*
+ * What a walk hands its visitor, valid only during the call:
+ *   name:   the full path; an object's ends in "."
+ *   value:  the value's string form, NUL-terminated, valueLength bytes;
+ *           null for an object and in a names walk
+ *   row:    the parameter's row; null for an object
+ *   typeName: the model's type name ("unsignedInt", "int", "boolean",
+ *           "string", "hexBinary"); null for an object
+ */
+typedef struct DslRemoteMgmtParam {
+    const char *name;
+    const char *value;
+    uint32_t valueLength;
+    const DslRemoteMgmtParamsRow *row;
+    const char *typeName;
+} DslRemoteMgmtParam;
+
+/* Called once per parameter (or object) in the model's order; a non-zero
+ * result ends the walk, which returns it. */
+typedef int (*DslRemoteMgmtParamsVisitor)(void *user, const DslRemoteMgmtParam *param);
+
+/*
+ * Paths are given with their length (USP and SOAP strings carry one; an
+ * embedded NUL is refused, not taken as the end). The layer serves
+ * InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.,
+ * Device.DSL.Line.{i}. and Device.DSL.Channel.{i}. and the partial paths
+ * above them ("Device.DSL.", "InternetGatewayDevice.WANDevice.") for what it
+ * serves; the agent merges that with its own objects.
+ */
+
+/* One parameter's value into buf (NUL-terminated). *needed, when not null,
+ * receives the bytes the value takes with its NUL, also when buf is too
+ * small (DSL_REMOTE_MGMT_PARAMS_E_BUFFER). Reads one record. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get(DslRemoteMgmtParamsWorkspace *ws,
+                                                          const char *path, size_t pathLength,
+                                                          char *buf, size_t capacity,
+                                                          size_t *needed);
+
+/* GetParameterValues: a full path visits its parameter, a partial path
+ * (ending in ".") every parameter below it. Each record the parameters need
+ * is read once per port: one getter call and one reader-lock hold each,
+ * before the first visit. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_values(
+    DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength,
+    DslRemoteMgmtParamsVisitor visit, void *user);
+
+/* GetParameterNames: nextLevel 0 visits the path itself and everything below
+ * it, objects before their contents; nextLevel 1 visits what lies one level
+ * below an object (DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT for a parameter).
+ * Every parameter served is read-only. Reads no record. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_names(
+    DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength, int nextLevel,
+    DslRemoteMgmtParamsVisitor visit, void *user);
+
+/* A result's meaning in a few words ("unknown parameter"); never null. */
+DSL_REMOTE_MGMT_PARAMS_API const char *dsl_remote_mgmt_params_result_text(int result);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DSLREMOTEMGMT_PARAMS_H */

@@ -1,0 +1,117 @@
+// The data-model layer's internal interface: the objects it serves, their
+// tables, the workspace behind the caller's opaque memory, path parsing and
+// value formatting.
+#ifndef DSLPARAMS_PARAMS_H
+#define DSLPARAMS_PARAMS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "dslremotemgmt.h"
+#include "dslremotemgmt_params.h"
+
+namespace dslparams {
+
+using Row = DslRemoteMgmtParamsRow;
+
+// An object the layer serves, one per port: `table` is the path of its
+// multi-instance table, `below` what follows the instance number.
+struct ObjectDef {
+    uint8_t model;
+    const char *table;  // "Device.DSL.Line."
+    const char *below;  // "" or "WANDSLInterfaceConfig."
+    uint32_t (DslRemoteMgmtParamsInstances::*numbers)[DSL_REMOTE_MGMT_MAX_PORTS];
+};
+inline constexpr uint8_t kObjectCount = 3;
+// By DSL_REMOTE_MGMT_PARAMS_OBJECT_*, in the models' order.
+inline constexpr ObjectDef kObjects[kObjectCount] = {
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR098, .table = "InternetGatewayDevice.WANDevice.",
+     .below = "WANDSLInterfaceConfig.", .numbers = &DslRemoteMgmtParamsInstances::wanDevice},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Line.", .below = "",
+     .numbers = &DslRemoteMgmtParamsInstances::line},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Channel.", .below = "",
+     .numbers = &DslRemoteMgmtParamsInstances::channel},
+};
+
+// The longest path of a model's object instance, with a 10-digit instance
+// number and its closing dot.
+consteval std::size_t longest_object_path(uint8_t model) {
+    std::size_t longest = 0;
+    for (const ObjectDef &o : kObjects) {
+        if (o.model != model) continue;
+        std::size_t n = 10 + 1;
+        for (const char *c = o.table; *c; ++c) ++n;
+        for (const char *c = o.below; *c; ++c) ++n;
+        if (n > longest) longest = n;
+    }
+    return longest;
+}
+
+std::span<const Row> tr098_table();
+std::span<const Row> tr181_table();
+inline std::span<const Row> model_table(uint8_t model) {
+    return model == DSL_REMOTE_MGMT_PARAMS_TR098 ? tr098_table() : tr181_table();
+}
+
+// The records of one port, read at most once per call.
+struct PortRecords {
+    DslTr69ConfigRecord config;
+    DslTr69StatsRecord stats[3];  // by statsType: total, current day, showtime
+    DslTr69TestParamsRecord testParams;
+};
+
+// What DslRemoteMgmtParamsWorkspace holds.
+struct Workspace {
+    uint32_t magic;  // kMagic once initialized
+    DslRemoteMgmtParamsInstances instances;
+    uint32_t read[DSL_REMOTE_MGMT_MAX_PORTS];  // records read in this call, a bit per kind
+    PortRecords ports[DSL_REMOTE_MGMT_MAX_PORTS];
+    char name[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];
+    char parent[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];  // names walk: the last object named
+    char value[72];  // a number, a boolean, a decoded text or a text that fills its field
+};
+inline constexpr uint32_t kMagic = 0x44534c50;  // "DSLP"
+
+// The workspace behind the caller's memory; null when it is not initialized.
+Workspace *workspace(DslRemoteMgmtParamsWorkspace *ws);
+
+// The port an object's instance number stands for, or -1.
+int port_of(const Workspace &w, uint8_t object, uint32_t number);
+// The ports an object is served for, in the order of their instance numbers;
+// returns how many.
+unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]);
+
+// What a valid path selects.
+struct Target {
+    uint8_t model = 0;
+    uint8_t objects = 0;   // a bit per object id
+    int port = -1;         // -1: every port served; else that port's instance only
+    const Row *row = nullptr;  // a full path's parameter
+    const char *rest = "";     // a partial path below the object ("Stats."), else ""
+    std::size_t restLength = 0;
+};
+
+// Validates a path and finds what it names: DSL_REMOTE_MGMT_PARAMS_OK or the
+// result that says why not.
+int parse(const Workspace &w, const char *path, std::size_t length, Target *t);
+
+// Whether a row lies below a partial path's part below the object.
+inline bool row_selected(const Target &t, const Row &r) {
+    if (t.row) return &r == t.row;
+    for (std::size_t i = 0; i < t.restLength; ++i)
+        if (r.name[i] != t.rest[i]) return false;
+    return true;
+}
+
+// The value's string form, NUL-terminated: in the record itself where the
+// record's text is the value, else in `scratch` (72 bytes).
+const char *format_value(const Row &r, const PortRecords &records, char *scratch,
+                         uint32_t *length);
+
+// The model's name of a row's type.
+const char *type_name(const Row &r);
+
+}  // namespace dslparams
+
+#endif

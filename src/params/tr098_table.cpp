@@ -1,0 +1,120 @@
+// TR-098: InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig. and its
+// Stats and TestParams objects, as far as the records carry them, in the
+// model's order; vendor extensions after the model's own parameters of each
+// object. Units as the model states them.
+//
+// Where the record and the model differ, the row says how: the margins and
+// attenuations are already 0.1 dB (the converters' x10), the powers already
+// 0.1 dBmV (the converters' +500 on 0.1 dBm), the far end's identification
+// already hex digits. docs/data-model.md gives the reasons for each choice.
+#include "params/param_rows.h"
+#include "params/params.h"
+
+namespace dslparams {
+namespace {
+
+// clang-format off
+constexpr Row kTr098[] = {
+    {.name = "ModulationType",                  .object = kWanDsl, DSL_CONFIG(ModulationType),     DSL_STRING},
+    {.name = "StandardsSupported",              .object = kWanDsl, DSL_CONFIG(StandardsSupported), DSL_LIST_OF_STRING},
+    {.name = "StandardUsed",                    .object = kWanDsl, DSL_CONFIG(StandardUsed),       DSL_STRING},
+    {.name = "CurrentProfile",                  .object = kWanDsl, DSL_CONFIG(CurrentProfile),     DSL_STRING},
+    {.name = "DataPath",                        .object = kWanDsl, DSL_CONFIG(DataPath),           DSL_STRING},
+    {.name = "ActualInterleavingDelay",         .object = kWanDsl, DSL_CONFIG(Value5368),          DSL_UNSIGNED_INT("milliseconds")},
+    {.name = "ACTINP",                          .object = kWanDsl, DSL_CONFIG(Value4940),          DSL_INT(kNoUnits)},
+    {.name = "UpstreamCurrRate",                .object = kWanDsl, DSL_CONFIG(Value12),            DSL_UNSIGNED_INT("Kbps")},
+    {.name = "DownstreamCurrRate",              .object = kWanDsl, DSL_CONFIG(Value8),             DSL_UNSIGNED_INT("Kbps")},
+    {.name = "UpstreamMaxRate",                 .object = kWanDsl, DSL_CONFIG(Value20),            DSL_UNSIGNED_INT("Kbps")},
+    {.name = "DownstreamMaxRate",               .object = kWanDsl, DSL_CONFIG(Value16),            DSL_UNSIGNED_INT("Kbps")},
+    {.name = "UpstreamNoiseMargin",             .object = kWanDsl, DSL_CONFIG(Value88x10),         DSL_INT("0.1dB")},
+    {.name = "DownstreamNoiseMargin",           .object = kWanDsl, DSL_CONFIG(Value64x10),         DSL_INT("0.1dB")},
+    {.name = "UpstreamAttenuation",             .object = kWanDsl, DSL_CONFIG(Value76x10),         DSL_INT("0.1dB")},
+    {.name = "DownstreamAttenuation",           .object = kWanDsl, DSL_CONFIG(Value52x10),         DSL_INT("0.1dB")},
+    {.name = "UpstreamPower",                   .object = kWanDsl, DSL_CONFIG(Value180Plus500),    DSL_INT("0.1dBmV")},
+    {.name = "DownstreamPower",                 .object = kWanDsl, DSL_CONFIG(Value176Plus500),    DSL_INT("0.1dBmV")},
+    {.name = "ATUCVendor",                      .object = kWanDsl, DSL_CONFIG(ATUCVendor),         DSL_STRING},
+    {.name = "ATUCCountry",                     .object = kWanDsl, DSL_CONFIG(ATUCCountry),        DSL_STRING},
+    {.name = "TotalStart",                      .object = kWanDsl, DSL_CONFIG(TotalTime),          DSL_UNSIGNED_INT("seconds")},
+    {.name = "CurrentDayStart",                 .object = kWanDsl, DSL_CONFIG(CurrentDayStart),    DSL_UNSIGNED_INT("seconds")},
+    {.name = DSL_X("ATUCVendorSpecific"),       .object = kWanDsl, DSL_CONFIG(ATUCRevision),       DSL_HEX_BINARY},
+    {.name = DSL_X("ATUCVersion"),              .object = kWanDsl, DSL_CONFIG(ATUCVersion),        DSL_HEX_BINARY},
+    {.name = DSL_X("ATUCSerial"),               .object = kWanDsl, DSL_CONFIG(ATUCSerial),         DSL_STRING_FROM_HEX},
+    {.name = DSL_X("ATUCText"),                 .object = kWanDsl, DSL_CONFIG(Text5304),           DSL_STRING},
+    {.name = DSL_X("UpstreamSRA"),              .object = kWanDsl, DSL_CONFIG(Sra5048),            DSL_BOOLEAN_WORD},
+    {.name = DSL_X("DownstreamSRA"),            .object = kWanDsl, DSL_CONFIG(Sra5044),            DSL_BOOLEAN_WORD},
+    {.name = DSL_X("UpstreamVectoring"),        .object = kWanDsl, DSL_CONFIG(GvectType5484),      DSL_STRING},
+    {.name = DSL_X("DownstreamVectoring"),      .object = kWanDsl, DSL_CONFIG(GvectType5472),      DSL_STRING},
+    {.name = DSL_X("UpstreamRetransmission"),   .object = kWanDsl, DSL_CONFIG(RtxType5496),        DSL_STRING},
+    {.name = DSL_X("DownstreamRetransmission"), .object = kWanDsl, DSL_CONFIG(RtxType5520),        DSL_STRING},
+    {.name = DSL_X("DownstreamTonesUsed"),      .object = kWanDsl, DSL_CONFIG(Value5436),          DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = DSL_X("Trainings"),                .object = kWanDsl, DSL_CONFIG(Value172),           DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = DSL_X("DSLManagerUptime"),         .object = kWanDsl, DSL_CONFIG(DslMgrUptime),       DSL_UNSIGNED_INT("seconds")},
+
+    {.name = "Stats.Total.ReceiveBlocks",                .object = kWanDsl, DSL_STATS(TOTAL, stat12), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.TransmitBlocks",               .object = kWanDsl, DSL_STATS(TOTAL, stat13), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.LinkRetrain",                  .object = kWanDsl, DSL_STATS(TOTAL, resync), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.ErroredSecs",                  .object = kWanDsl, DSL_STATS(TOTAL, es_ds),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total.SeverelyErroredSecs",          .object = kWanDsl, DSL_STATS(TOTAL, ses_ds), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total.FECErrors",                    .object = kWanDsl, DSL_STATS(TOTAL, stat3),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.ATUCFECErrors",                .object = kWanDsl, DSL_STATS(TOTAL, stat4),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.CRCErrors",                    .object = kWanDsl, DSL_STATS(TOTAL, crc_ds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.ATUCCRCErrors",                .object = kWanDsl, DSL_STATS(TOTAL, crc_us), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.ATUCErroredSecs",              .object = kWanDsl, DSL_STATS(TOTAL, es_us),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total.ATUCSeverelyErroredSecs",      .object = kWanDsl, DSL_STATS(TOTAL, ses_us), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total." DSL_X("LossOfSignal"),       .object = kWanDsl, DSL_STATS(TOTAL, stat6),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(TOTAL, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total." DSL_X("ShortInterruptions"), .object = kWanDsl, DSL_STATS(TOTAL, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
+
+    // No LinkRetrain: the showtime record's resync slot holds the totals'
+    // count, which is not a figure of the current showtime.
+    {.name = "Stats.Showtime.ReceiveBlocks",                .object = kWanDsl, DSL_STATS(SHOWTIME, stat12), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.TransmitBlocks",               .object = kWanDsl, DSL_STATS(SHOWTIME, stat13), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.ErroredSecs",                  .object = kWanDsl, DSL_STATS(SHOWTIME, es_ds),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime.SeverelyErroredSecs",          .object = kWanDsl, DSL_STATS(SHOWTIME, ses_ds), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime.FECErrors",                    .object = kWanDsl, DSL_STATS(SHOWTIME, stat3),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.ATUCFECErrors",                .object = kWanDsl, DSL_STATS(SHOWTIME, stat4),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.CRCErrors",                    .object = kWanDsl, DSL_STATS(SHOWTIME, crc_ds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.ATUCCRCErrors",                .object = kWanDsl, DSL_STATS(SHOWTIME, crc_us), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.ATUCErroredSecs",              .object = kWanDsl, DSL_STATS(SHOWTIME, es_us),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime.ATUCSeverelyErroredSecs",      .object = kWanDsl, DSL_STATS(SHOWTIME, ses_us), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime." DSL_X("LossOfSignal"),       .object = kWanDsl, DSL_STATS(SHOWTIME, stat6),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(SHOWTIME, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime." DSL_X("ShortInterruptions"), .object = kWanDsl, DSL_STATS(SHOWTIME, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "Stats.CurrentDay.ReceiveBlocks",                .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat12), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.TransmitBlocks",               .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat13), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.LinkRetrain",                  .object = kWanDsl, DSL_STATS(CURRENT_DAY, resync), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.ErroredSecs",                  .object = kWanDsl, DSL_STATS(CURRENT_DAY, es_ds),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay.SeverelyErroredSecs",          .object = kWanDsl, DSL_STATS(CURRENT_DAY, ses_ds), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay.FECErrors",                    .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat3),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.ATUCFECErrors",                .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat4),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.CRCErrors",                    .object = kWanDsl, DSL_STATS(CURRENT_DAY, crc_ds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.ATUCCRCErrors",                .object = kWanDsl, DSL_STATS(CURRENT_DAY, crc_us), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.ATUCErroredSecs",              .object = kWanDsl, DSL_STATS(CURRENT_DAY, es_us),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay.ATUCSeverelyErroredSecs",      .object = kWanDsl, DSL_STATS(CURRENT_DAY, ses_us), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay." DSL_X("LossOfSignal"),       .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat6),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay." DSL_X("ShortInterruptions"), .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "TestParams.HLOGGds",  .object = kWanDsl, DSL_TEST(HLOGGds),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.HLOGpsds", .object = kWanDsl, DSL_TEST(HLOGpsds), DSL_LIST_OF_STRING},
+    {.name = "TestParams.HLOGMTds", .object = kWanDsl, DSL_TEST(HLOGMTds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.QLNGds",   .object = kWanDsl, DSL_TEST(QLNGds),   DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.QLNpsds",  .object = kWanDsl, DSL_TEST(QLNpsds),  DSL_LIST_OF_INT},
+    {.name = "TestParams.QLNMTds",  .object = kWanDsl, DSL_TEST(QLNMTds),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.SNRGds",   .object = kWanDsl, DSL_TEST(SNRGds),   DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.SNRpsds",  .object = kWanDsl, DSL_TEST(SNRpsds),  DSL_LIST_OF_INT},
+    {.name = "TestParams.SNRMTds",  .object = kWanDsl, DSL_TEST(SNRMTds),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.LATNds",   .object = kWanDsl, DSL_TEST(LATNds),   DSL_LIST_OF_STRING},
+    {.name = "TestParams.LATNus",   .object = kWanDsl, DSL_TEST(LATNus),   DSL_LIST_OF_STRING},
+};
+// clang-format on
+
+static_assert(table_is_sound(kTr098, kWanDsl, kWanDsl, longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR098)),
+              "a TR-098 row fails its checks");
+
+}  // namespace
+
+std::span<const Row> tr098_table() { return kTr098; }
+
+}  // namespace dslparams

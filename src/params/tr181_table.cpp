@@ -1,0 +1,129 @@
+// TR-181: Device.DSL.Line.{i}. (with its Stats and TestParams) and
+// Device.DSL.Channel.{i}. (rates, impulse protection, interleaving delay and
+// the CRC and FEC counters of its Stats), as far as the records carry them,
+// in the model's order; vendor extensions after the model's own parameters
+// of each object. Units as the model states them.
+//
+// The line's values are the same record fields as in TR-098; where TR-181
+// names a value differently (XTUC for ATUC, MaxBitRate for MaxRate) or types
+// it differently (hexBinary for the far end's identification), the row says
+// so. docs/data-model.md gives the reasons for each choice.
+#include "params/param_rows.h"
+#include "params/params.h"
+
+namespace dslparams {
+namespace {
+
+// clang-format off
+constexpr Row kTr181[] = {
+    {.name = "StandardsSupported",              .object = kLine, DSL_CONFIG(StandardsSupported), DSL_LIST_OF_STRING},
+    {.name = "StandardUsed",                    .object = kLine, DSL_CONFIG(StandardUsed),       DSL_STRING},
+    {.name = "CurrentProfile",                  .object = kLine, DSL_CONFIG(CurrentProfile),     DSL_STRING},
+    {.name = "UpstreamMaxBitRate",              .object = kLine, DSL_CONFIG(Value20),            DSL_UNSIGNED_INT("Kbps")},
+    {.name = "DownstreamMaxBitRate",            .object = kLine, DSL_CONFIG(Value16),            DSL_UNSIGNED_INT("Kbps")},
+    {.name = "UpstreamNoiseMargin",             .object = kLine, DSL_CONFIG(Value88x10),         DSL_INT("0.1dB")},
+    {.name = "DownstreamNoiseMargin",           .object = kLine, DSL_CONFIG(Value64x10),         DSL_INT("0.1dB")},
+    {.name = "UpstreamAttenuation",             .object = kLine, DSL_CONFIG(Value76x10),         DSL_INT("0.1dB")},
+    {.name = "DownstreamAttenuation",           .object = kLine, DSL_CONFIG(Value52x10),         DSL_INT("0.1dB")},
+    {.name = "UpstreamPower",                   .object = kLine, DSL_CONFIG(Value180Plus500),    DSL_INT("0.1dBmV")},
+    {.name = "DownstreamPower",                 .object = kLine, DSL_CONFIG(Value176Plus500),    DSL_INT("0.1dBmV")},
+    {.name = "XTUCVendor",                      .object = kLine, DSL_CONFIG(ATUCVendor),         DSL_HEX_BINARY},
+    {.name = "XTUCCountry",                     .object = kLine, DSL_CONFIG(ATUCCountry),        DSL_HEX_BINARY},
+    {.name = "XTUCVendorSpecific",              .object = kLine, DSL_CONFIG(ATUCRevision),       DSL_HEX_BINARY},
+    {.name = "XTUCVersion",                     .object = kLine, DSL_CONFIG(ATUCVersion),        DSL_HEX_BINARY},
+    {.name = "XTUCSerial",                      .object = kLine, DSL_CONFIG(ATUCSerial),         DSL_STRING_FROM_HEX},
+    {.name = DSL_X("ModulationType"),           .object = kLine, DSL_CONFIG(ModulationType),     DSL_STRING},
+    {.name = DSL_X("XTUCText"),                 .object = kLine, DSL_CONFIG(Text5304),           DSL_STRING},
+    {.name = DSL_X("UpstreamSRA"),              .object = kLine, DSL_CONFIG(Sra5048),            DSL_BOOLEAN_WORD},
+    {.name = DSL_X("DownstreamSRA"),            .object = kLine, DSL_CONFIG(Sra5044),            DSL_BOOLEAN_WORD},
+    {.name = DSL_X("UpstreamVectoring"),        .object = kLine, DSL_CONFIG(GvectType5484),      DSL_STRING},
+    {.name = DSL_X("DownstreamVectoring"),      .object = kLine, DSL_CONFIG(GvectType5472),      DSL_STRING},
+    {.name = DSL_X("UpstreamRetransmission"),   .object = kLine, DSL_CONFIG(RtxType5496),        DSL_STRING},
+    {.name = DSL_X("DownstreamRetransmission"), .object = kLine, DSL_CONFIG(RtxType5520),        DSL_STRING},
+    {.name = DSL_X("DownstreamTonesUsed"),      .object = kLine, DSL_CONFIG(Value5436),          DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = DSL_X("Trainings"),                .object = kLine, DSL_CONFIG(Value172),           DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = DSL_X("DSLManagerUptime"),         .object = kLine, DSL_CONFIG(DslMgrUptime),       DSL_UNSIGNED_INT("seconds")},
+
+    {.name = "Stats.TotalStart",      .object = kLine, DSL_CONFIG(TotalTime),       DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDayStart", .object = kLine, DSL_CONFIG(CurrentDayStart), DSL_UNSIGNED_INT("seconds")},
+
+    {.name = "Stats.Total.ErroredSecs",                       .object = kLine, DSL_STATS(TOTAL, es_ds),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total.SeverelyErroredSecs",               .object = kLine, DSL_STATS(TOTAL, ses_ds), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total." DSL_X("XTUCErroredSecs"),         .object = kLine, DSL_STATS(TOTAL, es_us),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total." DSL_X("XTUCSeverelyErroredSecs"), .object = kLine, DSL_STATS(TOTAL, ses_us), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total." DSL_X("LinkRetrain"),             .object = kLine, DSL_STATS(TOTAL, resync), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total." DSL_X("LossOfSignal"),            .object = kLine, DSL_STATS(TOTAL, stat6),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(TOTAL, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total." DSL_X("ShortInterruptions"),      .object = kLine, DSL_STATS(TOTAL, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
+
+    // No LinkRetrain: the showtime record's resync slot holds the totals'
+    // count, which is not a figure of the current showtime.
+    {.name = "Stats.Showtime.ErroredSecs",                       .object = kLine, DSL_STATS(SHOWTIME, es_ds),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime.SeverelyErroredSecs",               .object = kLine, DSL_STATS(SHOWTIME, ses_ds), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime." DSL_X("XTUCErroredSecs"),         .object = kLine, DSL_STATS(SHOWTIME, es_us),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime." DSL_X("XTUCSeverelyErroredSecs"), .object = kLine, DSL_STATS(SHOWTIME, ses_us), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime." DSL_X("LossOfSignal"),            .object = kLine, DSL_STATS(SHOWTIME, stat6),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(SHOWTIME, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime." DSL_X("ShortInterruptions"),      .object = kLine, DSL_STATS(SHOWTIME, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "Stats.CurrentDay.ErroredSecs",                       .object = kLine, DSL_STATS(CURRENT_DAY, es_ds),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay.SeverelyErroredSecs",               .object = kLine, DSL_STATS(CURRENT_DAY, ses_ds), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay." DSL_X("XTUCErroredSecs"),         .object = kLine, DSL_STATS(CURRENT_DAY, es_us),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay." DSL_X("XTUCSeverelyErroredSecs"), .object = kLine, DSL_STATS(CURRENT_DAY, ses_us), DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay." DSL_X("LinkRetrain"),             .object = kLine, DSL_STATS(CURRENT_DAY, resync), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay." DSL_X("LossOfSignal"),            .object = kLine, DSL_STATS(CURRENT_DAY, stat6),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay." DSL_X("ShortInterruptions"),      .object = kLine, DSL_STATS(CURRENT_DAY, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "TestParams.HLOGGds",  .object = kLine, DSL_TEST(HLOGGds),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.HLOGpsds", .object = kLine, DSL_TEST(HLOGpsds), DSL_LIST_OF_STRING},
+    {.name = "TestParams.HLOGMTds", .object = kLine, DSL_TEST(HLOGMTds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.QLNGds",   .object = kLine, DSL_TEST(QLNGds),   DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.QLNpsds",  .object = kLine, DSL_TEST(QLNpsds),  DSL_LIST_OF_INT},
+    {.name = "TestParams.QLNMTds",  .object = kLine, DSL_TEST(QLNMTds),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.SNRGds",   .object = kLine, DSL_TEST(SNRGds),   DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.SNRpsds",  .object = kLine, DSL_TEST(SNRpsds),  DSL_LIST_OF_INT},
+    {.name = "TestParams.SNRMTds",  .object = kLine, DSL_TEST(SNRMTds),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.LATNds",   .object = kLine, DSL_TEST(LATNds),   DSL_LIST_OF_STRING},
+    {.name = "TestParams.LATNus",   .object = kLine, DSL_TEST(LATNus),   DSL_LIST_OF_STRING},
+
+    {.name = "ActualInterleavingDelay", .object = kChannel, DSL_CONFIG(Value5368), DSL_UNSIGNED_INT("milliseconds")},
+    {.name = "ACTINP",                  .object = kChannel, DSL_CONFIG(Value4940), DSL_INT(kNoUnits)},
+    {.name = "UpstreamCurrRate",        .object = kChannel, DSL_CONFIG(Value12),   DSL_UNSIGNED_INT("Kbps")},
+    {.name = "DownstreamCurrRate",      .object = kChannel, DSL_CONFIG(Value8),    DSL_UNSIGNED_INT("Kbps")},
+    {.name = DSL_X("DataPath"),         .object = kChannel, DSL_CONFIG(DataPath),  DSL_STRING},
+
+    {.name = "Stats.TotalStart",      .object = kChannel, DSL_CONFIG(TotalTime),       DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDayStart", .object = kChannel, DSL_CONFIG(CurrentDayStart), DSL_UNSIGNED_INT("seconds")},
+
+    {.name = "Stats.Total.XTURFECErrors",            .object = kChannel, DSL_STATS(TOTAL, stat3),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.XTUCFECErrors",            .object = kChannel, DSL_STATS(TOTAL, stat4),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.XTURCRCErrors",            .object = kChannel, DSL_STATS(TOTAL, crc_ds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total.XTUCCRCErrors",            .object = kChannel, DSL_STATS(TOTAL, crc_us), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total." DSL_X("ReceiveBlocks"),  .object = kChannel, DSL_STATS(TOTAL, stat12), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Total." DSL_X("TransmitBlocks"), .object = kChannel, DSL_STATS(TOTAL, stat13), DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "Stats.Showtime.XTURFECErrors",            .object = kChannel, DSL_STATS(SHOWTIME, stat3),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.XTUCFECErrors",            .object = kChannel, DSL_STATS(SHOWTIME, stat4),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.XTURCRCErrors",            .object = kChannel, DSL_STATS(SHOWTIME, crc_ds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime.XTUCCRCErrors",            .object = kChannel, DSL_STATS(SHOWTIME, crc_us), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime." DSL_X("ReceiveBlocks"),  .object = kChannel, DSL_STATS(SHOWTIME, stat12), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.Showtime." DSL_X("TransmitBlocks"), .object = kChannel, DSL_STATS(SHOWTIME, stat13), DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "Stats.CurrentDay.XTURFECErrors",            .object = kChannel, DSL_STATS(CURRENT_DAY, stat3),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.XTUCFECErrors",            .object = kChannel, DSL_STATS(CURRENT_DAY, stat4),  DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.XTURCRCErrors",            .object = kChannel, DSL_STATS(CURRENT_DAY, crc_ds), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay.XTUCCRCErrors",            .object = kChannel, DSL_STATS(CURRENT_DAY, crc_us), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay." DSL_X("ReceiveBlocks"),  .object = kChannel, DSL_STATS(CURRENT_DAY, stat12), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "Stats.CurrentDay." DSL_X("TransmitBlocks"), .object = kChannel, DSL_STATS(CURRENT_DAY, stat13), DSL_UNSIGNED_INT(kNoUnits)},
+};
+// clang-format on
+
+static_assert(table_is_sound(kTr181, kLine, kChannel, longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR181)),
+              "a TR-181 row fails its checks");
+
+}  // namespace
+
+std::span<const Row> tr181_table() { return kTr181; }
+
+}  // namespace dslparams

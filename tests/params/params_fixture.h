@@ -1,0 +1,106 @@
+// What the data-model tests share: the Forum's facts (tests/params/data), the
+// documented differences and omissions (docs/data-model.md), a device whose
+// ports hold simulated lines, and the layer's walks collected into vectors.
+#ifndef DSLRM_TEST_PARAMS_FIXTURE_H
+#define DSLRM_TEST_PARAMS_FIXTURE_H
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dslremotemgmt.h"
+#include "dslremotemgmt_params.h"
+#include "history.h"
+#include "profiles.h"
+#include "support/sim_fixture.h"
+
+namespace paramstest {
+
+// One parameter's facts as the Forum's model states them.
+struct Facts {
+    std::string type;
+    bool list = false;
+    std::optional<uint64_t> maxLength;      // of a string; of a hexBinary, in bytes
+    std::optional<uint64_t> listMaxLength;  // of a list's text
+    std::vector<std::string> enums;
+    struct Range {
+        std::optional<int64_t> min;
+        std::optional<int64_t> max;
+    };
+    std::vector<Range> ranges;
+    std::optional<std::string> units;
+    std::string access;
+};
+
+// A model's facts keyed by their full template path
+// ("Device.DSL.Line.{i}.DownstreamNoiseMargin").
+using Model = std::map<std::string, Facts>;
+const Model &tr098();
+const Model &tr181();
+const Model &facts_of(uint32_t model);
+
+// The template path of a row, "{i}" standing for the instance number.
+std::string template_path(uint32_t model, const DslRemoteMgmtParamsRow &r);
+// A full path's template: its instance number replaced by "{i}".
+std::string template_of(const std::string &path);
+// Whether a row's name is a vendor extension (some name begins "X_").
+bool is_vendor(const DslRemoteMgmtParamsRow &r);
+
+// Why a value does not fit the model's facts for `key`, or "" when it does.
+// StandardUsed is held to the StandardsSupported enumeration and
+// CurrentProfile to AllowedProfiles, as the models ask.
+std::string misfit(const Model &model, const std::string &key, const std::string &value);
+
+// docs/data-model.md: the values that pass through although the model does
+// not list them, and the Forum parameters that the records do not carry.
+struct Difference {
+    std::string model;      // "TR-098" or "TR-181"
+    std::string parameter;  // template path
+    std::string value;      // the value, or "(empty)" or "(hex digits)"
+    bool matches(const std::string &v) const;
+};
+const std::vector<Difference> &documented_differences();
+// Template paths or prefixes ending in "*".
+const std::vector<std::string> &documented_not_carried(uint32_t model);
+
+// One visit of a walk.
+struct Visit {
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+    const DslRemoteMgmtParamsRow *row = nullptr;
+    std::string typeName;
+};
+
+// What the simulated line holds once trained: the oracle that anchors the
+// layer's values to the line, independent of the library's maps.
+struct LineState {
+    const linesim::Profile *profile = nullptr;
+    linesim::LineShape shape;
+    linesim::Counters totals;
+    linesim::Counters showtime;
+};
+
+// A device with a simulated line on each port, read through the layer.
+class ParamsTest : public SimTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a simulated line into a port's block: the named profile at a
+    // loop length (0: the profile's own), trained at a fixed moment, with the
+    // clocks frozen so that every read sees the same elapsed times.
+    LineState load_line(unsigned port, const char *profile, unsigned loop_m = 0, uint64_t seed = 1);
+
+    int get_values(const std::string &path, std::vector<Visit> *out);
+    int get_names(const std::string &path, bool nextLevel, std::vector<Visit> *out);
+    int get(const std::string &path, std::string *value);
+
+    DslRemoteMgmtParamsWorkspace *ws_ = nullptr;
+};
+
+}  // namespace paramstest
+
+#endif

@@ -1,0 +1,297 @@
+// The values served for simulated lines: every value fits the Forum's model
+// or is a documented difference (and each documented difference occurs), a
+// partial walk equals the single gets, each value is its record field under
+// the row's conversion, and the values agree with the line the simulator
+// trained, so that no parameter reads another's field.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "params/params_fixture.h"
+#include "port_fields.h"
+
+namespace paramstest {
+namespace {
+
+struct LineCase {
+    const char *name;
+    const char *profile0;
+    unsigned loop0;  // 0: the profile's own
+    const char *profile1;
+    unsigned loop1;
+};
+void PrintTo(const LineCase &c, std::ostream *os) { *os << c.name; }
+// Every profile, at its own loop length and at a short and a long one.
+const LineCase kLines[] = {
+    {"Vdsl2Default", "vdsl2-17a", 0, "down", 0},
+    {"Vdsl2Short", "vdsl2-17a", 120, "adsl2plus-a", 0},
+    {"Vdsl2Long", "vdsl2-17a", 1300, "vdsl2-17a", 700},
+    {"Adsl2plusDefault", "adsl2plus-a", 0, "down", 0},
+    {"Adsl2plusShort", "adsl2plus-a", 400, "vdsl2-17a", 0},
+    {"Adsl2plusLong", "adsl2plus-a", 5200, "adsl2plus-a", 1800},
+    {"DownDefault", "down", 0, "down", 3000},
+};
+
+const char *kRoots[] = {"InternetGatewayDevice.", "Device."};
+
+uint32_t model_of(const std::string &path) {
+    return path.rfind("Device.", 0) == 0 ? DSL_REMOTE_MGMT_PARAMS_TR181 : DSL_REMOTE_MGMT_PARAMS_TR098;
+}
+
+class Lines : public ParamsTest, public ::testing::WithParamInterface<LineCase> {
+protected:
+    void SetUp() override {
+        ParamsTest::SetUp();
+        if (HasFatalFailure()) return;
+        line0_ = load_line(0, GetParam().profile0, GetParam().loop0, 11);
+        line1_ = load_line(1, GetParam().profile1, GetParam().loop1, 23);
+    }
+    LineState line0_, line1_;
+};
+
+// Values outside the model's facts that no documented difference explains.
+std::vector<std::string> undocumented(const std::vector<Visit> &visits, std::set<size_t> *seen) {
+    std::vector<std::string> out;
+    for (const Visit &v : visits) {
+        if (!v.row || is_vendor(*v.row)) continue;
+        const uint32_t model = model_of(v.name);
+        const std::string key = template_of(v.name);
+        const std::string why = misfit(facts_of(model), key, v.value);
+        if (why.empty()) continue;
+        bool explained = false;
+        const std::vector<Difference> &diffs = documented_differences();
+        for (size_t i = 0; i < diffs.size(); ++i) {
+            const Difference &d = diffs[i];
+            if (d.model == (model == DSL_REMOTE_MGMT_PARAMS_TR098 ? "TR-098" : "TR-181") && d.parameter == key &&
+                d.matches(v.value)) {
+                explained = true;
+                if (seen) seen->insert(i);
+            }
+        }
+        if (!explained) out.push_back(v.name + " = \"" + v.value + "\": " + why);
+    }
+    return out;
+}
+
+TEST_P(Lines, EveryValueFitsTheModelOrIsADocumentedDifference) {
+    for (const char *root : kRoots) {
+        std::vector<Visit> visits;
+        ASSERT_EQ(get_values(root, &visits), DSL_REMOTE_MGMT_PARAMS_OK) << root;
+        ASSERT_FALSE(visits.empty());
+        for (const std::string &problem : undocumented(visits, nullptr)) ADD_FAILURE() << problem;
+    }
+}
+
+TEST_P(Lines, APartialWalkEqualsTheSingleGets) {
+    for (const char *root : kRoots) {
+        std::vector<Visit> visits;
+        ASSERT_EQ(get_values(root, &visits), DSL_REMOTE_MGMT_PARAMS_OK);
+        for (const Visit &v : visits) {
+            std::string single;
+            ASSERT_EQ(get(v.name, &single), DSL_REMOTE_MGMT_PARAMS_OK) << v.name;
+            EXPECT_EQ(single, v.value) << v.name;
+            std::vector<Visit> one;
+            ASSERT_EQ(get_values(v.name, &one), DSL_REMOTE_MGMT_PARAMS_OK);
+            ASSERT_EQ(one.size(), 1u) << v.name;
+            EXPECT_EQ(one[0].name, v.name);
+            EXPECT_EQ(one[0].value, v.value);
+        }
+    }
+}
+
+// The record a row reads, fetched with the core's getter.
+std::vector<uint8_t> record_of(const DslRemoteMgmtParamsRow &r, uint32_t port) {
+    std::vector<uint8_t> rec;
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG:
+        rec.resize(sizeof(DslTr69ConfigRecord));
+        getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, reinterpret_cast<DslTr69ConfigRecord *>(rec.data()));
+        break;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS:
+        rec.resize(sizeof(DslTr69StatsRecord));
+        getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, reinterpret_cast<DslTr69StatsRecord *>(rec.data()),
+                                                    r.interval);
+        break;
+    default:
+        rec.resize(sizeof(DslTr69TestParamsRecord));
+        getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port,
+                                                         reinterpret_cast<DslTr69TestParamsRecord *>(rec.data()));
+        break;
+    }
+    return rec;
+}
+
+// The documented conversion, written out plainly.
+std::string expected_value(const DslRemoteMgmtParamsRow &r, const std::vector<uint8_t> &rec) {
+    const uint8_t *f = rec.data() + r.offset;
+    if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT) {
+        std::string text(reinterpret_cast<const char *>(f), strnlen(reinterpret_cast<const char *>(f), r.size));
+        if (r.convert != DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT) return text;
+        std::string decoded;
+        for (size_t i = 0; i + 1 < text.size(); i += 2) {
+            unsigned byte = 0;
+            if (std::sscanf(text.substr(i, 2).c_str(), "%2X", &byte) != 1) return text;
+            if (byte == 0) break;
+            if (byte < 0x20 || byte > 0x7e) return text;
+            decoded += static_cast<char>(byte);
+        }
+        return text.size() % 2 ? text : decoded;
+    }
+    uint32_t word;
+    std::memcpy(&word, f, 4);
+    char buf[16];
+    if (r.type == DSL_REMOTE_MGMT_PARAMS_BOOLEAN) return word ? "true" : "false";
+    if (r.type == DSL_REMOTE_MGMT_PARAMS_INT)
+        std::snprintf(buf, sizeof buf, "%" PRId32, static_cast<int32_t>(word));
+    else
+        std::snprintf(buf, sizeof buf, "%" PRIu32, word);
+    return buf;
+}
+
+uint32_t port_of_path(const std::string &path) {
+    // Default numbering: instance i is port i - 1.
+    const std::string t = template_of(path);
+    const size_t at = t.find("{i}");
+    return static_cast<uint32_t>(std::stoul(path.substr(at)) - 1);
+}
+
+TEST_P(Lines, EachValueIsItsRecordFieldUnderTheRowsConversion) {
+    for (const char *root : kRoots) {
+        std::vector<Visit> visits;
+        ASSERT_EQ(get_values(root, &visits), DSL_REMOTE_MGMT_PARAMS_OK);
+        for (const Visit &v : visits) {
+            ASSERT_NE(v.row, nullptr);
+            EXPECT_EQ(v.value, expected_value(*v.row, record_of(*v.row, port_of_path(v.name)))) << v.name;
+        }
+    }
+}
+
+std::string value_of(const std::vector<Visit> &visits, const std::string &name) {
+    for (const Visit &v : visits)
+        if (v.name == name) return v.value;
+    ADD_FAILURE() << "no " << name;
+    return "";
+}
+
+std::string hex(const uint8_t *p, size_t n) {
+    std::string s;
+    char b[3];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(b, sizeof b, "%02X", p[i]);
+        s += b;
+    }
+    return s;
+}
+
+TEST_P(Lines, ValuesAgreeWithTheLineTheSimulatorTrained) {
+    const LineState &s = line0_;
+    ASSERT_NE(s.profile, nullptr);
+    std::vector<Visit> line, channel, igd;
+    ASSERT_EQ(get_values("Device.DSL.Line.1.", &line), DSL_REMOTE_MGMT_PARAMS_OK);
+    ASSERT_EQ(get_values("Device.DSL.Channel.1.", &channel), DSL_REMOTE_MGMT_PARAMS_OK);
+    ASSERT_EQ(get_values("InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.", &igd), DSL_REMOTE_MGMT_PARAMS_OK);
+    const std::string L = "Device.DSL.Line.1.", C = "Device.DSL.Channel.1.",
+                      W = "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.";
+
+    // Rates in kbit/s, in both models, each direction its own.
+    EXPECT_EQ(value_of(channel, C + "DownstreamCurrRate"), std::to_string(s.shape.ds_rate));
+    EXPECT_EQ(value_of(channel, C + "UpstreamCurrRate"), std::to_string(s.shape.us_rate));
+    EXPECT_EQ(value_of(igd, W + "DownstreamCurrRate"), std::to_string(s.shape.ds_rate));
+    EXPECT_EQ(value_of(igd, W + "UpstreamMaxRate"), std::to_string(s.shape.us_attainable));
+    EXPECT_EQ(value_of(line, L + "DownstreamMaxBitRate"), std::to_string(s.shape.ds_attainable));
+
+    // Margins in 0.1 dB (the line keeps whole dB), powers in 0.1 dBmV (0.1 dBm + 500).
+    const bool up = s.shape.up;
+    const long dsMargin = up ? std::lround(s.shape.ds_margin_db) * 10 : 0;
+    const long usMargin = up ? std::lround(s.shape.us_margin_db) * 10 : 0;
+    EXPECT_EQ(value_of(line, L + "DownstreamNoiseMargin"), std::to_string(dsMargin));
+    EXPECT_EQ(value_of(igd, W + "UpstreamNoiseMargin"), std::to_string(usMargin));
+    const long dsPower = (up ? std::lround(s.shape.ds_power_dbm * 10) : 0) + 500;
+    const long usPower = (up ? std::lround(s.shape.us_power_dbm * 10) : 0) + 500;
+    EXPECT_EQ(value_of(line, L + "DownstreamPower"), std::to_string(dsPower));
+    EXPECT_EQ(value_of(igd, W + "UpstreamPower"), std::to_string(usPower));
+
+    // The far end as the handshake identified it.
+    const linesim::FarEnd &fe = s.profile->far_end;
+    const uint8_t zero[8] = {};
+    const uint8_t *id = up ? fe.g994_vendor_id : zero;
+    EXPECT_EQ(value_of(line, L + "XTUCCountry"), hex(id, 2));
+    EXPECT_EQ(value_of(line, L + "XTUCVendor"), hex(id + 2, 4));
+    EXPECT_EQ(value_of(line, L + "XTUCVendorSpecific"), hex(id + 6, 2));
+    EXPECT_EQ(value_of(igd, W + "ATUCVendor"), hex(id + 2, 4));
+    EXPECT_EQ(value_of(line, L + "XTUCSerial"), up ? fe.serial : "");
+
+    // Counters since the manager started, and since the last retrain.
+    using linesim::Slot;
+    auto total = [&](Slot slot) { return std::to_string(static_cast<uint32_t>(s.totals.v[slot])); };
+    auto showtime = [&](Slot slot) { return std::to_string(static_cast<uint32_t>(s.showtime.v[slot])); };
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.CRCErrors"), total(linesim::kCrcDs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.ATUCCRCErrors"), total(linesim::kCrcUs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.FECErrors"), total(linesim::kStat3));
+    EXPECT_EQ(value_of(channel, C + "Stats.Total.XTUCFECErrors"), total(linesim::kStat4));
+    EXPECT_EQ(value_of(line, L + "Stats.Total.ErroredSecs"), total(linesim::kEsDs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.ATUCSeverelyErroredSecs"), total(linesim::kSesUs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.ReceiveBlocks"), total(linesim::kStat12));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.LinkRetrain"),
+              std::to_string(static_cast<uint16_t>(s.totals.v[linesim::kResync])));
+    EXPECT_EQ(value_of(channel, C + "Stats.Showtime.XTURCRCErrors"), showtime(linesim::kCrcDs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Showtime.TransmitBlocks"), showtime(linesim::kStat13));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, Lines, ::testing::ValuesIn(kLines),
+                         [](const ::testing::TestParamInfo<LineCase> &p) { return p.param.name; });
+
+// The documented differences are exactly the ones that occur: over every
+// profile at several loop lengths, and over blocks that hold what no profile
+// trains (G.fast, the other profile bytes, a serial that is not text).
+class Differences : public ParamsTest {};
+
+TEST_F(Differences, AreExactlyTheOnesThatOccur) {
+    std::set<size_t> seen;
+    auto walk = [&](const char *what) {
+        for (const char *root : kRoots) {
+            std::vector<Visit> visits;
+            ASSERT_EQ(get_values(root, &visits), DSL_REMOTE_MGMT_PARAMS_OK);
+            for (const std::string &problem : undocumented(visits, &seen)) ADD_FAILURE() << what << ": " << problem;
+        }
+    };
+    for (const LineCase &c : kLines) {
+        load_line(0, c.profile0, c.loop0, 11);
+        load_line(1, c.profile1, c.loop1, 23);
+        walk(c.name);
+    }
+    // What the profiles do not train, written into port 0's block as the
+    // DSL manager would publish it.
+    struct Edge {
+        const char *what;
+        uint8_t trainedMode;
+        uint8_t profileByte;
+        uint8_t serialByte;
+    };
+    const Edge edges[] = {
+        {"G.fast line, profile 106a", 8, 11, 'S'},
+        {"G.fast line, profile 212a", 8, 12, 'S'},
+        {"VDSL2 35b", 7, 9, 'S'},
+        {"serial that is not text", 7, 7, 0x01},
+    };
+    for (const Edge &e : edges) {
+        load_line(0, "vdsl2-17a");
+        dslsim_write_lock();
+        dslsim_port(0)[DSL_SHM_OFF_TRAINED_MODE] = e.trainedMode;
+        dslsim_port(0)[linesim::field::kVdslProfile] = e.profileByte;
+        dslsim_port(0)[linesim::field::kFarEndSerial] = e.serialByte;
+        dslsim_write_unlock();
+        walk(e.what);
+    }
+    const std::vector<Difference> &diffs = documented_differences();
+    for (size_t i = 0; i < diffs.size(); ++i)
+        EXPECT_TRUE(seen.count(i)) << "documented but never seen: " << diffs[i].model << " " << diffs[i].parameter
+                                   << " " << diffs[i].value;
+}
+
+}  // namespace
+}  // namespace paramstest
