@@ -94,6 +94,10 @@ public:
                        "BM_KpiUpdate_NoSend", 0);
         target_at_most("  library share of the whole update", "BM_KpiUpdate_NoSend_YajlLeftOut",
                        "BM_KpiUpdate", 0);
+        // The data-model layer: its whole TR-098 object over the getter
+        // calls the walk needs, both with their reader-lock holds.
+        target_at_most("data-model TR-098 object walk / bare getters", "BM_Params_Tr098ObjectWalk",
+                       "BM_Params_Tr098BareGetters", 1.5);
         for (const char *c : {"HlogList", "QlnList", "LatnLists", "FarEndHex", "U32Hex",
                               "PrintMap", "StandardsSupported"}) {
             std::string lib = std::string("BM_Convert_") + c;

@@ -149,6 +149,10 @@ if(TARGET dslhostplatform)
   dsl_install_pc_file(dslremotemgmt-hostplatform host-platform)
 endif()
 
+# ---- the data-model layer --------------------------------------------------------
+
+include(${PROJECT_SOURCE_DIR}/cmake/InstallParams.cmake)
+
 # ---- checks on what ships ------------------------------------------------------
 
 # A device build (no host platform) has no test suite, but the checks on

@@ -18,7 +18,7 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 DSL_FUZZ_BUILD=${DSL_FUZZ_BUILD:-$DSL_ROOT/build/fuzz}
-all_targets=(config stats test_params week_stats kpi)
+all_targets=(config stats test_params week_stats kpi params)
 
 merge=0
 if [ "${1:-}" = --merge ]; then

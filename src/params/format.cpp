@@ -28,17 +28,16 @@ char *decimal(uint32_t v, char *end) {
     return p;
 }
 
+// The decimal form written backwards from the end of scratch (72 bytes),
+// without a copy: the value starts where its first digit landed.
 const char *number(uint32_t word, bool isSigned, char *scratch, uint32_t *length) {
-    char digits[12];
-    char *end = digits + sizeof digits;
+    char *end = scratch + 71;
+    *end = '\0';
     const bool negative = isSigned && static_cast<int32_t>(word) < 0;
     char *first = decimal(negative ? 0u - word : word, end);
     if (negative) *--first = '-';
-    const std::size_t n = static_cast<std::size_t>(end - first);
-    std::memcpy(scratch, first, n);
-    scratch[n] = '\0';
-    *length = static_cast<uint32_t>(n);
-    return scratch;
+    *length = static_cast<uint32_t>(end - first);
+    return first;
 }
 
 int hex_digit(char c) {
@@ -115,13 +114,9 @@ const char *format_value(const Row &r, const PortRecords &records, char *scratch
 }
 
 const char *type_name(const Row &r) {
-    switch (r.type) {
-    case DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT: return "unsignedInt";
-    case DSL_REMOTE_MGMT_PARAMS_INT: return "int";
-    case DSL_REMOTE_MGMT_PARAMS_BOOLEAN: return "boolean";
-    case DSL_REMOTE_MGMT_PARAMS_HEX_BINARY: return "hexBinary";
-    default: return "string";
-    }
+    // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
+    static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
+    return r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
 }
 
 }  // namespace dslparams

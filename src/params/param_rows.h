@@ -7,6 +7,7 @@
 
 #include "dslremotemgmt.h"
 #include "dslremotemgmt_params.h"
+#include "params/params.h"
 
 // The vendor part of the vendor-extension names: an OUI (six uppercase hex
 // digits) or a domain in uppercase with its dots as hyphens, as TR-106 asks.
@@ -204,9 +205,25 @@ consteval bool table_is_sound(const Row (&rows)[N], uint8_t firstObject, uint8_t
     return true;
 }
 
+// Each row's name length, for a table's walks.
 template <std::size_t N>
-consteval uint32_t row_count(const Row (&)[N]) {
-    return static_cast<uint32_t>(N);
+struct NameLengths {
+    uint8_t n[N];
+};
+template <std::size_t N>
+consteval NameLengths<N> name_lengths(const Row (&rows)[N]) {
+    NameLengths<N> out{};
+    for (std::size_t i = 0; i < N; ++i) out.n[i] = static_cast<uint8_t>(length(rows[i].name));
+    return out;
+}
+
+// The records an object's rows read, a bit per record kind (record_bit).
+template <std::size_t N>
+consteval uint32_t records_of(const Row (&rows)[N], uint8_t object) {
+    uint32_t mask = 0;
+    for (const Row &r : rows)
+        if (r.object == object) mask |= record_bit(r);
+    return mask;
 }
 
 }  // namespace dslparams

@@ -42,19 +42,6 @@ unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOT
 
 namespace {
 
-// A bit per record kind in Workspace::read.
-constexpr uint32_t kConfigBit = 1u << 0;
-constexpr uint32_t kTestParamsBit = 1u << 1;
-constexpr uint32_t stats_bit(uint8_t interval) { return 1u << (2 + interval); }
-
-uint32_t record_bit(const Row &r) {
-    switch (r.record) {
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return kConfigBit;
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_bit(r.interval);
-    default: return kTestParamsBit;
-    }
-}
-
 // Reads the records of `wanted` that this call has not read yet, one getter
 // call each.
 int read_records(Workspace &w, uint32_t port, uint32_t wanted) {
@@ -112,31 +99,47 @@ int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
     return 0;
 }
 
+// Visits one parameter of a port: its full path after the instance's, its
+// value from the port's records.
+int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength, uint32_t port,
+                DslRemoteMgmtParamsVisitor visit, void *user) {
+    std::memcpy(w.name + prefix, row.name, nameLength + 1);
+    DslRemoteMgmtParam p;
+    p.name = w.name;
+    p.value = format_value(row, w.ports[port], w.value, &p.valueLength);
+    p.row = &row;
+    p.typeName = type_name(row);
+    return visit(user, &p);
+}
+
 int get_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit, void *user) {
-    const std::span<const Row> rows = model_table(t.model);
+    const Table &table = model_table(t.model);
     std::memset(w.read, 0, sizeof w.read);
 
     // Every record first, each once; then the values.
     int r = each_instance(w, t, [&](uint8_t id, uint32_t port) {
         uint32_t wanted = 0;
-        for (const Row &row : rows)
-            if (row.object == id && row_selected(t, row)) wanted |= record_bit(row);
+        if (t.row)
+            wanted = record_bit(*t.row);
+        else if (t.restLength == 0)
+            wanted = table.records[id];
+        else
+            for (const Row &row : table.rows)
+                if (row.object == id && row_selected(t, row)) wanted |= record_bit(row);
         return read_records(w, port, wanted);
     });
     if (r != 0) return r;
 
     return each_instance(w, t, [&](uint8_t id, uint32_t port) {
         const std::size_t prefix = instance_path(w, id, port);
-        for (const Row &row : rows) {
+        if (t.row) {
+            const std::size_t i = static_cast<std::size_t>(t.row - table.rows.data());
+            return visit_value(w, prefix, *t.row, table.nameLengths[i], port, visit, user);
+        }
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            const Row &row = table.rows[i];
             if (row.object != id || !row_selected(t, row)) continue;
-            const std::size_t k = std::strlen(row.name);
-            std::memcpy(w.name + prefix, row.name, k + 1);
-            DslRemoteMgmtParam p;
-            p.name = w.name;
-            p.value = format_value(row, w.ports[port], w.value, &p.valueLength);
-            p.row = &row;
-            p.typeName = type_name(row);
-            if (int v = visit(user, &p); v != 0) return v;
+            if (int v = visit_value(w, prefix, row, table.nameLengths[i], port, visit, user); v != 0) return v;
         }
         return 0;
     });
@@ -194,13 +197,14 @@ struct NamesWalk {
 int get_names(Workspace &w, const Target &t, const char *path, std::size_t length, bool nextLevel,
               DslRemoteMgmtParamsVisitor visit, void *user) {
     NamesWalk walk{w, path, length, nextLevel, visit, user};
-    const std::span<const Row> rows = model_table(t.model);
+    const Table &table = model_table(t.model);
     return each_instance(w, t, [&](uint8_t id, uint32_t port) {
         const std::size_t prefix = instance_path(w, id, port);
         if (int r = walk.objects(w.name, prefix); r != 0) return r;
-        for (const Row &row : rows) {
+        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+            const Row &row = table.rows[i];
             if (row.object != id || !row_selected(t, row)) continue;
-            const std::size_t k = std::strlen(row.name);
+            const std::size_t k = table.nameLengths[i];
             std::memcpy(w.name + prefix, row.name, k + 1);
             std::size_t parent = prefix + k;
             while (w.name[parent - 1] != '.') --parent;
@@ -238,7 +242,7 @@ extern "C" {
 const DslRemoteMgmtParamsRow *dsl_remote_mgmt_params_get_table(uint32_t model, uint32_t *count) {
     std::span<const DslRemoteMgmtParamsRow> rows;
     if (model == DSL_REMOTE_MGMT_PARAMS_TR098 || model == DSL_REMOTE_MGMT_PARAMS_TR181)
-        rows = dslparams::model_table(static_cast<uint8_t>(model));
+        rows = dslparams::model_table(static_cast<uint8_t>(model)).rows;
     if (count) *count = static_cast<uint32_t>(rows.size());
     return rows.empty() ? nullptr : rows.data();
 }

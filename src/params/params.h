@@ -48,9 +48,28 @@ consteval std::size_t longest_object_path(uint8_t model) {
     return longest;
 }
 
-std::span<const Row> tr098_table();
-std::span<const Row> tr181_table();
-inline std::span<const Row> model_table(uint8_t model) {
+// A bit per record kind, for the records a call reads.
+inline constexpr uint32_t kConfigBit = 1u << 0;
+inline constexpr uint32_t kTestParamsBit = 1u << 1;
+constexpr uint32_t stats_bit(uint8_t interval) { return 1u << (2 + interval); }
+constexpr uint32_t record_bit(const Row &r) {
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return kConfigBit;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_bit(r.interval);
+    default: return kTestParamsBit;
+    }
+}
+
+// A model's table with what the walks would otherwise work out per call:
+// each row's name length and the records each object's rows read.
+struct Table {
+    std::span<const Row> rows;
+    const uint8_t *nameLengths;
+    uint32_t records[kObjectCount];
+};
+const Table &tr098_table();
+const Table &tr181_table();
+inline const Table &model_table(uint8_t model) {
     return model == DSL_REMOTE_MGMT_PARAMS_TR098 ? tr098_table() : tr181_table();
 }
 

@@ -113,24 +113,26 @@ ObjectMatch match_object(const Workspace &w, uint8_t id, const char *p, std::siz
 // The rows below an object instance that `rest` names: its parameter, or the
 // parameters below a partial path.
 int match_rows(const Target &t, uint8_t id, const char *rest, std::size_t n, const Row **row) {
-    const bool partial = n == 0 || rest[n - 1] == '.';
-    bool below = n == 0;
-    for (const Row &r : model_table(t.model)) {
-        if (r.object != id) continue;
-        const std::size_t k = std::strlen(r.name);
+    if (n == 0) return DSL_REMOTE_MGMT_PARAMS_OK;  // the whole object
+    const Table &table = model_table(t.model);
+    const bool partial = rest[n - 1] == '.';
+    bool below = false;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const Row &r = table.rows[i];
+        const std::size_t k = table.nameLengths[i];
+        if (r.object != id || std::memcmp(r.name, rest, k < n ? k : n) != 0) continue;
         if (partial) {
-            if (k > n && std::memcmp(r.name, rest, n) == 0) below = true;
+            if (k > n) return DSL_REMOTE_MGMT_PARAMS_OK;
             // A parameter's name with a dot after it.
-            if (k + 1 == n && std::memcmp(r.name, rest, k) == 0) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
-        } else if (k == n && std::memcmp(r.name, rest, n) == 0) {
+            if (k + 1 == n) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+        } else if (k == n) {
             *row = &r;
             return DSL_REMOTE_MGMT_PARAMS_OK;
-        } else if (k > n && r.name[n] == '.' && std::memcmp(r.name, rest, n) == 0) {
+        } else if (k > n && r.name[n] == '.') {
             below = true;  // an object's name without its dot
         }
     }
-    if (!below) return DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;
-    return partial ? DSL_REMOTE_MGMT_PARAMS_OK : DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+    return below ? DSL_REMOTE_MGMT_PARAMS_E_SYNTAX : DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;
 }
 
 }  // namespace

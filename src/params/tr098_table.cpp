@@ -113,8 +113,11 @@ constexpr Row kTr098[] = {
 static_assert(table_is_sound(kTr098, kWanDsl, kWanDsl, longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR098)),
               "a TR-098 row fails its checks");
 
+constexpr NameLengths kTr098NameLengths = name_lengths(kTr098);
+constexpr Table kTr098Table = {.rows = kTr098, .nameLengths = kTr098NameLengths.n, .records = {records_of(kTr098, kWanDsl), 0, 0}};
+
 }  // namespace
 
-std::span<const Row> tr098_table() { return kTr098; }
+const Table &tr098_table() { return kTr098Table; }
 
 }  // namespace dslparams

@@ -122,8 +122,11 @@ constexpr Row kTr181[] = {
 static_assert(table_is_sound(kTr181, kLine, kChannel, longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR181)),
               "a TR-181 row fails its checks");
 
+constexpr NameLengths kTr181NameLengths = name_lengths(kTr181);
+constexpr Table kTr181Table = {.rows = kTr181, .nameLengths = kTr181NameLengths.n, .records = {0, records_of(kTr181, kLine), records_of(kTr181, kChannel)}};
+
 }  // namespace
 
-std::span<const Row> tr181_table() { return kTr181; }
+const Table &tr181_table() { return kTr181Table; }
 
 }  // namespace dslparams

@@ -111,6 +111,36 @@ struct KpiControls {
     }
 };
 
+// The data-model layer's call: which one, the agent's instance numbers (or
+// the default ones), the capacity of a single get's buffer, and the path.
+struct ParamsControls {
+    uint8_t call = 0;        // 0 get, 1 values, 2 names, 3 names at the next level
+    bool numbered = false;   // the agent's own numbers below, else port + 1
+    uint32_t numbers[3][DSL_REMOTE_MGMT_MAX_PORTS] = {};  // WANDevice, Line, Channel
+    uint16_t capacity = 0;
+    std::string path;
+
+    static ParamsControls read(Input &in) {
+        ParamsControls c;
+        const uint8_t flags = in.take<uint8_t>();
+        c.call = flags & 3;
+        c.numbered = flags & 4;
+        if (c.numbered)
+            for (auto &object : c.numbers)
+                for (uint32_t &n : object) n = in.take<uint32_t>();
+        c.capacity = in.take<uint16_t>();
+        c.path = in.bytes(in.take<uint16_t>());
+        return c;
+    }
+    void write(InputWriter &w) const {
+        w.put(static_cast<uint8_t>(call | (numbered ? 4 : 0)));
+        if (numbered)
+            for (const auto &object : numbers)
+                for (uint32_t n : object) w.put(n);
+        w.put(capacity).put(static_cast<uint16_t>(path.size())).put_bytes(path);
+    }
+};
+
 // The body of a target over a getter pair that fills a whole record: one
 // area from the input, the per-port getter for the input's port and the
 // port-0 form, each record checked against the block it came from (a

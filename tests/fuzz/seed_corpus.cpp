@@ -272,6 +272,78 @@ std::vector<Seed> kpi_seeds() {
     return seeds;
 }
 
+// The data-model layer: paths at every level of both models, full and
+// partial, and the malformed ones, under each call; the agent's own numbers;
+// a buffer too small; a detached library.
+std::vector<Seed> params_seeds() {
+    std::vector<Seed> seeds;
+    const Area two = blocks()[2].fill;
+    const std::string w1 = "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.";
+    const struct {
+        const char *name;
+        std::string path;
+    } paths[] = {
+        {"tr098-root", "InternetGatewayDevice."},
+        {"tr098-table", "InternetGatewayDevice.WANDevice."},
+        {"tr098-instance", "InternetGatewayDevice.WANDevice.2."},
+        {"tr098-object", w1},
+        {"tr098-stats", w1 + "Stats."},
+        {"tr098-total", w1 + "Stats.Total."},
+        {"tr098-margin", w1 + "DownstreamNoiseMargin"},
+        {"tr098-crc", w1 + "Stats.CurrentDay.CRCErrors"},
+        {"tr098-hlog", w1 + "TestParams.HLOGpsds"},
+        {"tr181-root", "Device."},
+        {"tr181-dsl", "Device.DSL."},
+        {"tr181-line", "Device.DSL.Line.1."},
+        {"tr181-channel", "Device.DSL.Channel.2."},
+        {"tr181-serial", "Device.DSL.Line.1.XTUCSerial"},
+        {"tr181-rate", "Device.DSL.Channel.1.DownstreamCurrRate"},
+        {"tr181-vendor", "Device.DSL.Line.2.X_EXAMPLE-COM_DownstreamSRA"},
+        {"empty", ""},
+        {"no-root", "WANDSLInterfaceConfig.DownstreamNoiseMargin"},
+        {"doubled-dot", "Device.DSL..Line.1."},
+        {"no-dot", "Device.DSL.Line.1"},
+        {"instance-zero", "Device.DSL.Line.0."},
+        {"instance-huge", "Device.DSL.Line.99999999999999999999999."},
+        {"embedded-nul", std::string("Device.DSL.Line.1.\0Stats.", 25)},
+        {"overlong", "Device.DSL.Line.1." + std::string(300, 'A')},
+    };
+    auto add = [&](const std::string &name, const fuzz::ParamsControls &c, fuzz::CommonControls common = {}) {
+        seeds.push_back({name, input(common, [&](InputWriter &w) { c.write(w); }, two)});
+    };
+    for (const auto &p : paths) {
+        for (uint8_t call = 0; call < 4; ++call) {
+            fuzz::ParamsControls c;
+            c.call = call;
+            c.capacity = 4096;
+            c.path = p.path;
+            add(std::string(p.name) + "-call" + std::to_string(call), c);
+        }
+    }
+    fuzz::ParamsControls numbered;
+    numbered.call = 1;
+    numbered.numbered = true;
+    numbered.numbers[0][0] = 7;
+    numbered.numbers[1][0] = 2, numbered.numbers[1][1] = 1;
+    numbered.numbers[2][1] = 0xFFFFFFFFu;
+    numbered.path = "Device.";
+    add("numbered-values", numbered);
+    numbered.numbers[2][0] = 0xFFFFFFFFu;
+    add("numbered-clash", numbered);
+    fuzz::ParamsControls small;
+    small.capacity = 5;
+    small.path = w1 + "TestParams.SNRpsds";
+    add("buffer-too-small", small);
+    small.capacity = 0;
+    add("buffer-none", small);
+    fuzz::ParamsControls values;
+    values.call = 1;
+    values.path = "Device.DSL.";
+    add("detached", values, {.detached = true});
+    add("area-after-guard", values, {.areaAtStart = true});
+    return seeds;
+}
+
 bool write_seeds(const std::string &dir, const std::vector<Seed> &seeds) {
     mkdir(dir.c_str(), 0755);
     for (const Seed &s : seeds) {
@@ -300,6 +372,7 @@ int main(int argc, char **argv) {
     bool ok = write_seeds(root + "/config", getter_seeds(false)) &&
               write_seeds(root + "/stats", getter_seeds(true)) &&
               write_seeds(root + "/test_params", getter_seeds(false)) &&
-              write_seeds(root + "/week_stats", getter_seeds(false)) && write_seeds(root + "/kpi", kpi_seeds());
+              write_seeds(root + "/week_stats", getter_seeds(false)) && write_seeds(root + "/kpi", kpi_seeds()) &&
+              write_seeds(root + "/params", params_seeds());
     return ok ? 0 : 1;
 }

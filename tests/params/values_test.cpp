@@ -103,26 +103,31 @@ TEST_P(Lines, APartialWalkEqualsTheSingleGets) {
     }
 }
 
-// The record a row reads, fetched with the core's getter.
+// The record a row reads, fetched with the core's getter, as bytes.
+template <class Rec>
+std::vector<uint8_t> bytes_of(const Rec &r) {
+    const auto *p = reinterpret_cast<const uint8_t *>(&r);
+    return std::vector<uint8_t>(p, p + sizeof r);
+}
+
 std::vector<uint8_t> record_of(const DslRemoteMgmtParamsRow &r, uint32_t port) {
-    std::vector<uint8_t> rec;
     switch (r.record) {
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG:
-        rec.resize(sizeof(DslTr69ConfigRecord));
-        getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, reinterpret_cast<DslTr69ConfigRecord *>(rec.data()));
-        break;
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS:
-        rec.resize(sizeof(DslTr69StatsRecord));
-        getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, reinterpret_cast<DslTr69StatsRecord *>(rec.data()),
-                                                    r.interval);
-        break;
-    default:
-        rec.resize(sizeof(DslTr69TestParamsRecord));
-        getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port,
-                                                         reinterpret_cast<DslTr69TestParamsRecord *>(rec.data()));
-        break;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: {
+        DslTr69ConfigRecord rec;
+        getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &rec);
+        return bytes_of(rec);
     }
-    return rec;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: {
+        DslTr69StatsRecord rec;
+        getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &rec, r.interval);
+        return bytes_of(rec);
+    }
+    default: {
+        static DslTr69TestParamsRecord rec;
+        getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, &rec);
+        return bytes_of(rec);
+    }
+    }
 }
 
 // The documented conversion, written out plainly.
