@@ -89,20 +89,20 @@ namespace dslparams {
 
 inline constexpr const char *kNoUnits = nullptr;
 
-consteval std::size_t length(const char *s) {
+constexpr std::size_t length(const char *s) {
     std::size_t n = 0;
     while (s[n]) ++n;
     return n;
 }
 
-consteval bool name_char(char c) {
+constexpr bool name_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            c == '_' || c == '-';
 }
 
 // A path below an object: names of letters, digits, '_' and '-', joined by
 // single dots, neither starting nor ending with one.
-consteval bool name_is_sound(const char *s) {
+constexpr bool name_is_sound(const char *s) {
     const std::size_t n = length(s);
     if (n == 0 || s[0] == '.' || s[n - 1] == '.') return false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -117,25 +117,25 @@ consteval bool name_is_sound(const char *s) {
 
 // Length of the object part of a row's name, its dot included ("Stats.Total."
 // for "Stats.Total.CRCErrors"); 0 for a parameter of the object itself.
-consteval std::size_t parent_length(const char *s) {
+constexpr std::size_t parent_length(const char *s) {
     std::size_t last = 0;
     for (std::size_t i = 0; s[i]; ++i)
         if (s[i] == '.') last = i + 1;
     return last;
 }
 
-consteval bool same_prefix(const char *a, const char *b, std::size_t n) {
+constexpr bool same_prefix(const char *a, const char *b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
 
-consteval bool same_name(const char *a, const char *b) {
+constexpr bool same_name(const char *a, const char *b) {
     const std::size_t n = length(a);
     return n == length(b) && same_prefix(a, b, n);
 }
 
-consteval std::size_t record_size(uint8_t record) {
+constexpr std::size_t record_size(uint8_t record) {
     switch (record) {
     case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return sizeof(DslTr69ConfigRecord);
     case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return sizeof(DslTr69StatsRecord);
@@ -147,7 +147,7 @@ consteval std::size_t record_size(uint8_t record) {
 // The model's type fits the record field: numbers and booleans are 32-bit
 // words (an unsignedInt never from a signed field, a boolean only through its
 // conversion), strings and lists are texts.
-consteval bool type_fits_field(const Row &r) {
+constexpr bool type_fits_field(const Row &r) {
     const bool word = r.size == 4 && (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_U32 ||
                                       r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_S32);
     const bool text = r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && r.size >= 2;
@@ -169,7 +169,7 @@ consteval bool type_fits_field(const Row &r) {
 // do the rows of each object below it (the order of a names walk), and the
 // longest full path fits TR-069's limit.
 template <std::size_t N>
-consteval bool table_is_sound(const Row (&rows)[N], uint8_t firstObject, uint8_t lastObject,
+constexpr bool table_is_sound(const Row (&rows)[N], uint8_t firstObject, uint8_t lastObject,
                               std::size_t longestObjectPath) {
     for (std::size_t i = 0; i < N; ++i) {
         const Row &r = rows[i];
@@ -211,7 +211,7 @@ struct NameLengths {
     uint8_t n[N];
 };
 template <std::size_t N>
-consteval NameLengths<N> name_lengths(const Row (&rows)[N]) {
+constexpr NameLengths<N> name_lengths(const Row (&rows)[N]) {
     NameLengths<N> out{};
     for (std::size_t i = 0; i < N; ++i) out.n[i] = static_cast<uint8_t>(length(rows[i].name));
     return out;
@@ -219,7 +219,7 @@ consteval NameLengths<N> name_lengths(const Row (&rows)[N]) {
 
 // The records an object's rows read, a bit per record kind (record_bit).
 template <std::size_t N>
-consteval uint32_t records_of(const Row (&rows)[N], uint8_t object) {
+constexpr uint32_t records_of(const Row (&rows)[N], uint8_t object) {
     uint32_t mask = 0;
     for (const Row &r : rows)
         if (r.object == object) mask |= record_bit(r);

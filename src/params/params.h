@@ -36,7 +36,7 @@ inline constexpr ObjectDef kObjects[kObjectCount] = {
 
 // The longest path of a model's object instance, with a 10-digit instance
 // number and its closing dot.
-consteval std::size_t longest_object_path(uint8_t model) {
+constexpr std::size_t longest_object_path(uint8_t model) {
     std::size_t longest = 0;
     for (const ObjectDef &o : kObjects) {
         if (o.model != model) continue;
