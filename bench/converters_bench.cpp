@@ -70,7 +70,7 @@ void convert(benchmark::State &state, const std::vector<DslRemoteMgmtMapEntry> &
     const uint8_t *block = Device::get().port0();
     std::vector<DslRemoteMgmtConverter> fns;
     for (const auto &row : rows)
-        fns.push_back(formulation ? bench::snprintf_formulation(row.converter) : row.converter);
+        fns.push_back(formulation ? bench::snprintf_formulation(row) : row.converter);
     for (auto _ : state) {
         for (size_t i = 0; i < rows.size(); ++i) fns[i](&rows[i], block, g_record);
         benchmark::ClobberMemory();

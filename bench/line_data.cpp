@@ -11,7 +11,6 @@
 
 #include "dsl_shm_interface.h"
 #include "dslsim.h"
-#include "frame/frame.h"
 
 namespace bench {
 
@@ -213,6 +212,8 @@ Device::Device() {
     fill_trained_line(image);
     for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port)
         dslsim_port_write(port, 0, image, sizeof image);
+    port0_ = dslsim_port(0);
+    if (!port0_) fail("cannot see the area");
     mark_fresh();
 
     // Init opens the KPI channel too; the log goes to the runtime directory.
@@ -237,7 +238,10 @@ Device::~Device() {
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bench: could not remove %s\n", dir_.c_str());
 }
 
-const uint8_t *Device::port0() const { return gpDslShmData; }
+const uint8_t *port_block(uint32_t port) {
+    if (port >= DSL_REMOTE_MGMT_MAX_PORTS) return nullptr;
+    return Device::get().port0() + port * static_cast<uint32_t>(DSL_SHM_PORT_BLOCK_SIZE);
+}
 
 void Device::mark_fresh() const { dslsim_set_last_update_ms(dslsim_now_ms()); }
 

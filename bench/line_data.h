@@ -39,8 +39,9 @@ public:
     // thread of its own drains. Ends the process with a message on failure.
     static Device &get();
 
-    // Port 0's block as the library reads it.
-    const uint8_t *port0() const;
+    // Port 0's block (the simulation's view of the area, which holds the
+    // same bytes as the library's).
+    const uint8_t *port0() const { return port0_; }
     // Marks the DSL manager's data as just updated, so that the getters'
     // refresh makes no event call for the next 3 s.
     void mark_fresh() const;
@@ -55,7 +56,12 @@ private:
     Device();
     ~Device();
     std::string dir_;
+    const uint8_t *port0_ = nullptr;
 };
+
+// Port n's block of the device, or null for a port the library is not
+// built for.
+const uint8_t *port_block(uint32_t port);
 
 }  // namespace bench
 

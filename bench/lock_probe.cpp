@@ -10,14 +10,22 @@
 
 #include "dsl_shm_interface.h"
 
-#ifdef DSLRM_BENCH_CALLGRIND_HOLDS
+// The call driver's variants count the instructions of each hold: under
+// callgrind on the host, with the target's plugin under qemu.
+#if defined(DSLRM_BENCH_CALLGRIND_HOLDS)
 #include <valgrind/callgrind.h>
+#define DSLRM_BENCH_HOLD_BEGIN() CALLGRIND_TOGGLE_COLLECT
+#define DSLRM_BENCH_HOLD_END() CALLGRIND_TOGGLE_COLLECT
+#elif defined(DSLRM_BENCH_TARGET_MARKS)
+#include "target/marks.h"
+#define DSLRM_BENCH_HOLD_BEGIN() bench::target::mark(DSLRM_MARK_BEGIN(DSLRM_WIN_HOLDS), 0, 0)
+#define DSLRM_BENCH_HOLD_END() bench::target::mark(DSLRM_MARK_END(DSLRM_WIN_HOLDS), 0, 0)
 #endif
 
 namespace bench {
 
-#ifdef DSLRM_BENCH_CALLGRIND_HOLDS
-// Set by the callgrind driver around its measured calls.
+#ifdef DSLRM_BENCH_HOLD_BEGIN
+// Set by the call driver around its measured calls.
 bool g_collect_holds;
 #endif
 
@@ -69,7 +77,7 @@ Slot *slot_for(const char *tag) {
 
 thread_local uint64_t t_locked_at;
 
-#ifdef DSLRM_BENCH_CALLGRIND_HOLDS
+#ifdef DSLRM_BENCH_HOLD_BEGIN
 // A getter's hold, not one of the refresh's (whose tags are the refresh
 // functions' names).
 bool collected(const char *tag) {
@@ -91,16 +99,16 @@ extern "C" int dsl_shared_memory_interface_reader_lock(const char *tag) {
     static const bench::LockFn lock = bench::real("dsl_shared_memory_interface_reader_lock");
     int rc = lock(tag);
     bench::t_locked_at = bench::now_ns();
-#ifdef DSLRM_BENCH_CALLGRIND_HOLDS
-    if (bench::collected(tag)) CALLGRIND_TOGGLE_COLLECT;
+#ifdef DSLRM_BENCH_HOLD_BEGIN
+    if (bench::collected(tag)) DSLRM_BENCH_HOLD_BEGIN();
 #endif
     return rc;
 }
 
 extern "C" int dsl_shared_memory_interface_reader_unlock(const char *tag) {
     static const bench::LockFn unlock = bench::real("dsl_shared_memory_interface_reader_unlock");
-#ifdef DSLRM_BENCH_CALLGRIND_HOLDS
-    if (bench::collected(tag)) CALLGRIND_TOGGLE_COLLECT;
+#ifdef DSLRM_BENCH_HOLD_BEGIN
+    if (bench::collected(tag)) DSLRM_BENCH_HOLD_END();
 #endif
     uint64_t held = bench::now_ns() - bench::t_locked_at;
     if (tag) {

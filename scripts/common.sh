@@ -88,10 +88,13 @@ dsl_host_build() {
 # no source for the package named, writes deb-src entries of our own derived
 # from the machine's binary entries for this release (deb822 stanzas and
 # one-line "deb" lines alike), then updates apt's lists for those entries only.
+# The probes let grep read all of apt-cache's output: with pipefail, a grep -q
+# that stops at its match fails the pipeline when apt-cache, writing a long
+# record, is cut off by SIGPIPE.
 DSL_APT_SRC_NAME=dslremotemgmt-src
 dsl_enable_deb_src() {
   local probe=$1 dir=/etc/apt/sources.list.d codename="" tmp f
-  if apt-cache showsrc --only-source "$probe" 2>/dev/null | grep -q '^Package:'; then
+  if apt-cache showsrc --only-source "$probe" 2>/dev/null | grep '^Package:' >/dev/null; then
     return 0
   fi
   if [ -r /etc/os-release ]; then
@@ -165,6 +168,6 @@ dsl_enable_deb_src() {
   done
   rm -rf "$tmp"
   [ "$wrote" -eq 1 ] || { dsl_log "no apt source entries to derive deb-src entries from"; return 1; }
-  apt-cache showsrc --only-source "$probe" 2>/dev/null | grep -q '^Package:' ||
+  apt-cache showsrc --only-source "$probe" 2>/dev/null | grep '^Package:' >/dev/null ||
     { dsl_log "apt knows no source package $probe"; return 1; }
 }

@@ -88,12 +88,14 @@ host_test() { run_ctest "$DSL_HOST_BUILD"; }
 host_sanitizers() { bash "$DSL_ROOT/scripts/sanitizers.sh"; }
 
 mips_yajl() { bash "$DSL_ROOT/scripts/target-yajl.sh"; }
+# The instruction-count plugin that the target's count gate runs under.
+mips_plugin() { bash "$DSL_ROOT/scripts/target-plugin.sh"; }
 mips_configure() {
   cmake -S "$DSL_ROOT" -B "$DSL_MIPS_BUILD" \
     -DCMAKE_TOOLCHAIN_FILE="$DSL_TOOLCHAIN" \
     -DDSL_TARGET_PREFIX="$DSL_TARGET_PREFIX" \
     -DCMAKE_BUILD_TYPE="$DSL_MIPS_BUILD_TYPE" \
-    -DDSL_BUILD_TOOLS=OFF -DDSL_BUILD_BENCH=OFF
+    -DDSL_BUILD_TOOLS=OFF -DDSL_BUILD_BENCH=ON
 }
 mips_build() { cmake --build "$DSL_MIPS_BUILD" -j"$DSL_JOBS"; }
 mips_test() { run_ctest "$DSL_MIPS_BUILD"; }
@@ -133,7 +135,7 @@ main() {
   for p in "${wanted[@]}"; do
     case $p in
       host) pipeline host configure:host_configure build:host_build test:host_test sanitizers:host_sanitizers ;;
-      mips) pipeline mips yajl:mips_yajl configure:mips_configure build:mips_build test:mips_test ;;
+      mips) pipeline mips yajl:mips_yajl plugin:mips_plugin configure:mips_configure build:mips_build test:mips_test ;;
     esac
   done
   print_summary
