@@ -5,6 +5,7 @@
 // calls snprintf: digits come from constant tables. The texts they leave are
 // nevertheless exactly the bytes that one snprintf call per element would
 // leave, cuts included (the test suite checks this against that formulation).
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -74,7 +75,7 @@ constexpr DigitPairs kDigitPairs = make_digit_pairs();
 // in a 4-byte slot so that an element can be copied as one word.
 struct ByteTexts {
     char text[256][4];
-    uint8_t len[256];  // digits only, without the comma
+    uint8_t step[256];  // the digits and the comma
 };
 constexpr ByteTexts make_byte_texts() {
     ByteTexts t{};
@@ -83,7 +84,7 @@ constexpr ByteTexts make_byte_texts() {
         if (v >= 100) t.text[v][n++] = static_cast<char>('0' + v / 100);
         if (v >= 10) t.text[v][n++] = static_cast<char>('0' + v / 10 % 10);
         t.text[v][n++] = static_cast<char>('0' + v % 10);
-        t.len[v] = static_cast<uint8_t>(n);
+        t.step[v] = static_cast<uint8_t>(n + 1);
         t.text[v][n] = ',';
     }
     return t;
@@ -136,11 +137,13 @@ struct Out {
 };
 
 // As snprintf(p, left, "%s", text) with text of len characters: the text cut
-// to left - 1 characters, then a terminator.
+// to left - 1 characters, then a terminator; the position moves past it.
 void put_last(Out &o, const char *text, uint32_t len) {
     uint32_t k = len < o.left ? len : o.left - 1;
     std::memcpy(o.p, text, k);
     o.p[k] = '\0';
+    o.p += k + 1;
+    o.left -= k + 1;
 }
 
 // As snprintf(p, left, "%s,", text) for an element that others follow. When
@@ -158,6 +161,48 @@ bool put_item(Out &o, const char *text, uint32_t len) {
     }
     put_last(o, text, len);
     return false;
+}
+
+// A 16-bit list's element i, read as a halfword from a source aligned to
+// it, or byte by byte from any other.
+struct AlignedU16 {
+    static uint32_t at(const uint8_t *in, uint32_t i) {
+        return load<uint16_t>(static_cast<const uint8_t *>(__builtin_assume_aligned(in, 2)) + 2 * i);
+    }
+};
+struct UnalignedU16 {
+    static uint32_t at(const uint8_t *in, uint32_t i) {
+        const uint8_t *e = in + 2 * i;
+        if constexpr (std::endian::native == std::endian::big)
+            return static_cast<uint32_t>(e[0] << 8 | e[1]);
+        else
+            return static_cast<uint32_t>(e[1] << 8 | e[0]);
+    }
+};
+
+// Elements 0 to last - 1 in runs that fit with their commas whatever their
+// values, with room to spare: no check of the space per element. Returns
+// the index of the first element not written; p and left move on.
+template <class Source>
+uint32_t u16_runs(char *&p, uint32_t &left, const uint8_t *in, uint32_t last) {
+    char *q = p;
+    uint32_t room = left;
+    uint32_t i = 0;
+    while (i < last) {
+        uint32_t run = (room - 1) / kMaxU16Item;
+        if (run == 0) break;
+        if (run > last - i) run = last - i;
+        char *const start = q;
+        for (const uint32_t end = i + run; i < end; ++i) {
+            const uint32_t len = write_u16_decimal(q, Source::at(in, i));
+            q[len] = ',';
+            q += len + 1;
+        }
+        room -= static_cast<uint32_t>(q - start);
+    }
+    p = q;
+    left = room;
+    return i;
 }
 
 // The text cut to size bytes, NULs after it up to size; the source need not
@@ -236,44 +281,40 @@ int dsl_remote_mgmt_utils_NumberToStringWithMap(const DslRemoteMgmtMapEntry *row
 
 // ---- lists ------------------------------------------------------------------
 
-int dsl_remote_mgmt_utils_U16ArrayToString(const DslRemoteMgmtMapEntry *row, const uint8_t *src,
-                                           uint8_t *dst) {
+}  // extern "C"
+
+namespace dslrm {
+
+uint32_t u16_list(const DslRemoteMgmtMapEntry *row, const uint8_t *src, uint8_t *dst) {
     uint32_t count = row->srcSize / 2;
     if (count == 0 || row->dstSize == 0) return 0;
     const uint8_t *in = src + row->srcOffset;
-    Out o{reinterpret_cast<char *>(dst + row->dstOffset), row->dstSize};
+    char *const field = reinterpret_cast<char *>(dst + row->dstOffset);
+    char *p = field;
+    uint32_t left = row->dstSize;
     const uint32_t last = count - 1;
     uint32_t i = 0;
-    while (i < last) {
-        // A run of elements that fit with their commas whatever their
-        // values, with room to spare: no per-element check of the space.
-        uint32_t run = (o.left - 1) / kMaxU16Item;
-        if (run == 0) break;
-        if (run > last - i) run = last - i;
-        char *start = o.p;
-        for (const uint32_t end = i + run; i < end; ++i) {
-            uint32_t len = write_u16_decimal(o.p, load<uint16_t>(in + 2 * i));
-            o.p[len] = ',';
-            o.p += len + 1;
-        }
-        o.left -= static_cast<uint32_t>(o.p - start);
-    }
+    // Port-block lists are aligned to their elements and go in runs; any
+    // other source goes element by element, a byte at a time.
+    if (reinterpret_cast<uintptr_t>(in) % 2 == 0) i = u16_runs<AlignedU16>(p, left, in, last);
+    Out o{p, left};
     char buf[5];
     for (; i < last; ++i) {
-        uint32_t len = write_u16_decimal(buf, load<uint16_t>(in + 2 * i));
-        if (!put_item(o, buf, len)) return 0;
+        uint32_t len = write_u16_decimal(buf, UnalignedU16::at(in, i));
+        if (!put_item(o, buf, len)) return static_cast<uint32_t>(o.p - field);
     }
-    uint32_t len = write_u16_decimal(buf, load<uint16_t>(in + 2 * last));
+    uint32_t len = write_u16_decimal(buf, UnalignedU16::at(in, last));
     put_last(o, buf, len);
-    return 0;
+    return static_cast<uint32_t>(o.p - field);
 }
 
-int dsl_remote_mgmt_utils_U8ArrayToString(const DslRemoteMgmtMapEntry *row, const uint8_t *src,
-                                          uint8_t *dst) {
+uint32_t u8_list(const DslRemoteMgmtMapEntry *row, const uint8_t *src, uint8_t *dst) {
     uint32_t count = row->srcSize;
     if (count == 0 || row->dstSize == 0) return 0;
     const uint8_t *in = src + row->srcOffset;
-    Out o{reinterpret_cast<char *>(dst + row->dstOffset), row->dstSize};
+    char *const field = reinterpret_cast<char *>(dst + row->dstOffset);
+    char *p = field;
+    uint32_t left = row->dstSize;
     const uint32_t last = count - 1;
     uint32_t i = 0;
     while (i < last) {
@@ -282,21 +323,38 @@ int dsl_remote_mgmt_utils_U8ArrayToString(const DslRemoteMgmtMapEntry *row, cons
         // over by what follows, which starts right after the element's
         // comma with at least that much room, so the field ends up as if
         // only the element were copied.
-        uint32_t run = (o.left - 1) / kMaxU8Item;
+        uint32_t run = (left - 1) / kMaxU8Item;
         if (run == 0) break;
         if (run > last - i) run = last - i;
-        char *start = o.p;
+        char *const start = p;
         for (const uint32_t end = i + run; i < end; ++i) {
             const uint8_t v = in[i];
-            const uint32_t len = kByteTexts.len[v];
-            std::memcpy(o.p, kByteTexts.text[v], sizeof kByteTexts.text[0]);
-            o.p += len + 1;
+            std::memcpy(p, kByteTexts.text[v], sizeof kByteTexts.text[0]);
+            p += kByteTexts.step[v];
         }
-        o.left -= static_cast<uint32_t>(o.p - start);
+        left -= static_cast<uint32_t>(p - start);
     }
+    Out o{p, left};
     for (; i < last; ++i)
-        if (!put_item(o, kByteTexts.text[in[i]], kByteTexts.len[in[i]])) return 0;
-    put_last(o, kByteTexts.text[in[last]], kByteTexts.len[in[last]]);
+        if (!put_item(o, kByteTexts.text[in[i]], kByteTexts.step[in[i]] - 1u))
+            return static_cast<uint32_t>(o.p - field);
+    put_last(o, kByteTexts.text[in[last]], kByteTexts.step[in[last]] - 1u);
+    return static_cast<uint32_t>(o.p - field);
+}
+
+}  // namespace dslrm
+
+extern "C" {
+
+int dsl_remote_mgmt_utils_U16ArrayToString(const DslRemoteMgmtMapEntry *row, const uint8_t *src,
+                                           uint8_t *dst) {
+    dslrm::u16_list(row, src, dst);
+    return 0;
+}
+
+int dsl_remote_mgmt_utils_U8ArrayToString(const DslRemoteMgmtMapEntry *row, const uint8_t *src,
+                                          uint8_t *dst) {
+    dslrm::u8_list(row, src, dst);
     return 0;
 }
 

@@ -38,6 +38,22 @@ const uint8_t *port_block(uint32_t port);
 int run_map(const char *tag, uint32_t port, void *out, const DslRemoteMgmtMapEntry *map,
             uint32_t count);
 
+// Runs a map like run_map without clearing the record first: every byte
+// that no row's converter writes is cleared, and every byte is written once.
+// Fields of scalar converters are written whole, lists from their start
+// (their rest is cleared after the unlock), any other field is cleared
+// before its converter runs. A port that port_block() refuses clears the
+// record and gives -1. Rows out of destination order fall back to one
+// clear of the whole record.
+int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
+                 const DslRemoteMgmtMapEntry *map, uint32_t count);
+
+// The list converters (U16ArrayToString, U8ArrayToString), telling how
+// many bytes of the field they wrote from its start: the text and its
+// terminator, or 0.
+uint32_t u16_list(const DslRemoteMgmtMapEntry *row, const uint8_t *src, uint8_t *dst);
+uint32_t u8_list(const DslRemoteMgmtMapEntry *row, const uint8_t *src, uint8_t *dst);
+
 // Reads and writes at any alignment: port-block fields are not aligned to
 // their width, and the target faults on unaligned word accesses.
 template <class T>

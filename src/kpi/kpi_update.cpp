@@ -131,23 +131,14 @@ int misc_lookup(DslRemoteMgmtKpiKey key, int32_t port, const void *shmData,
     return -1;
 }
 
-// yajl hands the callback a few hundred short pieces per document (a token,
-// a separator); fixed-size copies that overlap at the ends are inlined and
-// beat a call into memcpy for each of them.
+// yajl hands the callback a few hundred pieces per document, most of them a
+// single byte (a bracket, a separator, a quote) and the rest short names
+// and numbers: whole words while four bytes or more are left, then bytes,
+// with no call, so that the callback needs no call set-up on the target.
 inline void copy_piece(char *dst, const char *piece, size_t n) {
-    if (n > 16) {
-        std::memcpy(dst, piece, n);
-    } else if (n >= 8) {
-        std::memcpy(dst, piece, 8);
-        std::memcpy(dst + n - 8, piece + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(dst, piece, 4);
-        std::memcpy(dst + n - 4, piece + n - 4, 4);
-    } else if (n > 0) {
-        dst[0] = piece[0];
-        dst[n / 2] = piece[n / 2];
-        dst[n - 1] = piece[n - 1];
-    }
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(dst + i, piece + i, 4);
+    for (; i < n; ++i) dst[i] = piece[i];
 }
 
 // Every step of the document body; a failing step's code and line end it.
@@ -179,7 +170,11 @@ void dsl_remote_yajl_out_cb(void *context, const char *piece, size_t n) {
     const uint32_t len = out->len;
     if (len < kSize - 1 && n < kSize - 1 - len) {
         out->len = len + static_cast<uint32_t>(n);
-        copy_piece(out->buf + len, piece, n);  // last, so a long copy is a tail call
+        char *dst = out->buf + len;
+        if (n == 1)
+            *dst = *piece;
+        else
+            copy_piece(dst, piece, n);
     } else {
         out->overflow = 1;
     }

@@ -8,6 +8,7 @@
 #include "frame/frame.h"
 #include "kpi/kpi_codes.h"
 #include "kpi/kpi_internal.h"
+#include "stats/interval_stats.h"
 
 namespace {
 
@@ -44,6 +45,13 @@ constexpr bool week_rows_sound() {
     return true;
 }
 static_assert(week_rows_sound(), "one row per week key, in key order, inside the record");
+
+constexpr bool week_rows_folded() {
+    for (const WeekRow &row : kWeekRows)
+        if (!dslrm::is_week_field(row.offset)) return false;
+    return true;
+}
+static_assert(week_rows_folded(), "each day folds the fields that the rows report");
 
 // Detail lines of the week block's checks.
 constexpr int kLineNoHistory = 443;
@@ -82,13 +90,14 @@ extern "C" int32_t dsl_remote_mgmt_kpi_add_week_stats(int32_t port, const void *
     // days[k] is the day k days before the current one. Day slot i holds the
     // day (dayIndex - i) mod 7 days back in the ring; a day index beyond the
     // ring is reduced the same way, so no slot outside the history is read.
+    // The slots are a permutation of the days, so every day is written;
+    // only the fields that the rows report are, and only they are read.
     DslIntervalStats days[kDays];
-    std::memset(days, 0, sizeof days);
     for (int32_t i = 0; i < kDays; ++i) {
         int32_t slot = (dayIndex - i) % kDays;
         if (slot < 0) slot += kDays;
-        qel_dsl_remote_mgmt_aggregate_stats(history + i * DSL_SHM_HISTORY_HOURS, &days[slot],
-                                            DSL_SHM_HISTORY_HOURS);
+        dslrm::aggregate_week_fields(history + i * DSL_SHM_HISTORY_HOURS, &days[slot],
+                                     DSL_SHM_HISTORY_HOURS);
     }
 
     for (const WeekRow &row : kWeekRows) {

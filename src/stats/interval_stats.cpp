@@ -48,9 +48,34 @@ inline void clear_mark16(int16_t &v) {
     if (v == kNoMin16) v = 0;
 }
 
+// Non-zero minima are kept as value - 1, so an input of 0 wraps to the
+// largest number and never wins, and with the sign bit flipped, so that
+// the unsigned comparison is a signed one: (value - 1) ^ 0x80000000 is
+// value + 0x7FFFFFFF. Both save work per field and record.
+constexpr uint32_t kBias = 0x7FFFFFFFu;
+inline int32_t biased(uint32_t value) { return static_cast<int32_t>(value + kBias); }
+inline int32_t keep_min_biased(int32_t running, uint32_t value) {
+    const int32_t v = biased(value);
+    return v < running ? v : running;
+}
+// Undoes the bias; no non-zero input, or only the mark itself, leaves the
+// mark, which becomes 0.
+inline uint32_t unbiased_min(int32_t running) {
+    const uint32_t m = static_cast<uint32_t>(running) - kBias;
+    return m == kNoMin32 ? 0 : m;
+}
+
+// The record as its words: records are aligned to their 32-bit fields, so
+// the words are read as words (a byte-wise copy per word costs a 32-bit CPU
+// two partial loads and a trip through the stack).
+inline const uint32_t *words_of(const DslIntervalStats *r) {
+    return static_cast<const uint32_t *>(static_cast<const void *>(r));
+}
+
 template <size_t N>
-inline void add_run(uint32_t (&acc)[N], const uint8_t *record, const WordRun &run) {
-    for (size_t j = 0; j < N; ++j) acc[j] += dslrm::load<uint32_t>(record + 4 * (run.first + j));
+inline void add_run(uint32_t (&acc)[N], const uint32_t *words, const WordRun &run) {
+#pragma GCC unroll 8
+    for (size_t j = 0; j < N; ++j) acc[j] += words[run.first + j];
 }
 
 // Sum of the 16- or 32-bit field at fieldOffset over hour slots 0 to the
@@ -73,6 +98,35 @@ uint32_t current_day_sum(const uint8_t *block, uint32_t fieldOffset) {
 
 }  // namespace
 
+namespace dslrm {
+
+void aggregate_week_fields(const DslIntervalStats *first, DslIntervalStats *out, int32_t count) {
+    uint32_t crcUs = 0, crcDs = 0, sesUs = 0, sesDs = 0, esUs = 0, esDs = 0, resync = 0;
+    int32_t dsMin = INT32_MAX, usMin = INT32_MAX;
+    for (const DslIntervalStats *r = first, *end = first + count; r != end; ++r) {
+        crcUs += r->crc_us;
+        crcDs += r->crc_ds;
+        sesUs += r->ses_us;
+        sesDs += r->ses_ds;
+        esUs += r->es_us;
+        esDs += r->es_ds;
+        resync += r->resync;  // only its low 16 bits are kept
+        dsMin = keep_min_biased(dsMin, r->datarate_ds_min);
+        usMin = keep_min_biased(usMin, r->datarate_us_min);
+    }
+    out->crc_us = crcUs;
+    out->crc_ds = crcDs;
+    out->ses_us = sesUs;
+    out->ses_ds = sesDs;
+    out->es_us = esUs;
+    out->es_ds = esDs;
+    out->resync = static_cast<uint16_t>(resync);
+    out->datarate_ds_min = unbiased_min(dsMin);
+    out->datarate_us_min = unbiased_min(usMin);
+}
+
+}  // namespace dslrm
+
 extern "C" {
 
 void qel_dsl_remote_mgmt_aggregate_stats(const DslIntervalStats *first, DslIntervalStats *out,
@@ -85,24 +139,34 @@ void qel_dsl_remote_mgmt_aggregate_stats(const DslIntervalStats *first, DslInter
 
     acc.min16_a = acc.min16_b = kNoMin16;
     uint32_t sumsA[kSumsA.count] = {}, sumsB[kSumsB.count] = {}, sumsC[kSumsC.count] = {};
-    // Non-zero minima are kept as value - 1, so an input of 0 wraps to the
-    // largest number and never wins, and with the sign bit flipped, so that
-    // the unsigned comparison is a signed one: (value - 1) ^ 0x80000000 is
-    // value + 0x7FFFFFFF. Both save work per field and record.
-    constexpr uint32_t kBias = 0x7FFFFFFFu;
     int32_t minsBiased[kMins.count];
     for (int32_t &m : minsBiased) m = INT32_MAX;
 
-    for (const DslIntervalStats *r = first, *end = first + count; r != end; ++r) {
-        const uint8_t *rec = reinterpret_cast<const uint8_t *>(r);
-        add_run(sumsA, rec, kSumsA);
-        add_run(sumsB, rec, kSumsB);
-        add_run(sumsC, rec, kSumsC);
-        for (size_t j = 0; j < kMins.count; ++j) {
-            const int32_t v =
-                static_cast<int32_t>(dslrm::load<uint32_t>(rec + 4 * (kMins.first + j)) + kBias);
-            minsBiased[j] = v < minsBiased[j] ? v : minsBiased[j];
+    // On a 32-bit CPU two passes over the records, the sums first, then the
+    // minima and the small fields: each pass's running values fit in its
+    // registers, where one pass over all thirty keeps a third of them in
+    // memory. A 64-bit CPU folds the sums in vector registers in the same
+    // pass as the rest.
+    constexpr bool kTwoPasses = sizeof(void *) < 8;
+    const DslIntervalStats *const end = first + count;
+    if constexpr (kTwoPasses) {
+        for (const DslIntervalStats *r = first; r != end; ++r) {
+            const uint32_t *words = words_of(r);
+            add_run(sumsA, words, kSumsA);
+            add_run(sumsB, words, kSumsB);
+            add_run(sumsC, words, kSumsC);
         }
+    }
+    for (const DslIntervalStats *r = first; r != end; ++r) {
+        const uint32_t *words = words_of(r);
+        if constexpr (!kTwoPasses) {
+            add_run(sumsA, words, kSumsA);
+            add_run(sumsB, words, kSumsB);
+            add_run(sumsC, words, kSumsC);
+        }
+#pragma GCC unroll 8
+        for (size_t j = 0; j < kMins.count; ++j)
+            minsBiased[j] = keep_min_biased(minsBiased[j], words[kMins.first + j]);
 
         add16(acc.resync, r->resync);
         add16(acc.counter16, r->counter16);
@@ -116,13 +180,8 @@ void qel_dsl_remote_mgmt_aggregate_stats(const DslIntervalStats *first, DslInter
 
     clear_mark16(acc.min16_a);
     clear_mark16(acc.min16_b);
-    // Undo the bias; no non-zero input, or only the mark itself, leaves the
-    // mark, which becomes 0.
     uint32_t mins[kMins.count];
-    for (size_t j = 0; j < kMins.count; ++j) {
-        const uint32_t m = static_cast<uint32_t>(minsBiased[j]) - kBias;
-        mins[j] = m == kNoMin32 ? 0 : m;
-    }
+    for (size_t j = 0; j < kMins.count; ++j) mins[j] = unbiased_min(minsBiased[j]);
 
     uint8_t *bytes = reinterpret_cast<uint8_t *>(&acc);
     std::memcpy(bytes + 4 * kSumsA.first, sumsA, sizeof sumsA);

@@ -3,6 +3,7 @@
 #ifndef DSLRM_STATS_INTERVAL_STATS_H
 #define DSLRM_STATS_INTERVAL_STATS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "dslremotemgmt.h"
@@ -23,6 +24,43 @@ int dsl_remote_mgmt_tr69_U16stats_calc_currentDay(const DslRemoteMgmtMapEntry *r
 }  // extern "C"
 
 namespace dslrm {
+
+// The fields of an aggregate that the KPI week block reports: the six error
+// counters, the resync count and the two minimum data rates, folded over
+// count records exactly as qel_dsl_remote_mgmt_aggregate_stats folds them
+// (count is at least 1). Every other field of *out is left as it is. A
+// fifth of the whole fold's work, and few enough running values to stay in
+// registers on the target.
+void aggregate_week_fields(const DslIntervalStats *first, DslIntervalStats *out, int32_t count);
+
+// Whether aggregate_week_fields folds the field at this offset.
+inline constexpr bool is_week_field(size_t offset) {
+    return offset == offsetof(DslIntervalStats, crc_us) || offset == offsetof(DslIntervalStats, crc_ds) ||
+           offset == offsetof(DslIntervalStats, ses_us) || offset == offsetof(DslIntervalStats, ses_ds) ||
+           offset == offsetof(DslIntervalStats, es_us) || offset == offsetof(DslIntervalStats, es_ds) ||
+           offset == offsetof(DslIntervalStats, resync) ||
+           offset == offsetof(DslIntervalStats, datarate_ds_min) ||
+           offset == offsetof(DslIntervalStats, datarate_us_min);
+}
+
+// Slots 0-4 and 6-14 of a statistics record from one hour; slots 5, 15 and
+// 16 are left as they are.
+inline void hour_to_stats_slots(const DslIntervalStats *in, DslTr69StatsRecord *out) {
+    out->stat0 = in->stat0;
+    out->crc_us = in->crc_us;
+    out->crc_ds = in->crc_ds;
+    out->stat3 = in->stat3;
+    out->stat4 = in->stat4;
+    out->stat6 = in->stat6;
+    out->stat7 = in->stat7;
+    out->es_us = in->es_us;
+    out->ses_us = in->ses_us;
+    out->es_ds = in->es_ds;
+    out->ses_ds = in->ses_ds;
+    out->stat12 = in->stat12;
+    out->stat13 = in->stat13;
+    out->resync = in->resync;
+}
 
 inline constexpr uint32_t kHistoryHours = DSL_SHM_HISTORY_DAYS * DSL_SHM_HISTORY_HOURS;
 

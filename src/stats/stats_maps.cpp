@@ -146,20 +146,7 @@ const DslRemoteMgmtMapEntry *dsl_remote_mgmt_tr69_stats_get_map(uint32_t *count,
 }
 
 void qel_dsl_remote_mgmt_map_stats_to_tr69(const DslIntervalStats *in, DslTr69StatsRecord *out) {
-    out->stat0 = in->stat0;
-    out->crc_us = in->crc_us;
-    out->crc_ds = in->crc_ds;
-    out->stat3 = in->stat3;
-    out->stat4 = in->stat4;
-    out->stat6 = in->stat6;
-    out->stat7 = in->stat7;
-    out->es_us = in->es_us;
-    out->ses_us = in->ses_us;
-    out->es_ds = in->es_ds;
-    out->ses_ds = in->ses_ds;
-    out->stat12 = in->stat12;
-    out->stat13 = in->stat13;
-    out->resync = in->resync;
+    dslrm::hour_to_stats_slots(in, out);
 }
 
 int dsl_remote_mgmt_tr69_stats_per_week(const DslRemoteMgmtMapEntry *, const uint8_t *src,
@@ -169,7 +156,7 @@ int dsl_remote_mgmt_tr69_stats_per_week(const DslRemoteMgmtMapEntry *, const uin
                                         static_cast<int32_t>(dslrm::kHistoryHours));
     // dst is the start of the caller's DslTr69StatsRecord.
     auto *record = static_cast<DslTr69StatsRecord *>(static_cast<void *>(dst));
-    qel_dsl_remote_mgmt_map_stats_to_tr69(&week, record);
+    dslrm::hour_to_stats_slots(&week, record);
     return 0;
 }
 

@@ -11,17 +11,26 @@ extern "C" {
 int getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(uint32_t port, DslTr69WeekStatsRecord *out) {
     static constexpr const char *kTag = "getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort";
 
-    std::memset(out, 0, sizeof *out);
     const uint8_t *block = dslrm::port_block(port);
-    if (!block) return -1;
+    if (!block) {
+        std::memset(out, 0, sizeof *out);
+        return -1;
+    }
 
     qelDslRemoteMgmtIf_updatePortInfoData();
 
+    // Every word of the record is written once: the hours' slots, and the
+    // three slots without a source as zero (no clear of the whole record
+    // first). The hours lie one after the other, day slot 0 first, as the
+    // records do.
     dsl_shared_memory_interface_reader_lock(kTag);
-    for (uint32_t day = 0; day < DSL_SHM_HISTORY_DAYS; ++day)
-        for (uint32_t hour = 0; hour < DSL_SHM_HISTORY_HOURS; ++hour)
-            qel_dsl_remote_mgmt_map_stats_to_tr69(dslrm::history_record(block, day, hour),
-                                                  &out->hours[day * DSL_SHM_HISTORY_HOURS + hour]);
+    const DslIntervalStats *in = dslrm::history_record(block, 0, 0);
+    for (DslTr69StatsRecord &record : out->hours) {
+        dslrm::hour_to_stats_slots(in++, &record);
+        record.stat5 = 0;
+        record.stat15 = 0;
+        record.stat16 = 0;
+    }
     dsl_shared_memory_interface_reader_unlock(kTag);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dslremotemgmt.h"
+#include "stats/interval_stats.h"
 #include "stats/line_history.h"
 
 namespace {
@@ -242,6 +243,41 @@ TEST(Aggregate, TrainedWeekAndOneDayMatchReferenceFold) {
     DslIntervalStats day;
     qel_dsl_remote_mgmt_aggregate_stats(history + 3 * 24, &day, 24);
     expect_same_record(day, reference_fold(history + 3 * 24, 24));
+}
+
+// The KPI week block's fold: the fields it reports as the whole fold gives
+// them, every other field untouched.
+TEST(Aggregate, WeekFieldsFoldAsTheWholeFoldDoes) {
+    auto port = linehist::new_port();
+    linehist::fill_trained_week(*port, 3, 10);
+    std::vector<std::vector<DslIntervalStats>> runs = {
+        {port->history(), port->history() + 24},
+        {port->history(), port->history() + 168},
+        {linehist::trained_hour(1, 2)},
+    };
+    // Wraps and minima with zeros and the mark, in the reported fields.
+    std::vector<DslIntervalStats> edges(3, DslIntervalStats{});
+    for (const char *name : {"resync", "crc_us", "ses_ds"}) {
+        write_field(edges[0], field(name), 0xFFFF);
+        write_field(edges[1], field(name), 0xFFFFFFFF);
+    }
+    write_field(edges[0], field("datarate_ds_min"), 0);
+    write_field(edges[1], field("datarate_ds_min"), 0xFFFFFFFF);
+    write_field(edges[2], field("datarate_us_min"), 7);
+    runs.push_back(edges);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto &run = runs[i];
+        const auto count = static_cast<int32_t>(run.size());
+        const DslIntervalStats want = reference_fold(run.data(), count);
+        const DslIntervalStats before = linehist::poison(0x5A);
+        DslIntervalStats got = before;
+        dslrm::aggregate_week_fields(run.data(), &got, count);
+        for (const FieldRef &f : kFields) {
+            const int64_t expected = dslrm::is_week_field(f.offset) ? read_field(want, f)
+                                                                    : read_field(before, f);
+            EXPECT_EQ(read_field(got, f), expected) << "run " << i << " field " << f.name;
+        }
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dslremotemgmt.h"
 #include "dslsim.h"
+#include "frame/frame.h"
 #include "stats/line_history.h"
 #include "support/sim_fixture.h"
 
@@ -275,6 +277,72 @@ TEST_F(StatsGetters, TestParamsOfPort1) {
     for (const char *text : {rec->HLOGpsus, rec->QLNpsus, rec->SNRpsus, rec->SATNds, rec->SATNus})
         EXPECT_EQ(text[0], '\0');
     EXPECT_EQ(rec->SNRGus, 0u);
+}
+
+// The getter writes each byte once instead of clearing the record first:
+// whatever the caller's buffer held, the record is the map's output over a
+// cleared record.
+TEST_F(StatsGetters, TestParamsClearEveryByteTheRowsDoNotWrite) {
+    attach_shm();
+    load_both();
+    uint32_t count = 0;
+    const DslRemoteMgmtMapEntry *map = dsl_remote_mgmt_tr69_test_params_get_map(&count);
+    for (unsigned port = 0; port < 2; ++port) {
+        auto got = std::make_unique<DslTr69TestParamsRecord>();
+        std::memset(got.get(), 0xAB, sizeof *got);
+        ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, got.get()), 0);
+        auto want = std::make_unique<DslTr69TestParamsRecord>();
+        std::memset(want.get(), 0, sizeof *want);
+        linehist::walk_map(map, count, images_[port]->bytes, want.get());
+        EXPECT_EQ(std::memcmp(got.get(), want.get(), sizeof *want), 0) << "port " << port;
+    }
+}
+
+// The write-once map walk on maps other than the test parameters': rows out
+// of destination order, gaps, converters whose fields it does not know, lists
+// cut at their field; each over a buffer of 0xAB, against the map's output
+// over a cleared record.
+TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
+    constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
+    const auto row = [](uint32_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
+                        DslRemoteMgmtConverter c) {
+        return DslRemoteMgmtMapEntry{.srcOffset = src, .srcSize = srcSize, .dstOffset = dst,
+                                     .dstSize = dstSize, .converter = c, .arg = kNoArg};
+    };
+    const DslRemoteMgmtConverter u16 = dsl_remote_mgmt_utils_U16ArrayToString;
+    const DslRemoteMgmtConverter u8 = dsl_remote_mgmt_utils_U8ArrayToString;
+    const DslRemoteMgmtConverter uint = dsl_remote_mgmt_utils_NumberToUInt;
+    const DslRemoteMgmtConverter text = dsl_remote_mgmt_utils_StringToString;
+    struct Case {
+        const char *name;
+        std::vector<DslRemoteMgmtMapEntry> rows;
+    } const cases[] = {
+        {"in order with gaps", {row(3360, 2, 4, 4, uint), row(4396, 512, 20, 300, u8),
+                                row(3366, 40, 330, 50, u16), row(0, 0, 390, 8, nullptr)}},
+        {"out of order", {row(4396, 512, 100, 64, u8), row(3360, 2, 8, 4, uint),
+                          row(3366, 1024, 200, 200, u16)}},
+        {"unknown converter and odd sizes", {row(4396, 16, 1, 7, u8), row(5000, 30, 9, 31, text),
+                                             row(3366, 6, 41, 3, u16), row(3360, 2, 45, 2, uint)}},
+        {"lists cut and empty", {row(4396, 0, 0, 10, u8), row(3366, 0, 12, 10, u16),
+                                 row(4396, 512, 30, 1, u8), row(3366, 512, 40, 2, u16)}},
+    };
+    attach_shm();
+    load_both();
+    for (const Case &c : cases) {
+        uint8_t got[512], want[512];
+        std::memset(got, 0xAB, sizeof got);
+        std::memset(want, 0, sizeof want);
+        const auto n = static_cast<uint32_t>(c.rows.size());
+        ASSERT_EQ(dslrm::run_map_once("write-once", 0, got, sizeof got, c.rows.data(), n), 0);
+        linehist::walk_map(c.rows.data(), n, images_[0]->bytes, want);
+        EXPECT_EQ(std::memcmp(got, want, sizeof want), 0) << c.name;
+    }
+    uint8_t refused[16];
+    std::memset(refused, 0xAB, sizeof refused);
+    EXPECT_EQ(dslrm::run_map_once("write-once", DSL_REMOTE_MGMT_MAX_PORTS, refused, sizeof refused,
+                                  nullptr, 0),
+              -1);
+    EXPECT_TRUE(all_zero(refused, sizeof refused));
 }
 
 TEST_F(StatsGetters, TestParamsPort0FormReadsPort0) {
