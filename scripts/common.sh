@@ -67,6 +67,19 @@ dsl_apt_install() {
   dsl_as_root apt-get install -y -q --no-install-recommends $missing
 }
 
+# The arguments of a script that builds something once: --force (rebuild
+# even when it is there) sets force=1; anything else is a usage error.
+dsl_force_arg() {
+  local arg
+  force=0
+  for arg in "$@"; do
+    case $arg in
+      --force) force=1 ;;
+      *) dsl_die "usage: $0 [--force]" ;;
+    esac
+  done
+}
+
 # ON when the source directory has a CMakeLists.txt, OFF otherwise (a part
 # of the tree that is not written yet).
 dsl_have_dir() {

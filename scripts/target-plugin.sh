@@ -10,13 +10,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-force=0
-for arg in "$@"; do
-  case $arg in
-    --force) force=1 ;;
-    *) dsl_die "usage: $0 [--force]" ;;
-  esac
-done
+dsl_force_arg "$@"
 
 command -v qemu-mips >/dev/null || dsl_die "qemu-mips not found; run: bash scripts/deps.sh --target"
 command -v dpkg-source >/dev/null || dsl_die "dpkg-source not found; run: bash scripts/deps.sh --target"
@@ -51,9 +45,16 @@ if [ ! -f "$header" ]; then
   mkdir -p "$srcroot"
   dsl_enable_deb_src qemu || dsl_die "cannot make Debian's source packages reachable"
   dsl_log "apt-get source qemu=$version"
-  # Root downloads unsandboxed: say so to apt rather than have it warn.
-  (cd "$srcroot" && apt-get source -q -o APT::Sandbox::User=root "qemu=$version") >&2 ||
-    dsl_die "apt-get source qemu=$version failed"
+  # Root downloads unsandboxed: say so to apt rather than have it warn. When
+  # the archive no longer has that version's sources, its successor's do:
+  # the plugin API changes only with qemu's own version, and the probe
+  # below tells whether the installed qemu-mips accepts the result.
+  if ! (cd "$srcroot" && apt-get source -q -o APT::Sandbox::User=root "qemu=$version") >&2; then
+    dsl_log "no sources of qemu $version; taking the newest qemu sources of this release"
+    rm -rf "${srcroot:?}"/*
+    (cd "$srcroot" && apt-get source -q -o APT::Sandbox::User=root qemu) >&2 ||
+      dsl_die "apt-get source qemu failed"
+  fi
   tree=$(find "$srcroot" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   [ -n "$tree" ] && [ -f "$tree/include/qemu/qemu-plugin.h" ] ||
     dsl_die "no include/qemu/qemu-plugin.h in the qemu sources under $srcroot"

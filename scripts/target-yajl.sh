@@ -7,13 +7,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-force=0
-for arg in "$@"; do
-  case $arg in
-    --force) force=1 ;;
-    *) dsl_die "usage: $0 [--force]" ;;
-  esac
-done
+dsl_force_arg "$@"
 
 stamp=$DSL_TARGET_PREFIX/.yajl-built
 if [ "$force" -eq 0 ] && [ -f "$stamp" ] &&
