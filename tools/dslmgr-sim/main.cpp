@@ -8,7 +8,6 @@
 // when the driver configuration is applied.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,20 +23,21 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "config_store.h"
 #include "device.h"
 #include "dslsim.h"
 #include "isp_fields.h"
 #include "json.h"
-#include "numbers.h"
 
 namespace {
 
-using dsltools::json::Writer;
+using dslmgr_sim::Store;
+using dslmgr_sim::StoreCall;
+using dslmgr_sim::StoreLog;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *kProgram = "dslmgr-sim";
@@ -86,138 +86,6 @@ void say(const char *fmt, ...) {
 }
 
 using linesim::use_runtime_dir;
-
-// ---- the persistent store ----------------------------------------------------------
-
-struct StoreCall {
-    long long key;
-    long long previous;  // -1: none given
-    uint32_t next;
-};
-
-struct Store {
-    std::string path;
-    bool have_isp = false;
-    DslIspParameters isp{};
-    std::vector<StoreCall> calls;
-
-    bool load(std::string *error) {
-        std::ifstream in(path);
-        if (!in) return true;  // a first run
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        auto tree = dsltools::json::parse(ss.str(), &why);
-        if (!tree) {
-            *error = path + " is not JSON: " + why;
-            return false;
-        }
-        if (yajl_val isp_v = dsltools::json::member(tree.get(), "isp")) {
-            isp = linesim::default_isp_parameters();
-            for (const linesim::IspField &f : linesim::kIspFields) {
-                yajl_val v = dsltools::json::member(isp_v, f.name);
-                if (!v) continue;
-                uint32_t n;
-                if (!YAJL_IS_INTEGER(v) || !dsltools::parse_u32(std::to_string(YAJL_GET_INTEGER(v)), &n)) {
-                    *error = path + ": " + f.name + " is not a 32-bit number";
-                    return false;
-                }
-                isp.*f.member = n;
-            }
-            have_isp = true;
-        }
-        if (yajl_val c = dsltools::json::member(tree.get(), "calls"); c && YAJL_IS_ARRAY(c)) {
-            for (size_t i = 0; i < c->u.array.len; ++i) {
-                yajl_val e = c->u.array.values[i];
-                yajl_val k = dsltools::json::member(e, "key");
-                yajl_val p = dsltools::json::member(e, "previous");
-                yajl_val n = dsltools::json::member(e, "next");
-                if (!k || !n || !YAJL_IS_INTEGER(k) || !YAJL_IS_INTEGER(n)) continue;
-                calls.push_back({YAJL_GET_INTEGER(k), p && YAJL_IS_INTEGER(p) ? YAJL_GET_INTEGER(p) : -1,
-                                 static_cast<uint32_t>(YAJL_GET_INTEGER(n))});
-            }
-        }
-        return true;
-    }
-
-    // Written whole to a temporary file and renamed, so a crash never
-    // leaves half a store.
-    bool save(std::string *error) const {
-        Writer w(true);
-        w.open_map();
-        if (have_isp) {
-            w.key("isp").open_map();
-            for (const linesim::IspField &f : linesim::kIspFields) w.key(f.name).integer(isp.*f.member);
-            w.close_map();
-        }
-        w.key("calls").open_array();
-        for (const StoreCall &c : calls) {
-            w.open_map().key("key").integer(c.key);
-            if (c.previous >= 0)
-                w.key("previous").integer(c.previous);
-            else
-                w.key("previous").null();
-            w.key("next").integer(c.next).close_map();
-        }
-        w.close_array().close_map();
-        std::string tmp = path + ".tmp";
-        {
-            std::ofstream out(tmp, std::ios::trunc);
-            out << w.text() << "\n";
-            if (!out) {
-                *error = "cannot write " + tmp;
-                return false;
-            }
-        }
-        if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-            *error = "cannot replace " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-};
-
-// The platform's configuration store appends one line per call to
-// config-store.log in the runtime directory; new lines are taken from there.
-struct StoreLog {
-    std::string path;
-    off_t offset = 0;
-
-    void skip_existing() {
-        struct stat st {};
-        offset = stat(path.c_str(), &st) == 0 ? st.st_size : 0;
-    }
-
-    std::vector<StoreCall> take_new() {
-        std::vector<StoreCall> out;
-        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return out;
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && st.st_size < offset) offset = 0;  // replaced
-        std::string text;
-        char buf[4096];
-        if (lseek(fd, offset, SEEK_SET) == offset) {
-            ssize_t n;
-            while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-        }
-        close(fd);
-        size_t last_nl = text.rfind('\n');
-        if (last_nl == std::string::npos) return out;
-        offset += static_cast<off_t>(last_nl + 1);
-        std::istringstream lines(text.substr(0, last_nl + 1));
-        for (std::string line; std::getline(lines, line);) {
-            int key = 0;
-            unsigned next = 0;
-            char previous[32] = {};
-            if (std::sscanf(line.c_str(), "SetInt key=%d previous=%31s next=%u", &key, previous, &next) != 3)
-                continue;
-            uint32_t prev = 0;
-            bool known = dsltools::parse_u32(previous, &prev);
-            out.push_back({key, known ? static_cast<long long>(prev) : -1, next});
-        }
-        return out;
-    }
-};
 
 // ---- the daemon ------------------------------------------------------------------------
 
