@@ -11,12 +11,12 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dslsim.h"
+#include "files.h"
 #include "records.h"
 #include "tool_fixture.h"
 #include "tool_process.h"
@@ -30,10 +30,9 @@ using tooltest::RunOptions;
 using tooltest::RunResult;
 
 std::string read_file(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string text;
+    dsltools::read_file(path, &text);
+    return text;
 }
 
 bool exists(const std::string &path) {

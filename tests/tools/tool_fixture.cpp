@@ -5,11 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "dsl_shm_interface.h"
 #include "dslsim.h"
+#include "files.h"
 
 namespace tooltest {
 
@@ -75,11 +74,9 @@ std::string Library::kpi_document(unsigned port) {
 
 yajl_val tr098() {
     static dsltools::json::Tree tree = [] {
-        std::ifstream in(TR098_DATA);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string why;
-        return dsltools::json::parse(ss.str(), &why);
+        std::string text, why;
+        EXPECT_TRUE(dsltools::read_file(TR098_DATA, &text, &why)) << why;
+        return dsltools::json::parse(text, &why);
     }();
     return tree.get();
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "device.h"
+#include "files.h"
 #include "isp_fields.h"
 #include "json.h"
 #include "numbers.h"
@@ -20,12 +21,10 @@ namespace dslmgr_sim {
 using dsltools::json::Writer;
 
 bool Store::load(std::string *error) {
-    std::ifstream in(path);
-    if (!in) return true;  // a first run
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
+    if (!dsltools::read_file(path, &text)) return true;  // a first run
     std::string why;
-    auto tree = dsltools::json::parse(ss.str(), &why);
+    auto tree = dsltools::json::parse(text, &why);
     if (!tree) {
         *error = path + " is not JSON: " + why;
         return false;
@@ -104,11 +103,7 @@ std::vector<StoreCall> StoreLog::take_new() {
     struct stat st {};
     if (fstat(fd, &st) == 0 && st.st_size < offset) offset = 0;  // replaced
     std::string text;
-    char buf[4096];
-    if (lseek(fd, offset, SEEK_SET) == offset) {
-        ssize_t n;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-    }
+    if (lseek(fd, offset, SEEK_SET) == offset) text = dsltools::read_all(fd);
     close(fd);
     size_t last_nl = text.rfind('\n');
     if (last_nl == std::string::npos) return out;

@@ -27,9 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "clock.h"
 #include "config_store.h"
 #include "device.h"
 #include "dslsim.h"
+#include "files.h"
 #include "isp_fields.h"
 #include "json.h"
 
@@ -72,11 +74,9 @@ void say(const char *fmt, ...) {
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    time_t t = std::time(nullptr);
-    struct tm tm {};
-    localtime_r(&t, &tm);
+    std::string when = dsltools::clock_time();
     std::lock_guard<std::mutex> lock(g_out_mu);
-    std::printf("%02d:%02d:%02d %s\n", tm.tm_hour, tm.tm_min, tm.tm_sec, text);
+    std::printf("%s %s\n", when.c_str(), text);
     std::fflush(stdout);
 }
 
@@ -197,8 +197,8 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     sigset_t set;
     sigemptyset(&set);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaddset(&set, s);
-    auto next_update = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.update_period));
-    auto next_kpi = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.kpi_period));
+    auto next_update = Clock::now() + dsltools::seconds(o.update_period);
+    auto next_kpi = Clock::now() + dsltools::seconds(o.kpi_period);
     auto notify = [&](const char *why) {
         int n = dslsim_notify(kNotification);
         say("%s: %s to %d client(s)", why, kNotification, n);
@@ -212,11 +212,11 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         auto now = Clock::now();
         if (o.update_period > 0 && now >= next_update) {
             device.update();
-            next_update = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.update_period));
+            next_update = now + dsltools::seconds(o.update_period);
         }
         if (o.kpi_period > 0 && now >= next_kpi) {
             notify("period");
-            next_kpi = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.kpi_period));
+            next_kpi = now + dsltools::seconds(o.kpi_period);
         }
         std::vector<StoreCall> calls = store_log.take_new();
         bool applied = device.apply_driver_config();
@@ -252,10 +252,7 @@ int serve_in_background(Options &o) {
     if (pid < 0) fail(1, std::string("fork: ") + std::strerror(errno));
     if (pid > 0) {
         close(pipefd[1]);
-        std::string answer;
-        char buf[512];
-        ssize_t n;
-        while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) answer.append(buf, static_cast<size_t>(n));
+        std::string answer = dsltools::read_all(pipefd[0]);
         close(pipefd[0]);
         if (answer.compare(0, 3, "OK ") == 0) {
             std::printf("%s: serving in the background, pid %s", kProgram, answer.c_str() + 3);

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "clock.h"
 #include "device.h"
 #include "dslremotemgmt.h"
 #include "isp_fields.h"
@@ -417,11 +418,7 @@ void cmd_watch(Session &s, const Args &a) {
     for (unsigned round = 0; !g_stop; ++round) {
         DslTr69ConfigRecord cfg = read_config(s, a.port);
         DslTr69StatsRecord total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
-        time_t t = std::time(nullptr);
-        struct tm tm {};
-        localtime_r(&t, &tm);
-        char when[16];
-        std::snprintf(when, sizeof when, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+        std::string when = dsltools::clock_time();
         if (a.json) {
             Writer w(false);
             w.open_map().key("time").string(when).key("port").integer(a.port);

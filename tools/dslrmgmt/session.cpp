@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -22,12 +21,6 @@ namespace {
 
 // The library's freshness limit: data younger than this is not refreshed.
 constexpr int32_t kFreshMs = 3000;
-
-uint32_t monotonic_ms() {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000);
-}
 
 // Shows on a terminal that a refresh is waiting for the DSL manager; says
 // nothing when the call is quick or stderr is not a terminal.
@@ -135,7 +128,7 @@ bool Session::data_fresh() const {
     dsl_shared_memory_interface_reader_lock("dslrmgmt");
     std::memcpy(&last, area_ + DSL_SHM_OFF_LAST_UPDATE_MS, sizeof last);
     dsl_shared_memory_interface_reader_unlock("dslrmgmt");
-    return static_cast<int32_t>(monotonic_ms() - last) < kFreshMs;
+    return static_cast<int32_t>(dslsim_now_ms() - last) < kFreshMs;
 }
 
 void Session::read(const std::function<void()> &call) {

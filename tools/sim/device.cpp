@@ -5,23 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
-#include <ctime>
 
 #include <unistd.h>
 
+#include "clock.h"
 #include "dslsim.h"
 
 namespace linesim {
 
 namespace {
-
-// Local seconds of the wall clock.
-int64_t local_now() {
-    time_t t = std::time(nullptr);
-    struct tm tm {};
-    localtime_r(&t, &tm);
-    return static_cast<int64_t>(t) + tm.tm_gmtoff;
-}
 
 // The data of a fresh area counts as an hour old.
 constexpr uint32_t kInitialAgeMs = 3600u * 1000u;
@@ -104,7 +96,7 @@ bool Device::create(std::string *error, const DslIspParameters *isp) {
     }
     area_ = true;
     real_start_ = std::chrono::steady_clock::now();
-    sim_start_ = local_now();
+    sim_start_ = dsltools::local_seconds();
     // By default the manager has been up since a little after midnight six
     // days back, so the whole of its history fits the week the block keeps.
     int64_t manager_start = options_.uptime_hours < 0
