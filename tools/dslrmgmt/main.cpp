@@ -33,6 +33,7 @@
 #include "plot.h"
 #include "records.h"
 #include "session.h"
+#include "words.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ struct Args {
     bool json = false;
     dslrmgmt::SessionOptions session;
     std::vector<std::string> fields;
+    // The fields named on the command line (all of them when none are),
+    // resolved once before the device is reached.
+    std::vector<const dslrmgmt::Field *> selected;
     std::string stats_kind;
     bool hours = false;
     bool full = false;
@@ -65,60 +69,25 @@ void print_json(const Writer &w) {
 
 // ---- the records ------------------------------------------------------------------------
 
-struct StatsKind {
-    const char *name;
-    uint32_t type;
-    const char *heading;
-};
-
-constexpr StatsKind kStatsKinds[] = {
-    {"total", DSL_STATS_TYPE_TOTAL, "WANDSLInterfaceConfig.Stats.Total"},
-    {"showtime", DSL_STATS_TYPE_SHOWTIME, "WANDSLInterfaceConfig.Stats.Showtime"},
-    {"currentday", DSL_STATS_TYPE_CURRENT_DAY, "WANDSLInterfaceConfig.Stats.CurrentDay"},
-    {"week", DSL_STATS_TYPE_WEEK, "Statistics over the week's 168 hours"},
-};
-
-const StatsKind &stats_kind(const std::string &name) {
-    for (const StatsKind &k : kStatsKinds)
-        if (name == k.name) return k;
-    throw Failure{dslrmgmt::kExitUsage, "unknown statistics '" + name + "'"};
-}
-
-void check_result(int rc, unsigned port) {
+// One getter call through the session, for any record: the getter, its
+// record type and any arguments after the record (the statistics type).
+// Records live on the heap: the large ones do not fit a thread's stack well.
+template <class Record, class... Extra>
+std::unique_ptr<Record> read_record(Session &s, unsigned port, int (*getter)(uint32_t, Record *, Extra...),
+                                    Extra... extra) {
+    auto r = std::make_unique<Record>();
+    int rc = 0;
+    s.read([&] { rc = getter(port, r.get(), extra...); });
     if (rc != 0) throw Failure{dslrmgmt::kExitUnreachable, "the library read nothing for port " + std::to_string(port)};
-}
-
-DslTr69ConfigRecord read_config(Session &s, unsigned port) {
-    DslTr69ConfigRecord r;
-    int rc = 0;
-    s.read([&] { rc = getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &r); });
-    check_result(rc, port);
     return r;
 }
 
-DslTr69StatsRecord read_stats(Session &s, unsigned port, uint32_t type) {
-    DslTr69StatsRecord r;
-    int rc = 0;
-    s.read([&] { rc = getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r, type); });
-    check_result(rc, port);
-    return r;
+std::unique_ptr<DslTr69ConfigRecord> read_config(Session &s, unsigned port) {
+    return read_record(s, port, getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort);
 }
 
-// Large records live on the heap.
-std::unique_ptr<DslTr69TestParamsRecord> read_test_params(Session &s, unsigned port) {
-    auto r = std::make_unique<DslTr69TestParamsRecord>();
-    int rc = 0;
-    s.read([&] { rc = getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, r.get()); });
-    check_result(rc, port);
-    return r;
-}
-
-std::unique_ptr<DslTr69WeekStatsRecord> read_week(Session &s, unsigned port) {
-    auto r = std::make_unique<DslTr69WeekStatsRecord>();
-    int rc = 0;
-    s.read([&] { rc = getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(port, r.get()); });
-    check_result(rc, port);
-    return r;
+std::unique_ptr<DslTr69StatsRecord> read_stats(Session &s, unsigned port, uint32_t type) {
+    return read_record(s, port, getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort, type);
 }
 
 const uint8_t *bytes(const void *p) { return static_cast<const uint8_t *>(p); }
@@ -130,6 +99,18 @@ std::vector<const dslrmgmt::Field *> fields_or_fail(std::span<const dslrmgmt::Fi
     if (!dslrmgmt::select_fields(all, names, &out, &unknown))
         throw Failure{dslrmgmt::kExitUsage, "unknown field '" + unknown + "' in " + record};
     return out;
+}
+
+// A record shown whole or by the fields named: its heading, then its fields.
+void show_record(const Args &a, const uint8_t *record, const std::string &heading, bool full_lists) {
+    if (a.json) {
+        Writer w(true);
+        dslrmgmt::write_json(w, record, a.selected);
+        print_json(w);
+        return;
+    }
+    if (a.fields.empty()) std::cout << heading << " (port " << a.port << ")\n";
+    dslrmgmt::write_text(std::cout, record, a.selected, {.full_lists = full_lists, .bare = a.fields.size() == 1});
 }
 
 // ---- the KPI document -------------------------------------------------------------------------
@@ -247,56 +228,36 @@ std::string where(Session &s, unsigned port) {
 
 void heading(std::ostream &out, const std::string &title) { out << "\n" << title << "\n"; }
 
-void cmd_config(Session &s, const Args &a) {
-    auto fields = fields_or_fail(dslrmgmt::config_fields(), a.fields, "config");
-    DslTr69ConfigRecord r = read_config(s, a.port);
-    if (a.json) {
-        Writer w(true);
-        dslrmgmt::write_json(w, bytes(&r), fields);
-        print_json(w);
-        return;
-    }
-    if (a.fields.empty()) std::cout << dslrmgmt::kConfigObject << " (port " << a.port << ")\n";
-    dslrmgmt::write_text(std::cout, bytes(&r), fields, {.full_lists = true, .bare = a.fields.size() == 1});
+int cmd_config(Session &s, const Args &a) {
+    auto r = read_config(s, a.port);
+    show_record(a, bytes(r.get()), dslrmgmt::kConfigObject, true);
+    return 0;
 }
 
-void cmd_stats(Session &s, const Args &a) {
-    const StatsKind &k = stats_kind(a.stats_kind);
-    auto fields = fields_or_fail(dslrmgmt::stats_fields(), a.fields, "the statistics");
-    DslTr69StatsRecord r = read_stats(s, a.port, k.type);
-    if (a.json) {
-        Writer w(true);
-        dslrmgmt::write_json(w, bytes(&r), fields);
-        print_json(w);
-        return;
-    }
-    if (a.fields.empty()) std::cout << k.heading << " (port " << a.port << ")\n";
-    dslrmgmt::write_text(std::cout, bytes(&r), fields, {.bare = a.fields.size() == 1});
+int cmd_stats(Session &s, const Args &a) {
+    const dslrmgmt::StatsKind &k = *dslrmgmt::find_stats_kind(a.stats_kind);
+    auto r = read_stats(s, a.port, k.type);
+    show_record(a, bytes(r.get()), k.heading, false);
+    return 0;
 }
 
-void cmd_weekstats(Session &s, const Args &a) {
-    auto week = read_week(s, a.port);
+int cmd_weekstats(Session &s, const Args &a) {
+    auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
     if (a.json) {
         Writer w(true);
         dslrmgmt::write_week_json(w, *week, true);
         print_json(w);
-        return;
+        return 0;
     }
     std::cout << "Week statistics (port " << a.port << "), " << (a.hours ? "each hour" : "summed by day slot") << "\n";
     dslrmgmt::write_week_text(std::cout, *week, a.hours);
+    return 0;
 }
 
-void cmd_testparams(Session &s, const Args &a) {
-    auto fields = fields_or_fail(dslrmgmt::test_params_fields(), a.fields, "testparams");
-    auto r = read_test_params(s, a.port);
-    if (a.json) {
-        Writer w(true);
-        dslrmgmt::write_json(w, bytes(r.get()), fields);
-        print_json(w);
-        return;
-    }
-    if (a.fields.empty()) std::cout << dslrmgmt::kTestParamsObject << " (port " << a.port << ")\n";
-    dslrmgmt::write_text(std::cout, bytes(r.get()), fields, {.full_lists = a.full, .bare = a.fields.size() == 1});
+int cmd_testparams(Session &s, const Args &a) {
+    auto r = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
+    show_record(a, bytes(r.get()), dslrmgmt::kTestParamsObject, a.full);
+    return 0;
 }
 
 int cmd_kpi(Session &s, const Args &a) {
@@ -314,20 +275,21 @@ int cmd_kpi(Session &s, const Args &a) {
     return 0;
 }
 
-void cmd_isp_get(const Args &a) {
+int cmd_isp_get(Session &, const Args &a) {
     DslIspParameters p;
     dsl_remote_mgmt_isp_get_parameters(&p);
     if (a.json) {
         Writer w(true);
         dslrmgmt::write_isp_json(w, p);
         print_json(w);
-        return;
+        return 0;
     }
     std::cout << "ISP line parameters\n";
     dslrmgmt::write_isp_text(std::cout, p);
+    return 0;
 }
 
-void cmd_isp_set(Session &s, const Args &a) {
+int cmd_isp_set(Session &s, const Args &a) {
     struct Change {
         const linesim::IspField *field;
         uint32_t value;
@@ -340,9 +302,9 @@ void cmd_isp_set(Session &s, const Args &a) {
         std::string name = arg.substr(0, eq);
         const linesim::IspField *f = linesim::find_isp_field(name);
         if (!f) {
-            std::string known;
-            for (const linesim::IspField &k : linesim::kIspFields) known += (known.empty() ? "" : ", ") + std::string(k.name);
-            throw Failure{dslrmgmt::kExitUsage, "unknown field '" + name + "' (known: " + known + ")"};
+            std::vector<std::string> known;
+            for (const linesim::IspField &k : linesim::kIspFields) known.push_back(k.name);
+            throw Failure{dslrmgmt::kExitUsage, "unknown field '" + name + "' (known: " + dsltools::word_list(known, ", ") + ")"};
         }
         uint32_t v;
         if (!dsltools::parse_u32(std::string_view(arg).substr(eq + 1), &v))
@@ -367,20 +329,21 @@ void cmd_isp_set(Session &s, const Args &a) {
         dslrmgmt::write_isp_text(std::cout, now);
     }
     if (rc != 0) throw Failure{dslrmgmt::kExitFailed, "the driver configuration was not applied (result " + std::to_string(rc) + ")"};
+    return 0;
 }
 
-void cmd_plot(Session &s, const Args &a) {
-    DslTr69ConfigRecord cfg = read_config(s, a.port);
+int cmd_plot(Session &s, const Args &a) {
+    auto cfg = read_config(s, a.port);
     dslrmgmt::PlotInput in;
-    in.params = *read_test_params(s, a.port);
+    in.params = *read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
     auto text = [&](const char *name) {
-        return dslrmgmt::field_text(bytes(&cfg), *dslrmgmt::find_field(dslrmgmt::config_fields(), name));
+        return dslrmgmt::field_text(bytes(cfg.get()), *dslrmgmt::find_field(dslrmgmt::config_fields(), name));
     };
     std::string mod = text("ModulationType");
     in.title = "Port " + std::to_string(a.port) + ": " + (mod.empty() ? std::string("line not trained") : mod);
     if (!text("StandardUsed").empty()) in.title += ", " + text("StandardUsed");
     if (mod == "VDSL") in.title += ", profile " + text("CurrentProfile");
-    in.title += "; Value8 " + std::to_string(cfg.Value8) + ", Value12 " + std::to_string(cfg.Value12);
+    in.title += "; Value8 " + std::to_string(cfg->Value8) + ", Value12 " + std::to_string(cfg->Value12);
     KpiOutcome k = run_kpi(s, a.port, false);
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
@@ -402,6 +365,7 @@ void cmd_plot(Session &s, const Args &a) {
     } else {
         std::cout << "wrote " << path << "\n";
     }
+    return 0;
 }
 
 volatile sig_atomic_t g_stop = 0;
@@ -409,52 +373,53 @@ void on_stop_signal(int) { g_stop = 1; }
 
 // The agent's life: attached, answering KPI notifications (the library's
 // handler does that on the bus's thread), reading the line now and then.
-void cmd_watch(Session &s, const Args &a) {
+int cmd_watch(Session &s, const Args &a) {
     struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     const dslrmgmt::Field *mod = dslrmgmt::find_field(dslrmgmt::config_fields(), "ModulationType");
     for (unsigned round = 0; !g_stop; ++round) {
-        DslTr69ConfigRecord cfg = read_config(s, a.port);
-        DslTr69StatsRecord total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
+        auto cfg = read_config(s, a.port);
+        auto total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
         std::string when = dsltools::clock_time();
+        std::string m = dslrmgmt::field_text(bytes(cfg.get()), *mod);
         if (a.json) {
             Writer w(false);
             w.open_map().key("time").string(when).key("port").integer(a.port);
-            w.key("ModulationType").string(dslrmgmt::field_text(bytes(&cfg), *mod));
-            w.key("Value8").integer(cfg.Value8).key("Value12").integer(cfg.Value12);
+            w.key("ModulationType").string(m);
+            w.key("Value8").integer(cfg->Value8).key("Value12").integer(cfg->Value12);
             w.key("total");
-            std::vector<const dslrmgmt::Field *> all = fields_or_fail(dslrmgmt::stats_fields(), {}, "");
-            dslrmgmt::write_json(w, bytes(&total), all);
+            dslrmgmt::write_json(w, bytes(total.get()), dslrmgmt::all_fields(dslrmgmt::stats_fields()));
             w.close_map();
             std::cout << w.text() << std::endl;
         } else {
-            std::string m = dslrmgmt::field_text(bytes(&cfg), *mod);
             std::cout << when << " port " << a.port << " " << (m.empty() ? "(not trained)" : m) << " Value8 "
-                      << cfg.Value8 << " Value12 " << cfg.Value12 << " crc_ds " << total.crc_ds << " es_ds "
-                      << total.es_ds << " ses_ds " << total.ses_ds << " resync " << total.resync << std::endl;
+                      << cfg->Value8 << " Value12 " << cfg->Value12 << " crc_ds " << total->crc_ds << " es_ds "
+                      << total->es_ds << " ses_ds " << total->ses_ds << " resync " << total->resync << std::endl;
         }
         if (a.count && round + 1 >= a.count) break;
-        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(a.interval);
+        auto until = std::chrono::steady_clock::now() + dsltools::seconds(a.interval);
         while (!g_stop && std::chrono::steady_clock::now() < until) {
             if (s.embedded()) s.device()->apply_driver_config();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
+    return 0;
 }
 
-void cmd_all(Session &s, const Args &a) {
-    DslTr69ConfigRecord cfg = read_config(s, a.port);
-    DslTr69StatsRecord stats[4];
-    for (unsigned i = 0; i < 4; ++i) stats[i] = read_stats(s, a.port, kStatsKinds[i].type);
-    auto week = read_week(s, a.port);
-    auto tp = read_test_params(s, a.port);
+// Without a subcommand: every record of the port and a KPI document.
+int cmd_all(Session &s, const Args &a) {
+    auto cfg = read_config(s, a.port);
+    std::vector<std::unique_ptr<DslTr69StatsRecord>> stats;
+    for (const dslrmgmt::StatsKind &k : dslrmgmt::kStatsKinds) stats.push_back(read_stats(s, a.port, k.type));
+    auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
+    auto tp = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
     KpiOutcome k = run_kpi(s, a.port, false);
 
-    std::vector<const dslrmgmt::Field *> cf = fields_or_fail(dslrmgmt::config_fields(), {}, "");
-    std::vector<const dslrmgmt::Field *> sf = fields_or_fail(dslrmgmt::stats_fields(), {}, "");
-    std::vector<const dslrmgmt::Field *> tf = fields_or_fail(dslrmgmt::test_params_fields(), {}, "");
+    std::vector<const dslrmgmt::Field *> cf = dslrmgmt::all_fields(dslrmgmt::config_fields());
+    std::vector<const dslrmgmt::Field *> sf = dslrmgmt::all_fields(dslrmgmt::stats_fields());
+    std::vector<const dslrmgmt::Field *> tf = dslrmgmt::all_fields(dslrmgmt::test_params_fields());
     if (a.json) {
         Writer w(true);
         w.open_map();
@@ -468,11 +433,11 @@ void cmd_all(Session &s, const Args &a) {
         }
         w.close_map();
         w.key("config");
-        dslrmgmt::write_json(w, bytes(&cfg), cf);
+        dslrmgmt::write_json(w, bytes(cfg.get()), cf);
         w.key("stats").open_map();
-        for (unsigned i = 0; i < 4; ++i) {
-            w.key(kStatsKinds[i].name);
-            dslrmgmt::write_json(w, bytes(&stats[i]), sf);
+        for (size_t i = 0; i < stats.size(); ++i) {
+            w.key(dslrmgmt::kStatsKinds[i].name);
+            dslrmgmt::write_json(w, bytes(stats[i].get()), sf);
         }
         w.close_map();
         w.key("weekstats");
@@ -483,15 +448,15 @@ void cmd_all(Session &s, const Args &a) {
         kpi_json(w, k);
         w.close_map();
         print_json(w);
-        return;
+        return 0;
     }
     std::ostream &out = std::cout;
     out << "DSL port " << a.port << " (" << where(s, a.port) << ")\n";
     heading(out, std::string(dslrmgmt::kConfigObject));
-    dslrmgmt::write_text(out, bytes(&cfg), cf, {.full_lists = true});
-    for (unsigned i = 0; i < 4; ++i) {
-        heading(out, kStatsKinds[i].heading);
-        dslrmgmt::write_text(out, bytes(&stats[i]), sf, {});
+    dslrmgmt::write_text(out, bytes(cfg.get()), cf, {.full_lists = true});
+    for (size_t i = 0; i < stats.size(); ++i) {
+        heading(out, dslrmgmt::kStatsKinds[i].heading);
+        dslrmgmt::write_text(out, bytes(stats[i].get()), sf, {});
     }
     heading(out, "Week statistics, summed by day slot (dslrmgmt weekstats --hours: each hour)");
     dslrmgmt::write_week_text(out, *week, false);
@@ -499,6 +464,118 @@ void cmd_all(Session &s, const Args &a) {
     dslrmgmt::write_text(out, bytes(tp.get()), tf, {});
     heading(out, "KPI document: " + kpi_status(k));
     kpi_text(out, k);
+    return 0;
+}
+
+// ---- the command table -------------------------------------------------------------------------------
+
+// One command of the tool: its words ("isp set" under "isp"), its help, its
+// own options and arguments, what it checks before the device is reached,
+// and what it does. A row without a handler groups the rows under it.
+struct Command {
+    const char *path;
+    std::string help;
+    void (*options)(CLI::App *cmd, Args &a);
+    void (*check)(Args &a);
+    int (*run)(Session &s, const Args &a);
+    // What the command cannot do without, for the message when it is missing.
+    std::string needs = "";
+};
+
+const Command kCommands[] = {
+    {"config", "WANDSLInterfaceConfig: the line configuration record",
+     [](CLI::App *c, Args &a) { c->add_option("fields", a.fields, "Only these fields (one field: its value alone)"); },
+     [](Args &a) { a.selected = fields_or_fail(dslrmgmt::config_fields(), a.fields, "config"); }, cmd_config},
+    {"stats", "A statistics record: " + dslrmgmt::stats_kind_names(),
+     [](CLI::App *c, Args &a) {
+         std::vector<std::string> kinds;
+         for (const dslrmgmt::StatsKind &k : dslrmgmt::kStatsKinds) kinds.push_back(k.name);
+         c->add_option("kind", a.stats_kind, dslrmgmt::stats_kind_names())->required()->check(CLI::IsMember(kinds));
+         c->add_option("fields", a.fields, "Only these fields");
+     },
+     [](Args &a) { a.selected = fields_or_fail(dslrmgmt::stats_fields(), a.fields, "the statistics"); }, cmd_stats,
+     "a kind: " + dslrmgmt::stats_kind_names()},
+    {"weekstats", "The week of hourly statistics",
+     [](CLI::App *c, Args &a) { c->add_flag("--hours", a.hours, "Each of the 168 hours (text output)"); }, nullptr,
+     cmd_weekstats},
+    {"testparams", "WANDSLInterfaceConfig.TestParams",
+     [](CLI::App *c, Args &a) {
+         c->add_flag("--full", a.full, "Whole lists in text output");
+         c->add_option("fields", a.fields, "Only these fields");
+     },
+     [](Args &a) { a.selected = fields_or_fail(dslrmgmt::test_params_fields(), a.fields, "testparams"); },
+     cmd_testparams},
+    {"kpi", "Build the KPI document and show it",
+     [](CLI::App *c, Args &a) { c->add_flag("--send", a.send, "Send it to the receiver KPI through the channel"); },
+     nullptr, cmd_kpi},
+    {"isp", "The ISP line parameters", nullptr, nullptr, nullptr},
+    {"isp get", "Show them", nullptr, nullptr, cmd_isp_get},
+    {"isp set", "Change them: NAME=VALUE ...",
+     [](CLI::App *c, Args &a) {
+         c->add_option("assignments", a.assignments, "NAME=VALUE, VALUE a 32-bit number")->required();
+     },
+     nullptr, cmd_isp_set},
+    {"plot", "Write an SVG picture of the test parameters and the KPI week",
+     [](CLI::App *c, Args &a) { c->add_option("-o,--output", a.output, "The SVG file (default: dslrmgmt-port<N>.svg)"); },
+     nullptr, cmd_plot},
+    {"watch", "Stay attached like the agent: answer KPI notifications, show the line",
+     [](CLI::App *c, Args &a) {
+         c->add_option("--interval", a.interval, "Seconds between readings")->check(CLI::Range(0.05, 86400.0));
+         c->add_option("--count", a.count, "Stop after this many readings (0: at SIGINT or SIGTERM)");
+     },
+     nullptr, cmd_watch},
+};
+
+// The commands' places on the command line, parallel to kCommands.
+struct Parsed {
+    std::vector<CLI::App *> apps;
+
+    // The deepest command given, or null for none.
+    const Command *given() const {
+        const Command *found = nullptr;
+        for (size_t i = 0; i < apps.size(); ++i)
+            if (apps[i]->parsed() && (!found || std::strlen(kCommands[i].path) > std::strlen(found->path)))
+                found = &kCommands[i];
+        return found;
+    }
+};
+
+std::string leaf_name(const char *path) {
+    const char *sp = std::strrchr(path, ' ');
+    return sp ? sp + 1 : path;
+}
+
+std::string parent_path(const char *path) {
+    const char *sp = std::strrchr(path, ' ');
+    return sp ? std::string(path, static_cast<size_t>(sp - path)) : std::string();
+}
+
+Parsed add_commands(CLI::App &app, Args &a) {
+    Parsed p;
+    for (const Command &c : kCommands) {
+        CLI::App *parent = &app;
+        std::string up = parent_path(c.path);
+        for (size_t i = 0; i < p.apps.size(); ++i)
+            if (!up.empty() && up == kCommands[i].path) parent = p.apps[i];
+        CLI::App *sub = parent->add_subcommand(leaf_name(c.path), c.help);
+        if (!c.run) sub->require_subcommand(1);
+        if (c.options) c.options(sub, a);
+        p.apps.push_back(sub);
+    }
+    return p;
+}
+
+// What the command given without what it needs is told; empty when it has
+// no message of its own.
+std::string missing_message(const Command *c) {
+    if (!c) return "";
+    if (!c->run) {
+        std::vector<std::string> subs;
+        for (const Command &sub : kCommands)
+            if (parent_path(sub.path) == c->path) subs.push_back(leaf_name(sub.path));
+        return std::string(c->path) + " needs a subcommand: " + dsltools::word_list(subs);
+    }
+    return c->needs.empty() ? "" : std::string(c->path) + " needs " + c->needs;
 }
 
 [[noreturn]] void fail(int status, const std::string &message) {
@@ -530,31 +607,7 @@ int main(int argc, char **argv) {
     app.add_option("--time-scale", time_scale, "Simulated seconds per second of the in-process device");
     app.require_subcommand(0, 1);
     app.fallthrough();
-
-    auto *config = app.add_subcommand("config", "WANDSLInterfaceConfig: the line configuration record");
-    config->add_option("fields", a.fields, "Only these fields (one field: its value alone)");
-    auto *stats = app.add_subcommand("stats", "A statistics record: total, showtime, currentday or week");
-    stats->add_option("kind", a.stats_kind, "total, showtime, currentday or week")
-        ->required()
-        ->check(CLI::IsMember({"total", "showtime", "currentday", "week"}));
-    stats->add_option("fields", a.fields, "Only these fields");
-    auto *weekstats = app.add_subcommand("weekstats", "The week of hourly statistics");
-    weekstats->add_flag("--hours", a.hours, "Each of the 168 hours (text output)");
-    auto *testparams = app.add_subcommand("testparams", "WANDSLInterfaceConfig.TestParams");
-    testparams->add_flag("--full", a.full, "Whole lists in text output");
-    testparams->add_option("fields", a.fields, "Only these fields");
-    auto *kpi = app.add_subcommand("kpi", "Build the KPI document and show it");
-    kpi->add_flag("--send", a.send, "Send it to the receiver KPI through the channel");
-    auto *isp = app.add_subcommand("isp", "The ISP line parameters");
-    isp->require_subcommand(1);
-    auto *isp_get = isp->add_subcommand("get", "Show them");
-    auto *isp_set = isp->add_subcommand("set", "Change them: NAME=VALUE ...");
-    isp_set->add_option("assignments", a.assignments, "NAME=VALUE, VALUE a 32-bit number")->required();
-    auto *plot = app.add_subcommand("plot", "Write an SVG picture of the test parameters and the KPI week");
-    plot->add_option("-o,--output", a.output, "The SVG file (default: dslrmgmt-port<N>.svg)");
-    auto *watch = app.add_subcommand("watch", "Stay attached like the agent: answer KPI notifications, show the line");
-    watch->add_option("--interval", a.interval, "Seconds between readings")->check(CLI::Range(0.05, 86400.0));
-    watch->add_option("--count", a.count, "Stop after this many readings (0: at SIGINT or SIGTERM)");
+    Parsed parsed = add_commands(app, a);
 
     try {
         app.parse(argc, argv);
@@ -566,11 +619,8 @@ int main(int argc, char **argv) {
             fail(dslrmgmt::kExitUsage, "unknown subcommand '" + rest.front() + "' (see --help)");
         fail(dslrmgmt::kExitUsage, e.what());
     } catch (const CLI::RequiredError &e) {
-        if (isp->parsed() && !isp_get->parsed() && !isp_set->parsed())
-            fail(dslrmgmt::kExitUsage, "isp needs a subcommand: get or set");
-        if (stats->parsed() && a.stats_kind.empty())
-            fail(dslrmgmt::kExitUsage, "stats needs a kind: total, showtime, currentday or week");
-        fail(dslrmgmt::kExitUsage, e.what());
+        std::string missing = missing_message(parsed.given());
+        fail(dslrmgmt::kExitUsage, missing.empty() ? e.what() : missing);
     } catch (const CLI::ParseError &e) {
         fail(dslrmgmt::kExitUsage, e.what());
     }
@@ -582,35 +632,14 @@ int main(int argc, char **argv) {
     if (!linesim::Device::check(a.session.device, &error)) fail(dslrmgmt::kExitUsage, error);
     signal(SIGPIPE, SIG_IGN);
 
+    const Command *command = parsed.given();
     Session session;
     try {
         // What can be refused without the device is refused first.
-        if (config->parsed()) fields_or_fail(dslrmgmt::config_fields(), a.fields, "config");
-        if (stats->parsed()) fields_or_fail(dslrmgmt::stats_fields(), a.fields, "the statistics");
-        if (testparams->parsed()) fields_or_fail(dslrmgmt::test_params_fields(), a.fields, "testparams");
+        if (command && command->check) command->check(a);
 
         session.open(a.session);
-        int status = 0;
-        if (config->parsed())
-            cmd_config(session, a);
-        else if (stats->parsed())
-            cmd_stats(session, a);
-        else if (weekstats->parsed())
-            cmd_weekstats(session, a);
-        else if (testparams->parsed())
-            cmd_testparams(session, a);
-        else if (kpi->parsed())
-            status = cmd_kpi(session, a);
-        else if (isp_get->parsed())
-            cmd_isp_get(a);
-        else if (isp_set->parsed())
-            cmd_isp_set(session, a);
-        else if (plot->parsed())
-            cmd_plot(session, a);
-        else if (watch->parsed())
-            cmd_watch(session, a);
-        else
-            cmd_all(session, a);
+        int status = command ? command->run(session, a) : cmd_all(session, a);
         std::cout.flush();
         session.close();
         return status;

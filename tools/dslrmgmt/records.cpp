@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "isp_fields.h"
+#include "words.h"
 
 namespace dslrmgmt {
 
@@ -133,6 +134,24 @@ std::span<const Field> config_fields() { return kConfigFields; }
 std::span<const Field> stats_fields() { return kStatsFields; }
 std::span<const Field> test_params_fields() { return kTestParamsFields; }
 
+const StatsKind *find_stats_kind(std::string_view name) {
+    for (const StatsKind &k : kStatsKinds)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+std::string stats_kind_names() {
+    std::vector<std::string> names;
+    for (const StatsKind &k : kStatsKinds) names.push_back(k.name);
+    return dsltools::word_list(names);
+}
+
+std::vector<const Field *> all_fields(std::span<const Field> fields) {
+    std::vector<const Field *> out;
+    for (const Field &f : fields) out.push_back(&f);
+    return out;
+}
+
 const Field *find_field(std::span<const Field> fields, std::string_view name) {
     for (const Field &f : fields)
         if (name == f.name) return &f;
@@ -141,11 +160,11 @@ const Field *find_field(std::span<const Field> fields, std::string_view name) {
 
 bool select_fields(std::span<const Field> fields, const std::vector<std::string> &names,
                    std::vector<const Field *> *out, std::string *unknown) {
-    out->clear();
     if (names.empty()) {
-        for (const Field &f : fields) out->push_back(&f);
+        *out = all_fields(fields);
         return true;
     }
+    out->clear();
     for (const std::string &n : names) {
         const Field *f = find_field(fields, n);
         if (!f) {

@@ -34,11 +34,31 @@ std::span<const Field> config_fields();
 std::span<const Field> stats_fields();
 std::span<const Field> test_params_fields();
 
+// The statistics records the library fills, one per statistics type.
+struct StatsKind {
+    const char *name;     // the command's word and the JSON key
+    uint32_t type;        // the getter's statistics type
+    const char *heading;  // the TR-098 object, or what the record holds
+};
+
+inline constexpr StatsKind kStatsKinds[] = {
+    {"total", DSL_STATS_TYPE_TOTAL, "WANDSLInterfaceConfig.Stats.Total"},
+    {"showtime", DSL_STATS_TYPE_SHOWTIME, "WANDSLInterfaceConfig.Stats.Showtime"},
+    {"currentday", DSL_STATS_TYPE_CURRENT_DAY, "WANDSLInterfaceConfig.Stats.CurrentDay"},
+    {"week", DSL_STATS_TYPE_WEEK, "Statistics over the week's 168 hours"},
+};
+
+const StatsKind *find_stats_kind(std::string_view name);
+// "total, showtime, currentday or week".
+std::string stats_kind_names();
+
 // The TR-098 object a record carries, for headings.
 constexpr const char *kConfigObject = "WANDSLInterfaceConfig";
 constexpr const char *kTestParamsObject = "WANDSLInterfaceConfig.TestParams";
 
 const Field *find_field(std::span<const Field> fields, std::string_view name);
+// Every field of a table, in its order.
+std::vector<const Field *> all_fields(std::span<const Field> fields);
 // The fields named, in the order named; all of them when `names` is empty.
 // False with the first unknown name in *unknown.
 bool select_fields(std::span<const Field> fields, const std::vector<std::string> &names,
