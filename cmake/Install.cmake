@@ -6,8 +6,11 @@
 #                  dslremotemgmt.pc, the CMake package
 #   platform       the device platform's prototypes (platform/*.h), for
 #                  integrators who write the device's platform libraries
-#   host-platform  the host simulation (libdslhostplatform.so, dslsim.h,
+#   host-platform  the host simulation (libdslhostplatform.so.1 and its
+#                  versioned file, libdslhostplatform.so, dslsim.h,
 #                  dslremotemgmt-hostplatform.pc); only when it is built
+#   tools          dslrmgmt and dslmgr-sim, their man pages and bash
+#                  completions (tools/CMakeLists.txt); only when they are built
 #
 # A plain `cmake --install` installs all of them.
 include(GNUInstallDirs)
@@ -42,6 +45,13 @@ dsl_build_tree_includes(dslremotemgmt_static)
 
 # ---- the library ------------------------------------------------------------
 
+# Built against the host simulation, the library needs libdslhostplatform.so.1,
+# which is installed beside it: its run path leads there from wherever the
+# prefix is. A device's platform libraries are on the device loader's own path.
+if(TARGET dslhostplatform)
+  set_target_properties(dslremotemgmt PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
+
 install(TARGETS dslremotemgmt dslremotemgmt_static
   EXPORT dslremotemgmtTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -63,9 +73,11 @@ install(FILES ${DSL_PLATFORM_HEADERS}
 
 if(TARGET dslhostplatform)
   dsl_build_tree_includes(dslhostplatform)
+  # A versioned name, so that what links it records libdslhostplatform.so.1.
+  set_target_properties(dslhostplatform PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 1)
   install(TARGETS dslhostplatform
     EXPORT dslremotemgmtHostPlatformTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT host-platform
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT host-platform NAMELINK_COMPONENT host-platform
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${DSL_INSTALL_HOST_INCLUDEDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/platform/host/dslsim.h
     DESTINATION ${DSL_INSTALL_HOST_INCLUDEDIR} COMPONENT host-platform)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2119
-# Builds the host tree (build/host) and runs the main job program,
-# build/host/tools/dslrmgmt, with the arguments given. Installs what the host
+# Builds the host tree (build/host) with both tools and runs the main job
+# program, build/host/tools/dslrmgmt, with the arguments given. Installs what the host
 # build needs with apt-get first. Build output goes to stderr, so the
 # program's standard output is its own.
 set -euo pipefail
@@ -14,7 +14,8 @@ program=$DSL_HOST_BUILD/tools/dslrmgmt
   bash "$DSL_ROOT/scripts/deps.sh"
   dsl_host_configure
 } >&2
-# Only what the program needs.
-dsl_host_build --target dslrmgmt >&2
+# Both tools, so that every example of the README runs (dslmgr-sim serves
+# what dslrmgmt --attach reads), with their man pages and completions.
+dsl_host_build --target dslrmgmt dslmgr-sim dsltools_docs >&2
 [ -x "$program" ] || dsl_die "$program was not built"
 exec "$program" "$@"

@@ -27,10 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "cli.h"
 #include "clock.h"
 #include "config_store.h"
 #include "device.h"
 #include "dslsim.h"
+#include "exit_status.h"
 #include "files.h"
 #include "isp_fields.h"
 #include "json.h"
@@ -45,9 +47,10 @@ using Clock = std::chrono::steady_clock;
 constexpr const char *kProgram = "dslmgr-sim";
 constexpr const char *kNotification = "KPI_PRE_INFORM_NOTIFY";
 
-// Exit statuses.
-constexpr int kExitUsage = 2;
-constexpr int kExitUnreachable = 3;
+using dsltools::kExitEnvironment;
+using dsltools::kExitFailed;
+using dsltools::kExitUnreachable;
+using dsltools::kExitUsage;
 
 struct Options {
     std::string runtime_dir;
@@ -348,9 +351,12 @@ int main(int argc, char **argv) {
     app.option_defaults()->always_capture_default();
     app.add_option("--runtime-dir", o.runtime_dir,
                    "Where the shared memory, the sockets and the files live (default: $DSLSIM_DIR, "
-                   "$XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)");
-    app.add_option("-p,--profile", o.device.profiles[0], "Line on port 0: " + linesim::profile_names());
-    app.add_option("--port1-profile", o.device.profiles[1], "Line on port 1 (its trained mode is the bonding status)");
+                   "$XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)")
+        ->type_name("DIR");
+    app.add_option("-p,--profile", o.device.profiles[0], "Line on port 0: " + linesim::profile_names())
+        ->type_name("PROFILE");
+    app.add_option("--port1-profile", o.device.profiles[1], "Line on port 1 (its trained mode is the bonding status)")
+        ->type_name("PROFILE");
     app.add_option("-l,--loop-length", o.device.loop_m[0], "Loop length of port 0 in metres (0: the profile's own)");
     app.add_option("--port1-loop-length", o.device.loop_m[1], "Loop length of port 1 in metres");
     app.add_option("-t,--time-scale", o.device.time_scale,
@@ -365,17 +371,23 @@ int main(int argc, char **argv) {
     app.add_option("--kpi-period", o.kpi_period, "Seconds between KPI_PRE_INFORM_NOTIFY notifications (0: on request only)");
     app.add_option("--answer-delay-ms", o.answer_delay_ms, "Delay of each answer to a refresh request");
     app.add_flag("--ata-mode", o.device.ata_mode, "The device works in ATA mode (its DSL line unused)");
-    app.add_option("--kpi-log", o.kpi_log, "File that records each message for the receiver KPI (default: in the runtime directory)");
-    app.add_option("--store", o.store, "File that keeps the configuration store's calls and the ISP configuration (default: in the runtime directory)");
-    app.add_option("--pid-file", o.pid_file, "Pid file (default: in the runtime directory)");
+    app.add_option("--kpi-log", o.kpi_log, "File that records each message for the receiver KPI (default: in the runtime directory)")
+        ->type_name("FILE");
+    app.add_option("--store", o.store, "File that keeps the configuration store's calls and the ISP configuration (default: in the runtime directory)")
+        ->type_name("FILE");
+    app.add_option("--pid-file", o.pid_file, "Pid file (default: in the runtime directory)")->type_name("FILE");
     app.add_flag("-d,--daemon", o.daemon, "Serve in the background; returns once serving");
-    app.add_option("--log-file", o.log_file, "Output of the background process (default: in the runtime directory)");
+    app.add_option("--log-file", o.log_file, "Output of the background process (default: in the runtime directory)")
+        ->type_name("FILE");
     app.add_flag("-q,--quiet", o.quiet, "Do not print each KPI message");
     app.require_subcommand(0, 1);
     app.fallthrough();
     auto *notify = app.add_subcommand("notify", "Send KPI_PRE_INFORM_NOTIFY through a running simulator");
     auto *stop = app.add_subcommand("stop", "Stop the simulator that serves the runtime directory");
     auto *list = app.add_subcommand("profiles", "List the line profiles");
+    dsltools::cli::Words words;
+    for (const linesim::Profile &p : linesim::profiles()) words["PROFILE"].push_back(p.name);
+    dsltools::cli::setup(app, kProgram, &words);
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &e) {  // --help

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli.h"
 #include "clock.h"
 #include "device.h"
 #include "dslremotemgmt.h"
@@ -484,14 +485,19 @@ struct Command {
 
 const Command kCommands[] = {
     {"config", "WANDSLInterfaceConfig: the line configuration record",
-     [](CLI::App *c, Args &a) { c->add_option("fields", a.fields, "Only these fields (one field: its value alone)"); },
+     [](CLI::App *c, Args &a) {
+         c->add_option("fields", a.fields, "Only these fields (one field: its value alone)")->type_name("FIELD");
+     },
      [](Args &a) { a.selected = fields_or_fail(dslrmgmt::config_fields(), a.fields, "config"); }, cmd_config},
     {"stats", "A statistics record: " + dslrmgmt::stats_kind_names(),
      [](CLI::App *c, Args &a) {
          std::vector<std::string> kinds;
          for (const dslrmgmt::StatsKind &k : dslrmgmt::kStatsKinds) kinds.push_back(k.name);
-         c->add_option("kind", a.stats_kind, dslrmgmt::stats_kind_names())->required()->check(CLI::IsMember(kinds));
-         c->add_option("fields", a.fields, "Only these fields");
+         c->add_option("kind", a.stats_kind, dslrmgmt::stats_kind_names())
+             ->required()
+             ->check(CLI::IsMember(kinds))
+             ->type_name("KIND");
+         c->add_option("fields", a.fields, "Only these fields")->type_name("FIELD");
      },
      [](Args &a) { a.selected = fields_or_fail(dslrmgmt::stats_fields(), a.fields, "the statistics"); }, cmd_stats,
      "a kind: " + dslrmgmt::stats_kind_names()},
@@ -501,7 +507,7 @@ const Command kCommands[] = {
     {"testparams", "WANDSLInterfaceConfig.TestParams",
      [](CLI::App *c, Args &a) {
          c->add_flag("--full", a.full, "Whole lists in text output");
-         c->add_option("fields", a.fields, "Only these fields");
+         c->add_option("fields", a.fields, "Only these fields")->type_name("FIELD");
      },
      [](Args &a) { a.selected = fields_or_fail(dslrmgmt::test_params_fields(), a.fields, "testparams"); },
      cmd_testparams},
@@ -512,11 +518,15 @@ const Command kCommands[] = {
     {"isp get", "Show them", nullptr, nullptr, cmd_isp_get},
     {"isp set", "Change them: NAME=VALUE ...",
      [](CLI::App *c, Args &a) {
-         c->add_option("assignments", a.assignments, "NAME=VALUE, VALUE a 32-bit number")->required();
+         c->add_option("assignments", a.assignments, "NAME=VALUE, VALUE a 32-bit number")
+             ->required()
+             ->type_name("NAME=VALUE");
      },
      nullptr, cmd_isp_set},
     {"plot", "Write an SVG picture of the test parameters and the KPI week",
-     [](CLI::App *c, Args &a) { c->add_option("-o,--output", a.output, "The SVG file (default: dslrmgmt-port<N>.svg)"); },
+     [](CLI::App *c, Args &a) {
+         c->add_option("-o,--output", a.output, "The SVG file (default: dslrmgmt-port<N>.svg)")->type_name("FILE");
+     },
      nullptr, cmd_plot},
     {"watch", "Stay attached like the agent: answer KPI notifications, show the line",
      [](CLI::App *c, Args &a) {
@@ -578,6 +588,24 @@ std::string missing_message(const Command *c) {
     return c->needs.empty() ? "" : std::string(c->path) + " needs " + c->needs;
 }
 
+// What the completion offers for the values and arguments of each type.
+dsltools::cli::Words completion_words() {
+    auto names = [](std::span<const dslrmgmt::Field> fields) {
+        std::vector<std::string> v;
+        for (const dslrmgmt::Field &f : fields) v.push_back(f.name);
+        return v;
+    };
+    dsltools::cli::Words w;
+    w["config FIELD"] = names(dslrmgmt::config_fields());
+    w["stats FIELD"] = names(dslrmgmt::stats_fields());
+    w["testparams FIELD"] = names(dslrmgmt::test_params_fields());
+    for (const dslrmgmt::StatsKind &k : dslrmgmt::kStatsKinds) w["KIND"].push_back(k.name);
+    for (const linesim::Profile &p : linesim::profiles()) w["PROFILE"].push_back(p.name);
+    for (const linesim::IspField &f : linesim::kIspFields) w["NAME=VALUE"].push_back(std::string(f.name) + "=");
+    w["PORT"] = {"0", "1"};
+    return w;
+}
+
 [[noreturn]] void fail(int status, const std::string &message) {
     std::cout.flush();
     std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
@@ -596,18 +624,23 @@ int main(int argc, char **argv) {
                  "every record of the port and a KPI document.",
                  kProgram};
     app.option_defaults()->always_capture_default();
-    app.add_option("--port", a.port, "DSL port")->check(CLI::Range(0u, DSL_REMOTE_MGMT_MAX_PORTS - 1));
+    app.add_option("--port", a.port, "DSL port")->check(CLI::Range(0u, DSL_REMOTE_MGMT_MAX_PORTS - 1))->type_name("PORT");
     app.add_flag("--json", a.json, "JSON output, for scripts");
-    app.add_option("--log", a.session.log_path, "The library's log file (default: dslrmgmt.log in the runtime directory)");
+    app.add_option("--log", a.session.log_path, "The library's log file (default: dslrmgmt.log in the runtime directory)")
+        ->type_name("FILE");
     app.add_option("--runtime-dir", a.session.runtime_dir,
-                   "The simulated device's directory (default: $DSLSIM_DIR, $XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)");
+                   "The simulated device's directory (default: $DSLSIM_DIR, $XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)")
+        ->type_name("DIR");
     app.add_flag("--attach", a.session.attach_only, "Use the running dslmgr-sim only; never start a device in-process");
-    app.add_option("--profile", profile, "Line on port 0 of the in-process device: " + linesim::profile_names());
+    app.add_option("--profile", profile, "Line on port 0 of the in-process device: " + linesim::profile_names())
+        ->type_name("PROFILE");
     app.add_option("--loop-length", loop, "Loop length of that line in metres (0: the profile's own)");
     app.add_option("--time-scale", time_scale, "Simulated seconds per second of the in-process device");
     app.require_subcommand(0, 1);
     app.fallthrough();
     Parsed parsed = add_commands(app, a);
+    dsltools::cli::Words words = completion_words();
+    dsltools::cli::setup(app, kProgram, &words);
 
     try {
         app.parse(argc, argv);

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "device.h"
+#include "exit_status.h"
 
 namespace dslrmgmt {
 
-// Exit statuses of the tool.
-constexpr int kExitFailed = 1;       // an operation failed (a send, a file)
-constexpr int kExitUsage = 2;        // the command line or a setting is wrong
-constexpr int kExitUnreachable = 3;  // no DSL manager, or it stopped answering
+using dsltools::kExitEnvironment;
+using dsltools::kExitFailed;
+using dsltools::kExitUnreachable;
+using dsltools::kExitUsage;
 
 // A failure to report as one line and an exit status.
 struct Failure {
