@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -515,3 +516,238 @@ TEST_F(CliTest, AUserWhoIsNotRootRunsItWithARuntimeDirectoryOfItsOwn) {
 }
 
 }  // namespace
+
+// ---- errors a user can act on ----------------------------------------------------------
+
+namespace lifecycle {
+
+bool alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+}  // namespace lifecycle
+
+TEST_F(CliTest, AnUnusableRuntimeDirectorySaysWhichWhoseAndWhatIsRequired) {
+    struct Case {
+        const char *name;
+        void (*make)(const std::string &path);
+        std::vector<std::string> says;
+    } cases[] = {
+        {"open to others", [](const std::string &p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); },
+         {"has mode 0755", "it must be 0700, owner only (chmod 700 "}},
+        {"a symbolic link",
+         [](const std::string &p) {
+             ASSERT_EQ(mkdir((p + "-real").c_str(), 0700), 0);
+             ASSERT_EQ(symlink((p + "-real").c_str(), p.c_str()), 0);
+         },
+         {"is a symbolic link (to ", "-real)", "must be a real directory, owned by you, mode 0700"}},
+        {"a file", [](const std::string &p) { ASSERT_TRUE(dsltools::write_file(p, "", nullptr)); }, {"is not a directory"}},
+        {"another user's",
+         [](const std::string &p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             if (geteuid() == 0) {
+                 ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+             }
+         },
+         {"belongs to ", "(uid 65534), not to you", "use a directory of your own"}},
+    };
+    unsigned n = 0;
+    for (const Case &c : cases) {
+        if (std::string(c.name) == "another user's" && geteuid() != 0) continue;  // only root can give it away
+        SCOPED_TRACE(c.name);
+        std::string path = dir() + "/rt" + std::to_string(n++);
+        c.make(path);
+        for (std::vector<std::string> argv :
+             {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", path, "config"},
+              {tooltest::dslmgr_sim_path(), "--runtime-dir", path, "--daemon"},
+              {tooltest::dslmgr_sim_path(), "--runtime-dir", path, "stop"}}) {
+            SCOPED_TRACE(argv[0] + " " + argv.back());
+            RunResult r = tooltest::run(argv);
+            EXPECT_EQ(r.status, 4);
+            std::vector<std::string> lines = tooltest::lines(r.err);
+            ASSERT_EQ(lines.size(), 1u) << r.err;
+            EXPECT_NE(lines[0].find("the runtime directory " + path + " "), std::string::npos) << lines[0];
+            for (const std::string &s : c.says) EXPECT_NE(lines[0].find(s), std::string::npos) << lines[0];
+        }
+    }
+}
+
+TEST_F(CliTest, AttachAndTheCommandsForARunningSimulatorNeverCreateAMissingDirectory) {
+    std::string missing = dir() + "/nothing-here";
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", missing, "--attach", "config"},
+          {tooltest::dslmgr_sim_path(), "--runtime-dir", missing, "stop"},
+          {tooltest::dslmgr_sim_path(), "--runtime-dir", missing, "notify"}}) {
+        SCOPED_TRACE(argv[0] + " " + argv.back());
+        RunResult r = tooltest::run(argv);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find("no DSL manager simulator runs in " + missing + ": the directory does not exist"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(exists(missing));
+    }
+}
+
+TEST_F(CliTest, WritesThatFailAreErrorsWithTheirReason) {
+    ASSERT_TRUE(dsltools::write_file(dir() + "/a-file", "", nullptr));
+    struct Case {
+        std::vector<std::string> argv;
+        bool stdout_full;
+        const char *says;
+    } cases[] = {
+        {{tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--log", "/dev/full", "config"}, false,
+         "dslrmgmt: cannot write the log /dev/full: No space left on device"},
+        {{tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "config"}, true,
+         "dslrmgmt: cannot write the output: No space left on device"},
+        {{tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "plot", "-o", dir() + "/a-file/line.svg"}, false,
+         "dslrmgmt: cannot write "},
+        {{tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--daemon", "--log-file", "/dev/full"}, false,
+         "dslmgr-sim: cannot write the log /dev/full: No space left on device"},
+        {{tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--time-scale", "0"}, true,
+         "dslmgr-sim: cannot write the output: No space left on device"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argv[0] + " " + c.argv.back());
+        std::vector<std::string> argv = c.argv;
+        if (c.stdout_full) argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\" >/dev/full", "sh"});
+        RunResult r = tooltest::run(argv);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(exists(dir() + "/dslmgr-sim.pid"));
+    }
+    EXPECT_FALSE(exists(dir() + "/a-file/line.svg"));
+}
+
+TEST_F(CliTest, InProcessDeviceOptionsAreRefusedWhereASimulatorServes) {
+    start_daemon();
+    struct Case {
+        std::vector<std::string> args;
+        const char *says;
+    } cases[] = {
+        {{"--profile", "adsl2plus-a", "config"}, "--profile shapes the in-process device, but a dslmgr-sim already serves"},
+        {{"--loop-length", "900", "--time-scale", "5", "config"}, "--loop-length and --time-scale shape the in-process device"},
+        {{"--attach", "--time-scale", "5", "config"}, "--time-scale shapes the in-process device, which --attach never starts"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        RunResult r = tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    // The line stays the simulator's.
+    EXPECT_EQ(tool({"--attach", "config", "ModulationType"}).out, "VDSL\n");
+}
+
+// ---- the simulator's lifecycle ------------------------------------------------------------
+
+TEST_F(CliTest, StopStopsTheSimulatorOfItsDirectory) {
+    start_daemon();
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "stop"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("stopped the simulator serving " + dir()), std::string::npos) << r.out;
+    EXPECT_EQ(tooltest::wait_pid(daemon_pid_, 15000), 0);
+    daemon_pid_ = -1;
+    EXPECT_FALSE(exists(dir() + "/dslmgr-sim.pid"));
+    EXPECT_FALSE(exists(dir() + "/bus.sock"));
+}
+
+TEST_F(CliTest, StopRemovesTheStalePidFileOfAKilledSimulatorAndSaysSo) {
+    start_daemon();
+    ASSERT_EQ(kill(daemon_pid_, SIGKILL), 0);
+    tooltest::wait_pid(daemon_pid_, 15000);
+    daemon_pid_ = -1;
+    ASSERT_TRUE(exists(dir() + "/dslmgr-sim.pid"));
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "stop"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("removed the stale pid file " + dir() + "/dslmgr-sim.pid"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir() + "/dslmgr-sim.pid"));
+    // The directory serves again.
+    start_daemon();
+}
+
+TEST_F(CliTest, StopRefusesAPidFileThatNamesAnotherProcessOrAnotherSimulator) {
+    const std::string pid_file = dir() + "/dslmgr-sim.pid";
+    // Another process.
+    tooltest::Child other;
+    ASSERT_TRUE(other.start({"/bin/sleep", "60"}));
+    ASSERT_TRUE(dsltools::write_file(pid_file, std::to_string(other.pid()) + "\nruntime_dir " + dir() + "\n", nullptr));
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "stop"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("names process " + std::to_string(other.pid()) + " (sleep), which is not a dslmgr-sim: not stopped"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(lifecycle::alive(other.pid()));
+    EXPECT_TRUE(exists(pid_file));
+
+    // Another simulator: the one of a second directory, named in this one's pid file.
+    start_daemon();
+    tooltest::TempRuntimeDir second;
+    RunResult started = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", second.path(), "--daemon", "--quiet"});
+    ASSERT_EQ(started.status, 0) << started.err;
+    std::string theirs = read_file(second.path() + "/dslmgr-sim.pid");
+    pid_t their_pid = static_cast<pid_t>(std::stol(theirs));
+    for (const std::string &forged : {theirs, std::to_string(their_pid) + "\nruntime_dir " + dir() + "\n"}) {
+        ASSERT_TRUE(dsltools::write_file(pid_file, forged, nullptr));
+        r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "stop"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("names the dslmgr-sim process " + std::to_string(their_pid)), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("not the one serving " + dir() + ": not stopped"), std::string::npos) << r.err;
+        EXPECT_TRUE(lifecycle::alive(their_pid));
+        EXPECT_TRUE(lifecycle::alive(daemon_pid_));
+    }
+    kill(their_pid, SIGTERM);
+    EXPECT_EQ(tooltest::wait_pid(their_pid, 15000), 0);
+}
+
+TEST_F(CliTest, AFailedBackgroundStartLeavesNoLogAndNoPidFile) {
+    // A store that is not JSON.
+    ASSERT_TRUE(dsltools::write_file(dir() + "/config-store.json", "{not json", nullptr));
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--daemon"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("config-store.json is not JSON"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir() + "/dslmgr-sim.log"));
+    EXPECT_FALSE(exists(dir() + "/dslmgr-sim.pid"));
+    unlink((dir() + "/config-store.json").c_str());
+
+    // Another simulator serves: its files stay as they are.
+    start_daemon();
+    std::string pid_before = read_file(dir() + "/dslmgr-sim.pid");
+    std::string log_before = read_file(dir() + "/dslmgr-sim.log");
+    r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--daemon"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(read_file(dir() + "/dslmgr-sim.pid"), pid_before);
+    EXPECT_EQ(read_file(dir() + "/dslmgr-sim.log"), log_before);
+}
+
+// Every file the simulator and the tool keep in the runtime directory is
+// named where the README lists them.
+TEST_F(CliTest, TheReadmeListsEveryFileOfTheRuntimeDirectory) {
+    std::string readme;
+    ASSERT_TRUE(dsltools::read_file(DSL_SOURCE_DIR "/README.md", &readme));
+    size_t at = readme.find("Files in the runtime directory");
+    ASSERT_NE(at, std::string::npos);
+    std::string listed = readme.substr(at, readme.find("\n\n", at) - at);
+
+    start_daemon();
+    tooltest::Child agent;
+    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.2"}));
+    std::string line;
+    ASSERT_TRUE(agent.read_line(&line, 15000));
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(tool({"--attach", "isp", "set", "rfi_mode=0"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return exists(dir() + "/config-store.json") && exists(dir() + "/kpi-messages.log"); }));
+    agent.signal(SIGTERM);
+    EXPECT_EQ(agent.wait(15000), 0);
+
+    DIR *d = opendir(dir().c_str());
+    ASSERT_NE(d, nullptr);
+    unsigned seen = 0;
+    while (struct dirent *e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        ++seen;
+        EXPECT_NE(listed.find("`" + name + "`"), std::string::npos) << name << " is not in the README's list";
+    }
+    closedir(d);
+    EXPECT_GE(seen, 8u);
+}

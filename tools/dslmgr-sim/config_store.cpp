@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "device.h"
@@ -22,7 +21,11 @@ using dsltools::json::Writer;
 
 bool Store::load(std::string *error) {
     std::string text;
-    if (!dsltools::read_file(path, &text)) return true;  // a first run
+    if (!dsltools::read_file(path, &text, error)) {
+        if (errno == ENOENT) return true;  // a first run
+        *error = "cannot read the store " + *error;
+        return false;
+    }
     std::string why;
     auto tree = dsltools::json::parse(text, &why);
     if (!tree) {
@@ -76,14 +79,7 @@ bool Store::save(std::string *error) const {
     }
     w.close_array().close_map();
     std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << w.text() << "\n";
-        if (!out) {
-            *error = "cannot write " + tmp;
-            return false;
-        }
-    }
+    if (!dsltools::write_file(tmp, w.text() + "\n", error)) return false;
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         *error = "cannot replace " + path + ": " + std::strerror(errno);
         return false;

@@ -8,6 +8,7 @@
 // when the driver configuration is applied.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,9 @@
 #include "device.h"
 #include "dslsim.h"
 #include "exit_status.h"
+#include "pid_file.h"
+#include "qelipc.h"
+#include "runtime_dir.h"
 #include "files.h"
 #include "isp_fields.h"
 #include "json.h"
@@ -64,11 +68,15 @@ struct Options {
     std::string log_file;
     bool daemon = false;
     bool quiet = false;
+    // What the output goes to, for messages about it.
+    std::string output_name = "the output";
 };
 
 // ---- output ----------------------------------------------------------------------
 
 std::mutex g_out_mu;
+int g_out_errno = 0;     // the first failed write of the output, under g_out_mu
+std::string g_problem;   // the first file that could not be written while serving
 
 void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void say(const char *fmt, ...) {
@@ -79,8 +87,24 @@ void say(const char *fmt, ...) {
     va_end(ap);
     std::string when = dsltools::clock_time();
     std::lock_guard<std::mutex> lock(g_out_mu);
-    std::printf("%s %s\n", when.c_str(), text);
-    std::fflush(stdout);
+    errno = 0;
+    if ((std::printf("%s %s\n", when.c_str(), text) < 0 || std::fflush(stdout) != 0) && !g_out_errno)
+        g_out_errno = errno ? errno : EIO;
+}
+
+// What has gone wrong with the output or a file since the start; "" for nothing.
+std::string output_problem(const Options &o) {
+    std::lock_guard<std::mutex> lock(g_out_mu);
+    if (g_out_errno) return "cannot write " + o.output_name + ": " + std::strerror(g_out_errno);
+    return g_problem;
+}
+
+void note_problem(const std::string &what) {
+    {
+        std::lock_guard<std::mutex> lock(g_out_mu);
+        if (g_problem.empty()) g_problem = what;
+    }
+    say("%s", what.c_str());
 }
 
 [[noreturn]] void fail(int status, const std::string &message) {
@@ -88,7 +112,16 @@ void say(const char *fmt, ...) {
     std::exit(status);
 }
 
-using linesim::use_runtime_dir;
+// The runtime directory, or the end of the program with the reason.
+std::string runtime_dir_or_fail(const Options &o, bool create) {
+    std::string dir, error;
+    switch (linesim::use_runtime_dir(o.runtime_dir, create, &dir, &error)) {
+    case linesim::DirProblem::None: return dir;
+    case linesim::DirProblem::Missing: fail(kExitUnreachable, error);
+    case linesim::DirProblem::Unusable: fail(kExitEnvironment, error);
+    }
+    fail(kExitEnvironment, error);
+}
 
 // ---- the daemon ------------------------------------------------------------------------
 
@@ -114,24 +147,14 @@ std::string describe_line(const linesim::Line &l) {
     return buf;
 }
 
-bool write_pid_file(const std::string &path, std::string *error) {
-    std::ofstream out(path, std::ios::trunc);
-    out << getpid() << "\n";
-    if (!out) {
-        *error = "cannot write the pid file " + path;
-        return false;
-    }
-    return true;
-}
-
 // Runs until SIGTERM or SIGINT. `ready` is called once the device serves,
 // with an empty text, or with the reason it cannot.
 int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     std::string dir;
     std::string error;
-    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) {
-        ready(error);
-        return kExitUsage;
+    switch (linesim::use_runtime_dir(o.runtime_dir, true, &dir, &error)) {
+    case linesim::DirProblem::None: break;
+    default: ready(error); return kExitEnvironment;
     }
     if (o.kpi_log.empty()) o.kpi_log = dir + "/kpi-messages.log";
     if (o.store.empty()) o.store = dir + "/config-store.json";
@@ -141,7 +164,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     store.path = o.store;
     if (!store.load(&error)) {
         ready(error);
-        return kExitUsage;
+        return kExitEnvironment;
     }
 
     linesim::Device device(o.device);
@@ -172,10 +195,11 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         }
         {
             std::lock_guard<std::mutex> lock(kpi_mu);
-            if (FILE *f = std::fopen(kpi_log.c_str(), "a")) {
-                std::fprintf(f, "%s\n", message.c_str());
-                std::fclose(f);
-            }
+            FILE *f = std::fopen(kpi_log.c_str(), "a");
+            errno = 0;
+            bool written = f && std::fprintf(f, "%s\n", message.c_str()) >= 0;
+            if (f && std::fclose(f) != 0) written = false;
+            if (!written) note_problem("cannot record the message in " + kpi_log + ": " + std::strerror(errno ? errno : EIO));
         }
         if (!quiet) say("KPI <- %s (%s)", message.c_str(), note.c_str());
     });
@@ -184,9 +208,9 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         return kExitUnreachable;
     }
 
-    if (!write_pid_file(o.pid_file, &error)) {
+    if (!dslmgr_sim::write_pid_file(o.pid_file, {getpid(), dir}, &error)) {
         ready(error);
-        return kExitUsage;
+        return kExitEnvironment;
     }
     StoreLog store_log;
     store_log.path = dir + "/config-store.log";
@@ -195,6 +219,12 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     say("serving %s (port 0: %s; port 1: %s; time scale %g%s)", dir.c_str(), describe_line(device.line(0)).c_str(),
         describe_line(device.line(1)).c_str(), o.device.time_scale, o.device.ata_mode ? "; ATA mode" : "");
     say("ISP configuration: %s", describe_isp(*dslsim_global_config()).c_str());
+    // A simulator whose output goes nowhere would serve unseen: refused.
+    if (std::string problem = output_problem(o); !problem.empty()) {
+        unlink(o.pid_file.c_str());
+        ready(problem);
+        return kExitEnvironment;
+    }
     ready("");
 
     sigset_t set;
@@ -233,7 +263,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
             store.calls.insert(store.calls.end(), calls.begin(), calls.end());
             store.isp = *dslsim_global_config();
             store.have_isp = true;
-            if (!store.save(&error)) say("%s", error.c_str());
+            if (!store.save(&error)) note_problem(error);
         }
     }
 
@@ -241,20 +271,37 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     device.stop();
     unlink(o.pid_file.c_str());
     say("stopped");
+    if (std::string problem = output_problem(o); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+        return kExitEnvironment;
+    }
     return 0;
 }
 
 // ---- background start ---------------------------------------------------------------------
 
 // Forks; the parent returns once the child serves (or has failed), so a
-// script may use the device as soon as the command returns.
+// script may use the device as soon as the command returns. A start that
+// fails leaves nothing behind: no pid file, and no log that it created.
 int serve_in_background(Options &o) {
+    std::string dir = runtime_dir_or_fail(o, true);
+    if (o.log_file.empty()) o.log_file = dir + "/dslmgr-sim.log";
+    o.output_name = "the log " + o.log_file;
+    struct stat st {};
+    bool log_existed = lstat(o.log_file.c_str(), &st) == 0;
+    int log = open(o.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0) fail(kExitEnvironment, "cannot open the log " + o.log_file + ": " + std::strerror(errno));
+    auto forget_log = [&] {
+        if (!log_existed) unlink(o.log_file.c_str());
+    };
+
     int pipefd[2];
-    if (pipe(pipefd) != 0) fail(1, std::string("pipe: ") + std::strerror(errno));
+    if (pipe(pipefd) != 0) fail(kExitEnvironment, std::string("pipe: ") + std::strerror(errno));
     pid_t pid = fork();
-    if (pid < 0) fail(1, std::string("fork: ") + std::strerror(errno));
+    if (pid < 0) fail(kExitEnvironment, std::string("fork: ") + std::strerror(errno));
     if (pid > 0) {
         close(pipefd[1]);
+        close(log);
         std::string answer = dsltools::read_all(pipefd[0]);
         close(pipefd[0]);
         if (answer.compare(0, 3, "OK ") == 0) {
@@ -263,76 +310,86 @@ int serve_in_background(Options &o) {
         }
         int status = 0;
         waitpid(pid, &status, 0);
+        forget_log();
         if (answer.compare(0, 4, "ERR ") == 0) answer = answer.substr(4);
         while (!answer.empty() && answer.back() == '\n') answer.pop_back();
-        fail(WIFEXITED(status) && WEXITSTATUS(status) ? WEXITSTATUS(status) : 1,
+        fail(WIFEXITED(status) && WEXITSTATUS(status) ? WEXITSTATUS(status) : kExitFailed,
              answer.empty() ? "the background process ended before it served" : answer);
     }
     close(pipefd[0]);
     setsid();
     int null = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null >= 0) dup2(null, STDIN_FILENO);
-    std::string dir, error;
-    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) {
-        std::string m = "ERR " + error + "\n";
-        if (write(pipefd[1], m.data(), m.size()) < 0) {
-        }
-        _exit(kExitUsage);
-    }
-    if (o.log_file.empty()) o.log_file = dir + "/dslmgr-sim.log";
-    int log = open(o.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        close(log);
-    } else if (null >= 0) {
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-    }
     if (null > STDERR_FILENO) close(null);
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    close(log);
     int fd = pipefd[1];
-    int rc = serve(o, [fd](const std::string &why) {
+    return serve(o, [fd](const std::string &why) {
         std::string m = why.empty() ? "OK " + std::to_string(getpid()) + "\n" : "ERR " + why + "\n";
         if (write(fd, m.data(), m.size()) < 0) {
             // The parent is gone; nothing to tell.
         }
         close(fd);
     });
-    return rc;
 }
 
 // ---- the small commands ------------------------------------------------------------------------
 
 int notify_command(const Options &o) {
-    std::string dir, error;
-    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) fail(kExitUsage, error);
+    std::string dir = runtime_dir_or_fail(o, false);
     int n = dslsim_notify(kNotification);
     if (n < 0) fail(kExitUnreachable, "no DSL manager simulator answers in " + dir);
     std::printf("%s sent to %d client(s)\n", kNotification, n);
     return 0;
 }
 
-// Whether pid is a dslmgr-sim (a stale pid file may name another process).
-bool is_simulator(pid_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    return std::getline(comm, name) && name == kProgram;
+// Whether a DSL manager answers on the bus of the runtime directory.
+bool manager_answers() {
+    qelipc_client *c = qelipc_create("dslmgr-sim-probe");
+    if (!c) return false;
+    qelipc_destroy(c);
+    return true;
 }
 
+// Stops the simulator that serves the runtime directory, and nothing else:
+// the pid file must name a dslmgr-sim that holds the directory's bus socket.
 int stop_command(Options &o) {
-    std::string dir, error;
-    if (!use_runtime_dir(o.runtime_dir, &dir, &error)) fail(kExitUsage, error);
+    std::string dir = runtime_dir_or_fail(o, false);
     if (o.pid_file.empty()) o.pid_file = dir + "/dslmgr-sim.pid";
-    std::ifstream in(o.pid_file);
-    long pid = 0;
-    if (!(in >> pid) || pid <= 0) fail(kExitUnreachable, "no simulator runs in " + dir + " (no pid file " + o.pid_file + ")");
-    if (!is_simulator(static_cast<pid_t>(pid)) || kill(static_cast<pid_t>(pid), SIGTERM) != 0)
-        fail(kExitUnreachable, "no simulator runs in " + dir + " (process " + std::to_string(pid) + " is gone)");
-    for (int i = 0; i < 100 && kill(static_cast<pid_t>(pid), 0) == 0 && is_simulator(static_cast<pid_t>(pid)); ++i)
+    const std::string bus = dir + "/bus.sock";
+    dslmgr_sim::PidFile p;
+    if (!dslmgr_sim::read_pid_file(o.pid_file, &p)) {
+        if (errno == EINVAL) fail(kExitEnvironment, o.pid_file + " is not a pid file of dslmgr-sim: nothing stopped");
+        if (errno != ENOENT) fail(kExitEnvironment, "cannot read the pid file " + o.pid_file + ": " + std::strerror(errno));
+        if (manager_answers())
+            fail(kExitFailed, "a DSL manager serves " + dir + " but left no pid file " + o.pid_file +
+                                  " (the in-process device of a running dslrmgmt?): nothing stopped");
+        fail(kExitUnreachable, "no simulator runs in " + dir + " (no pid file " + o.pid_file + ")");
+    }
+    std::string process = "process " + std::to_string(p.pid);
+    if (kill(p.pid, 0) != 0 && errno == EPERM)
+        fail(kExitFailed, o.pid_file + " names " + process + " of another user: not stopped");
+    if (!dslmgr_sim::process_runs(p.pid)) {
+        unlink(o.pid_file.c_str());
+        fail(kExitUnreachable, "no simulator runs in " + dir + ": removed the stale pid file " + o.pid_file + " (" +
+                                   process + " is gone)");
+    }
+    std::string name = dslmgr_sim::process_name(p.pid);
+    if (name != kProgram)
+        fail(kExitFailed, o.pid_file + " names " + process + " (" + name + "), which is not a dslmgr-sim: not stopped; " +
+                              "remove the pid file if no simulator serves " + dir);
+    if (!dslmgr_sim::holds_socket(p.pid, bus)) {
+        std::string other = !p.runtime_dir.empty() && p.runtime_dir != dir ? ", which serves " + p.runtime_dir : "";
+        fail(kExitFailed, o.pid_file + " names the dslmgr-sim " + process + other + ", not the one serving " + dir +
+                              ": not stopped");
+    }
+    if (kill(p.pid, SIGTERM) != 0) fail(kExitFailed, "cannot stop " + process + ": " + std::strerror(errno));
+    for (int i = 0; i < 100 && dslmgr_sim::process_runs(p.pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    if (kill(static_cast<pid_t>(pid), 0) == 0 && is_simulator(static_cast<pid_t>(pid)))
-        fail(1, "process " + std::to_string(pid) + " did not stop");
-    std::printf("%s: stopped process %ld\n", kProgram, pid);
+    if (dslmgr_sim::process_runs(p.pid))
+        fail(kExitFailed, process + " did not stop within 10 s");
+    std::printf("%s: stopped the simulator serving %s (process %ld)\n", kProgram, dir.c_str(), static_cast<long>(p.pid));
     return 0;
 }
 

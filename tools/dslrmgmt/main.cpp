@@ -27,6 +27,7 @@
 #include "cli.h"
 #include "clock.h"
 #include "device.h"
+#include "files.h"
 #include "dslremotemgmt.h"
 #include "isp_fields.h"
 #include "json.h"
@@ -355,10 +356,8 @@ int cmd_plot(Session &s, const Args &a) {
     else
         in.kpi_note = "no KPI arrays: " + kpi_status(k);
     std::string path = a.output.empty() ? "dslrmgmt-port" + std::to_string(a.port) + ".svg" : a.output;
-    std::ofstream out(path, std::ios::trunc);
-    out << dslrmgmt::plot_svg(in);
-    out.close();
-    if (!out) throw Failure{dslrmgmt::kExitFailed, "cannot write " + path};
+    std::string error;
+    if (!dsltools::write_file(path, dslrmgmt::plot_svg(in), &error)) throw Failure{dslrmgmt::kExitEnvironment, error};
     if (a.json) {
         Writer w(true);
         w.open_map().key("file").string(path).close_map();
@@ -658,6 +657,12 @@ int main(int argc, char **argv) {
         fail(dslrmgmt::kExitUsage, e.what());
     }
 
+    for (const char *name : {"--profile", "--loop-length", "--time-scale"})
+        if (app.get_option(name)->count() > 0) a.session.device_options_given.push_back(name);
+    if (a.session.attach_only && !a.session.device_options_given.empty())
+        fail(dslrmgmt::kExitUsage, dsltools::word_list(a.session.device_options_given, " and ") +
+                                       (a.session.device_options_given.size() == 1 ? " shapes" : " shape") +
+                                       " the in-process device, which --attach never starts");
     a.session.device.profiles[0] = profile;
     a.session.device.loop_m[0] = loop;
     a.session.device.time_scale = time_scale;
@@ -673,8 +678,11 @@ int main(int argc, char **argv) {
 
         session.open(a.session);
         int status = command ? command->run(session, a) : cmd_all(session, a);
-        std::cout.flush();
-        session.close();
+        std::string output_error;
+        bool output_ok = dsltools::flush_output(&output_error);
+        std::string log_error = session.close();
+        if (!output_ok) fail(dslrmgmt::kExitEnvironment, output_error);
+        if (!log_error.empty()) fail(dslrmgmt::kExitEnvironment, log_error);
         return status;
     } catch (const Failure &f) {
         session.close();

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include "dslremotemgmt.h"
 #include "dslsim.h"
 #include "qelipc.h"
+#include "runtime_dir.h"
+#include "words.h"
 
 namespace dslrmgmt {
 
@@ -69,19 +72,68 @@ bool manager_answers() {
 
 }  // namespace
 
+struct LogSink {
+    int fd = -1;
+    int error = 0;  // errno of the first failed write
+
+    static ssize_t write(void *cookie, const char *buf, size_t size) {
+        auto *s = static_cast<LogSink *>(cookie);
+        size_t done = 0;
+        while (done < size) {
+            ssize_t n = ::write(s->fd, buf + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (!s->error) s->error = n < 0 ? errno : ENOSPC;
+                return 0;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return static_cast<ssize_t>(size);
+    }
+    static int close(void *cookie) {
+        auto *s = static_cast<LogSink *>(cookie);
+        int rc = s->fd >= 0 ? ::close(s->fd) : 0;
+        s->fd = -1;
+        return rc;
+    }
+};
+
+Session::Session() = default;
+
 Session::~Session() { close(); }
+
+std::string Session::log_error() const {
+    if (!sink_ || !sink_->error) return "";
+    return "cannot write the log " + log_ + ": " + std::strerror(sink_->error);
+}
 
 void Session::open(const SessionOptions &o) {
     std::string error;
-    if (!linesim::use_runtime_dir(o.runtime_dir, &dir_, &error)) throw Failure{kExitUsage, error};
+    switch (linesim::use_runtime_dir(o.runtime_dir, !o.attach_only, &dir_, &error)) {
+    case linesim::DirProblem::None: break;
+    case linesim::DirProblem::Missing: throw Failure{kExitUnreachable, error};
+    case linesim::DirProblem::Unusable: throw Failure{kExitEnvironment, error};
+    }
 
     // A log stream of our own: Init then never opens the device's log file
     // (and never ends the process when it cannot).
     log_ = o.log_path.empty() ? dir_ + "/dslrmgmt.log" : o.log_path;
-    FILE *log = std::fopen(log_.c_str(), "a");
-    if (!log) throw Failure{kExitUsage, "cannot open the log " + log_ + ": " + std::strerror(errno)};
+    sink_ = std::make_unique<LogSink>();
+    sink_->fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (sink_->fd < 0) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
+    FILE *log = fopencookie(sink_.get(), "a", {nullptr, &LogSink::write, nullptr, &LogSink::close});
+    if (!log) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
 
-    if (!manager_answers()) {
+    bool answers = manager_answers();
+    if (answers && !o.device_options_given.empty()) {
+        std::fclose(log);
+        bool one = o.device_options_given.size() == 1;
+        throw Failure{kExitUsage, dsltools::word_list(o.device_options_given, " and ") +
+                                      (one ? " shapes" : " shape") + " the in-process device, but a dslmgr-sim already serves " +
+                                      dir_ + " with its own line: leave " + (one ? "it" : "them") +
+                                      " out, or give " + (one ? "it" : "them") + " to dslmgr-sim when you start it"};
+    }
+    if (!answers) {
         if (o.attach_only) {
             std::fclose(log);
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
@@ -104,9 +156,12 @@ void Session::open(const SessionOptions &o) {
     g_LoggingFD = log;
     if (qelDslRemoteMgmtIf_Init(1) != 0) {
         // Init has closed the stream.
+        if (!log_error().empty()) throw Failure{kExitEnvironment, log_error()};
         throw Failure{kExitUnreachable, "the library could not attach to the DSL manager in " + dir_ + " (see " + log_ + ")"};
     }
     initialized_ = true;
+    // Init has written its first line.
+    if (!log_error().empty()) throw Failure{kExitEnvironment, log_error()};
     unsigned char *area = nullptr;
     // Init holds the registration; this hands back its pointer.
     if (dsl_shared_memory_interface_register(&area) < 0 || !area)
@@ -114,12 +169,13 @@ void Session::open(const SessionOptions &o) {
     area_ = area;
 }
 
-void Session::close() {
+std::string Session::close() {
     if (initialized_) qelDslRemoteMgmtIf_Exit();
     initialized_ = false;
     area_ = nullptr;
     if (device_) device_->stop();
     device_.reset();
+    return log_error();
 }
 
 bool Session::data_fresh() const {

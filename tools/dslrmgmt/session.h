@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device.h"
 #include "exit_status.h"
@@ -30,11 +31,19 @@ struct SessionOptions {
     std::string log_path;     // empty: dslrmgmt.log in the runtime directory
     bool attach_only = false; // never start a simulated device in-process
     linesim::DeviceOptions device;
+    // The options given that shape the in-process device ("--profile"): a
+    // simulator that already serves the directory has its own line.
+    std::vector<std::string> device_options_given;
 };
+
+// The library's log as this host hands it over: a stream whose first failed
+// write is kept with its reason, since the library's own writes are not
+// checked by anyone.
+struct LogSink;
 
 class Session {
 public:
-    Session() = default;
+    Session();
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -42,8 +51,11 @@ public:
     // Opens the log, finds or starts the DSL manager, and runs Init. Throws
     // Failure.
     void open(const SessionOptions &o);
-    // Exit, and the in-process device's end.
-    void close();
+    // Exit, and the in-process device's end. Returns what went wrong with
+    // the log while the library wrote it ("" when nothing did).
+    std::string close();
+    // A write to the log that has failed so far, as a message; "" for none.
+    std::string log_error() const;
 
     // Runs one library call that reads port data, then checks that the data
     // is fresh: the refresh inside the call reached the DSL manager. A call
@@ -64,6 +76,7 @@ private:
 
     std::string dir_;
     std::string log_;
+    std::unique_ptr<LogSink> sink_;
     std::unique_ptr<linesim::Device> device_;
     const uint8_t *area_ = nullptr;
     bool initialized_ = false;

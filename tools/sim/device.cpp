@@ -20,25 +20,6 @@ constexpr uint32_t kInitialAgeMs = 3600u * 1000u;
 
 }  // namespace
 
-bool use_runtime_dir(const std::string &dir, std::string *where, std::string *error) {
-    if (!dir.empty() && dslsim_set_runtime_dir(dir.c_str()) != 0) {
-        *error = "cannot use the runtime directory " + dir + ": " + std::strerror(errno);
-        return false;
-    }
-    const char *d = dslsim_runtime_dir();
-    const char *env = std::getenv("DSLSIM_DIR");
-    if (!d && dir.empty() && !(env && *env)) {
-        std::string fallback = "/tmp/dslsim-" + std::to_string(geteuid());
-        if (dslsim_set_runtime_dir(fallback.c_str()) == 0) d = dslsim_runtime_dir();
-    }
-    if (!d) {
-        *error = std::string("cannot use a runtime directory: ") + std::strerror(errno);
-        return false;
-    }
-    *where = d;
-    return true;
-}
-
 DslIspParameters default_isp_parameters() {
     DslIspParameters p{};
     p.ctl_bits = DSL_ISP_CTL_BITS_FORCED;

@@ -37,12 +37,6 @@ struct DeviceOptions {
     bool ata_mode = false;
 };
 
-// Settles the runtime directory: `dir` when given, else the platform's
-// default; when that default cannot be used (a $XDG_RUNTIME_DIR that does
-// not exist, say) and $DSLSIM_DIR is not set, /tmp/dslsim-<uid>. False with
-// a one-line reason.
-bool use_runtime_dir(const std::string &dir, std::string *where, std::string *error);
-
 // The ISP configuration a fresh device starts with.
 DslIspParameters default_isp_parameters();
 // How a line trains under an ISP configuration: the margin offset is in

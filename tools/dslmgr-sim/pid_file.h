@@ -1,0 +1,37 @@
+// The simulator's pid file and the checks that `dslmgr-sim stop` makes
+// before it signals anything: the process it names must be a dslmgr-sim
+// that holds the bus socket of the runtime directory in question.
+//
+// The file, dslmgr-sim.pid in the runtime directory:
+//   PID
+//   runtime_dir DIR
+#ifndef DSLMGR_SIM_PID_FILE_H
+#define DSLMGR_SIM_PID_FILE_H
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace dslmgr_sim {
+
+struct PidFile {
+    pid_t pid = -1;
+    std::string runtime_dir;  // as the simulator that wrote it had it
+};
+
+// Written whole to a temporary file and renamed. False with a reason.
+bool write_pid_file(const std::string &path, const PidFile &p, std::string *error);
+// False with errno kept (ENOENT for none) or, for a file that is not a pid
+// file, EINVAL.
+bool read_pid_file(const std::string &path, PidFile *p);
+
+// Whether the process runs: it exists and is not a zombie waiting to be reaped.
+bool process_runs(pid_t pid);
+// The process's name as the kernel keeps it; "" when it is gone.
+std::string process_name(pid_t pid);
+// Whether the process holds the listening socket bound at `socket_path`.
+bool holds_socket(pid_t pid, const std::string &socket_path);
+
+}  // namespace dslmgr_sim
+
+#endif
