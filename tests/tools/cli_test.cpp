@@ -449,6 +449,8 @@ TEST_F(CliTest, ErrorsAreOneLineOnStderrAndANonZeroStatus) {
         {{"isp", "set", "ds_inp=-2147483649"}, 2, "is not a 32-bit number"},
         {{"isp", "set", "bogus=1"}, 2, "unknown field 'bogus'"},
         {{"isp", "set", "rfi_mode"}, 2, "is not NAME=VALUE"},
+        {{"isp", "set", "ds_inp=1", "rfi_mode=0", "ds_inp=2"}, 2, "ds_inp is given twice"},
+        {{"isp", "set", "ds_inp=0x"}, 2, "'0x' is not a 32-bit number (ds_inp)"},
         {{"isp"}, 2, "isp needs a subcommand"},
         {{"stats"}, 2, "stats needs a kind"},
         {{"--port", "2"}, 2, "--port"},
@@ -750,4 +752,51 @@ TEST_F(CliTest, TheReadmeListsEveryFileOfTheRuntimeDirectory) {
     }
     closedir(d);
     EXPECT_GE(seen, 8u);
+}
+
+// ---- ISP parameters --------------------------------------------------------------------------
+
+TEST_F(CliTest, IspSetShowsEachFieldBeforeAndAfterAndWritesNothingWhenNothingChanges) {
+    start_daemon();
+    attach_library();
+    unsigned applies = dslsim_driver_applies();
+    RunResult r = tool({"--attach", "isp", "set", "ds_margin_offset=-5", "rfi_mode=0x0", "ds_inp=002"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("so the line retrains"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ds_margin_offset  0 (0) -> 4294967291 (-5)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  rfi_mode          1 (1) -> 0 (0)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ds_inp            2 (2) (unchanged)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dslsim_driver_applies(), applies + 1);
+    DslIspParameters p;
+    dsl_remote_mgmt_isp_get_parameters(&p);
+    EXPECT_EQ(p.ds_margin_offset, 0xFFFFFFFBu);
+
+    // The same values again, and ctl_bits without the bits the library always
+    // sets: nothing to write, no driver configuration applied.
+    for (std::vector<std::string> args : {std::vector<std::string>{"--attach", "isp", "set", "ds_margin_offset=4294967291", "rfi_mode=00"},
+                                          {"--attach", "--json", "isp", "set", "ctl_bits=0"}}) {
+        SCOPED_TRACE(args.back());
+        r = tool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        if (args[1] == "--json") {
+            auto doc = parse_or_fail(r.out);
+            EXPECT_EQ(to_text(member(doc.get(), "json_version")), "1");
+            EXPECT_EQ(to_text(member(doc.get(), "changed")), "false");
+            EXPECT_EQ(to_text(member(doc.get(), "result")), "null");
+            yajl_val f = member(doc.get(), "fields");
+            ASSERT_TRUE(f && YAJL_IS_ARRAY(f) && f->u.array.len == 1);
+            EXPECT_EQ(to_text(member(f->u.array.values[0], "old")), to_text(member(f->u.array.values[0], "new")));
+        } else {
+            EXPECT_NE(r.out.find("unchanged: each value given is the one in force"), std::string::npos) << r.out;
+        }
+    }
+    EXPECT_EQ(dslsim_driver_applies(), applies + 1);
+}
+
+TEST_F(CliTest, IspSetHelpListsTheNamesTheNumbersAndTheRetrain) {
+    RunResult r = tool({"isp", "set", "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *s : {"ds_margin_offset", "ds_inp", "rfi_mode", "us_noise_bits", "ctl_bits", "leading zeros are decimal",
+                          "two's complement", "0x hexadecimal", "the line retrains"})
+        EXPECT_NE(r.out.find(s), std::string::npos) << s;
 }

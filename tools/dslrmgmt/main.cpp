@@ -69,6 +69,19 @@ void print_json(const Writer &w) {
     std::cout << t;
 }
 
+// The version of the JSON output's shape; every document begins with it so
+// that scripts can tell what they read.
+constexpr int kJsonVersion = 1;
+
+// Opens a JSON document's top-level map with its version.
+Writer &begin_document(Writer &w) { return w.open_map().key("json_version").integer(kJsonVersion); }
+
+std::string isp_names() {
+    std::vector<std::string> names;
+    for (const linesim::IspField &f : linesim::kIspFields) names.push_back(f.name);
+    return dsltools::word_list(names, ", ");
+}
+
 // ---- the records ------------------------------------------------------------------------
 
 // One getter call through the session, for any record: the getter, its
@@ -291,44 +304,104 @@ int cmd_isp_get(Session &, const Args &a) {
     return 0;
 }
 
-int cmd_isp_set(Session &s, const Args &a) {
-    struct Change {
-        const linesim::IspField *field;
-        uint32_t value;
-    };
-    std::vector<Change> changes;
-    for (const std::string &arg : a.assignments) {
+// NAME=VALUE words as the ISP write takes them: each name once, each value a
+// 32-bit word. The new values are those the library will store: it always
+// sets the forced bits of ctl_bits.
+struct IspChange {
+    const linesim::IspField *field;
+    uint32_t value;
+};
+
+std::vector<IspChange> parse_isp_assignments(const std::vector<std::string> &words) {
+    std::vector<IspChange> changes;
+    for (const std::string &arg : words) {
         size_t eq = arg.find('=');
         if (eq == std::string::npos || eq == 0)
             throw Failure{dslrmgmt::kExitUsage, "'" + arg + "' is not NAME=VALUE"};
         std::string name = arg.substr(0, eq);
         const linesim::IspField *f = linesim::find_isp_field(name);
-        if (!f) {
-            std::vector<std::string> known;
-            for (const linesim::IspField &k : linesim::kIspFields) known.push_back(k.name);
-            throw Failure{dslrmgmt::kExitUsage, "unknown field '" + name + "' (known: " + dsltools::word_list(known, ", ") + ")"};
-        }
+        if (!f) throw Failure{dslrmgmt::kExitUsage, "unknown field '" + name + "' (known: " + isp_names() + ")"};
+        for (const IspChange &c : changes)
+            if (c.field == f) throw Failure{dslrmgmt::kExitUsage, name + " is given twice"};
         uint32_t v;
         if (!dsltools::parse_u32(std::string_view(arg).substr(eq + 1), &v))
             throw Failure{dslrmgmt::kExitUsage, "'" + arg.substr(eq + 1) + "' is not a 32-bit number (" + name + ")"};
+        if (f->member == &DslIspParameters::ctl_bits) v |= DSL_ISP_CTL_BITS_FORCED;
         changes.push_back({f, v});
     }
-    DslIspParameters p;
-    dsl_remote_mgmt_isp_get_parameters(&p);
-    for (const Change &c : changes) p.*c.field->member = c.value;
-    int rc = dsl_remote_mgmt_isp_set_parameters(&p);
-    if (s.embedded()) s.device()->apply_driver_config();
-    DslIspParameters now;
-    dsl_remote_mgmt_isp_get_parameters(&now);
+    return changes;
+}
+
+std::string isp_value(const linesim::IspField &f, uint32_t v) {
+    char buf[40];
+    if (f.member == &DslIspParameters::ctl_bits)
+        std::snprintf(buf, sizeof buf, "%" PRIu32 " (0x%08" PRIX32 ")", v, v);
+    else
+        std::snprintf(buf, sizeof buf, "%" PRIu32 " (%" PRId32 ")", v, static_cast<int32_t>(v));
+    return buf;
+}
+
+// Each field named, with its value before and after; a write that would
+// change nothing is not made (the library's write applies the driver
+// configuration, and the line retrains).
+int cmd_isp_set(Session &s, const Args &a) {
+    std::vector<IspChange> changes = parse_isp_assignments(a.assignments);
+    DslIspParameters before;
+    dsl_remote_mgmt_isp_get_parameters(&before);
+    bool changed = false;
+    for (const IspChange &c : changes) changed |= before.*c.field->member != c.value;
+    int rc = 0;
+    DslIspParameters after = before;
+    if (changed) {
+        DslIspParameters p = before;
+        for (const IspChange &c : changes) p.*c.field->member = c.value;
+        rc = dsl_remote_mgmt_isp_set_parameters(&p);
+        if (s.embedded()) s.device()->apply_driver_config();
+        dsl_remote_mgmt_isp_get_parameters(&after);
+    }
     if (a.json) {
         Writer w(true);
-        w.open_map().key("result").integer(rc).key("parameters");
-        dslrmgmt::write_isp_json(w, now);
+        begin_document(w);
+        w.key("changed").boolean(changed);
+        w.key("result");
+        if (changed)
+            w.integer(rc);
+        else
+            w.null();
+        w.key("fields").open_array();
+        for (const IspChange &c : changes)
+            w.open_map()
+                .key("name")
+                .string(c.field->name)
+                .key("old")
+                .integer(before.*c.field->member)
+                .key("new")
+                .integer(after.*c.field->member)
+                .close_map();
+        w.close_array().key("parameters");
+        dslrmgmt::write_isp_json(w, after);
         w.close_map();
         print_json(w);
+    } else if (!changed) {
+        std::cout << "ISP line parameters unchanged: each value given is the one in force, so nothing was written "
+                     "and the line does not retrain\n";
     } else {
-        std::cout << "ISP line parameters, after the write (driver configuration result " << rc << ")\n";
-        dslrmgmt::write_isp_text(std::cout, now);
+        std::cout << "ISP line parameters written; the driver configuration was applied (result " << rc
+                  << "), so the line retrains\n";
+    }
+    if (!a.json) {
+        size_t width = 0;
+        for (const IspChange &c : changes) width = std::max(width, std::strlen(c.field->name));
+        for (const IspChange &c : changes) {
+            uint32_t was = before.*c.field->member, now = after.*c.field->member;
+            std::cout << "  " << c.field->name << std::string(width + 2 - std::strlen(c.field->name), ' ')
+                      << isp_value(*c.field, was);
+            if (was != now)
+                std::cout << " -> " << isp_value(*c.field, now);
+            else
+                std::cout << " (unchanged)";
+            std::cout << "\n";
+        }
     }
     if (rc != 0) throw Failure{dslrmgmt::kExitFailed, "the driver configuration was not applied (result " + std::to_string(rc) + ")"};
     return 0;
@@ -515,13 +588,18 @@ const Command kCommands[] = {
      nullptr, cmd_kpi},
     {"isp", "The ISP line parameters", nullptr, nullptr, nullptr},
     {"isp get", "Show them", nullptr, nullptr, cmd_isp_get},
-    {"isp set", "Change them: NAME=VALUE ...",
+    {"isp set",
+     "Change them: NAME=VALUE ..., each NAME once. The library writes the fields that change and applies the "
+     "driver configuration, so the line retrains; when no field changes, nothing is written",
      [](CLI::App *c, Args &a) {
-         c->add_option("assignments", a.assignments, "NAME=VALUE, VALUE a 32-bit number")
+         c->add_option("assignments", a.assignments,
+                       "NAME is one of " + isp_names() +
+                           "; VALUE a 32-bit word: decimal (leading zeros are decimal too; a minus sign gives "
+                           "the two's complement, down to -2147483648) or 0x hexadecimal")
              ->required()
              ->type_name("NAME=VALUE");
      },
-     nullptr, cmd_isp_set},
+     [](Args &a) { parse_isp_assignments(a.assignments); }, cmd_isp_set},
     {"plot", "Write an SVG picture of the test parameters and the KPI week",
      [](CLI::App *c, Args &a) {
          c->add_option("-o,--output", a.output, "The SVG file (default: dslrmgmt-port<N>.svg)")->type_name("FILE");
