@@ -525,6 +525,30 @@ DSL_REMOTE_MGMT_API void qel_dsl_remote_mgmt_map_stats_to_tr69(const DslInterval
 #define DSL_REMOTE_MGMT_KPI_BUF_SIZE 4096
 #define DSL_REMOTE_MGMT_KPI_DBG_BUF_SIZE 256
 
+/* The KPI result code: what dsl_remote_mgmt_kpi_update returns, 0 or an OR
+ * of these bits. A failed IPC message call makes it negative: the call's own
+ * negative result with DSL_REMOTE_MGMT_KPI_ERR_SEND OR-ed in. */
+#define DSL_REMOTE_MGMT_KPI_OK 0
+#define DSL_REMOTE_MGMT_KPI_ERR_SEND 0x2              /* the IPC message call failed */
+#define DSL_REMOTE_MGMT_KPI_ERR_OVERFLOW 0x20         /* the document did not fit into g_buf */
+#define DSL_REMOTE_MGMT_KPI_ERR_NO_CHANNEL 0x40       /* no KPI channel is open: built, not sent */
+#define DSL_REMOTE_MGMT_KPI_ERR_STEP 0x10000          /* a block of the document failed */
+#define DSL_REMOTE_MGMT_KPI_ERR_NO_GENERATOR 0x20000  /* the JSON generator was not allocated */
+#define DSL_REMOTE_MGMT_KPI_ERR_PRINT_CALLBACK 0x40000 /* the generator refused the print callback */
+#define DSL_REMOTE_MGMT_KPI_ERR_BEAUTIFY 0x80000      /* the generator refused compact output */
+/* A generator call of the document failed with yajl's status 1 to 7. */
+#define DSL_REMOTE_MGMT_KPI_ERR_GEN_KEYS_MUST_BE_STRINGS 0x100000
+#define DSL_REMOTE_MGMT_KPI_ERR_GEN_MAX_DEPTH_EXCEEDED 0x200000
+#define DSL_REMOTE_MGMT_KPI_ERR_GEN_IN_ERROR_STATE 0x400000
+#define DSL_REMOTE_MGMT_KPI_ERR_GEN_GENERATION_COMPLETE 0x800000
+#define DSL_REMOTE_MGMT_KPI_ERR_GEN_INVALID_NUMBER 0x1000000
+#define DSL_REMOTE_MGMT_KPI_ERR_GEN_NO_BUF 0x2000000
+#define DSL_REMOTE_MGMT_KPI_ERR_GEN_INVALID_STRING 0x4000000
+
+/* What dsl_remote_mgmt_kpi_register_handler returns besides 0. */
+#define DSL_REMOTE_MGMT_KPI_CHANNEL_NO_CLIENT 80         /* no IPC client was created */
+#define DSL_REMOTE_MGMT_KPI_CHANNEL_NOTIFIER_REFUSED 128 /* the notification was not registered */
+
 /* Opens the KPI channel: 0, 80 (no IPC client) or 128 (notifier refused). */
 DSL_REMOTE_MGMT_API int dsl_remote_mgmt_kpi_register_handler(void *shmData);
 DSL_REMOTE_MGMT_API void dsl_remote_mgmt_kpi_unregister_handler(void);

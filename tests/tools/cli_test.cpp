@@ -145,7 +145,7 @@ TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
         "\nStatistics over the week's 168 hours\n",
         "\nWeek statistics, summed by day slot",
         "\nWANDSLInterfaceConfig.TestParams",
-        "\nKPI document: built, not sent",
+        "\nKPI document: built; shown here and not sent",
         "  text (",
     };
     size_t pos = 0;
@@ -213,6 +213,7 @@ TEST_F(CliTest, JsonMatchesTheGettersOfTheSameLine) {
 
     yajl_val kpi = member(root, "kpi");
     EXPECT_EQ(to_text(member(kpi, "code")), "64");  // built, and not sent
+    EXPECT_EQ(to_text(member(kpi, "reason")), "no KPI channel is open, so the document was built and not sent");
     EXPECT_EQ(to_text(member(kpi, "built")), "true");
     EXPECT_EQ(to_text(member(kpi, "sent")), "false");
     EXPECT_EQ(to_text(member(kpi, "text")), lib_->kpi_document());
@@ -799,4 +800,26 @@ TEST_F(CliTest, IspSetHelpListsTheNamesTheNumbersAndTheRetrain) {
     for (const char *s : {"ds_margin_offset", "ds_inp", "rfi_mode", "us_noise_bits", "ctl_bits", "leading zeros are decimal",
                           "two's complement", "0x hexadecimal", "the line retrains"})
         EXPECT_NE(r.out.find(s), std::string::npos) << s;
+}
+
+// ---- JSON output ------------------------------------------------------------------------------
+
+TEST_F(CliTest, EveryJsonOutputBeginsWithTheVersionOfItsShape) {
+    std::string svg = dir() + "/line.svg";
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--json"}, {"--json", "config"}, {"--json", "stats", "total"}, {"--json", "weekstats"},
+          {"--json", "testparams", "LATNds"}, {"--json", "kpi"}, {"--json", "isp", "get"}, {"--json", "isp", "set", "ds_inp=2"},
+          {"--json", "plot", "-o", svg}, {"--json", "watch", "--count", "2", "--interval", "0.05"}}) {
+        SCOPED_TRACE(args.back());
+        RunResult r = tool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        bool lines = args.size() > 1 && args[1] == "watch";
+        std::vector<std::string> docs = lines ? tooltest::lines(r.out) : std::vector<std::string>{r.out};
+        for (const std::string &text : docs) {
+            auto doc = parse_or_fail(text);
+            ASSERT_TRUE(doc && YAJL_IS_OBJECT(doc.get()) && doc->u.object.len > 0);
+            EXPECT_STREQ(doc->u.object.keys[0], "json_version");
+            EXPECT_EQ(to_text(doc->u.object.values[0]), "1");
+        }
+    }
 }

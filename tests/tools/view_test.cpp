@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "numbers.h"
 #include "plot.h"
@@ -106,6 +107,27 @@ TEST(RecordText, OneFieldAloneIsItsValueAndLongListsAreShortened) {
     EXPECT_NE(shortened.str().find("SNRpsds  0,1,2,3,4,5,6,7,8,9,10,11,... (512 values)"), std::string::npos)
         << shortened.str();
     EXPECT_NE(shortened.str().find("SNRGds   0 sub-carriers"), std::string::npos) << shortened.str();
+}
+
+TEST(KpiReason, EachBitOfTheCodeInWords) {
+    struct Case {
+        int32_t code;
+        std::vector<std::string> says;
+    } cases[] = {
+        {0, {"sent"}},
+        {0x40, {"no KPI channel is open, so the document was built and not sent"}},
+        {0x10040, {"a block of the document failed", "; no KPI channel is open, so nothing was sent"}},
+        {0x20000, {"the JSON generator was not allocated"}},
+        {0x400000 | 0x20, {"did not fit", "the generator is in its error state"}},
+        {-2 | 0x2, {"the IPC message call failed"}},
+        {0x8, {"bits 0x00000008 unknown"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string r = dslrmgmt::kpi_reason(c.code);
+        for (const std::string &s : c.says) EXPECT_NE(r.find(s), std::string::npos) << r;
+    }
+    EXPECT_EQ(dslrmgmt::kpi_code_text(-6), "0xFFFFFFFA");
 }
 
 TEST(Numbers, ThirtyTwoBitValuesOrNothing) {

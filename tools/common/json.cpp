@@ -18,20 +18,29 @@ void Writer::check(yajl_gen_status s, const char *what) {
     if (s != yajl_gen_status_ok) throw Error(std::string("JSON generator refused ") + what);
 }
 
+void Writer::begin_with(std::string_view key, long long value) {
+    first_key_ = key;
+    first_value_ = value;
+}
+
 Writer &Writer::open_map() {
     check(yajl_gen_map_open(g_), "a map");
+    if (depth_++ == 0 && !first_key_.empty()) key(first_key_).integer(first_value_);
     return *this;
 }
 Writer &Writer::close_map() {
     check(yajl_gen_map_close(g_), "the end of a map");
+    --depth_;
     return *this;
 }
 Writer &Writer::open_array() {
     check(yajl_gen_array_open(g_), "an array");
+    ++depth_;
     return *this;
 }
 Writer &Writer::close_array() {
     check(yajl_gen_array_close(g_), "the end of an array");
+    --depth_;
     return *this;
 }
 

@@ -40,12 +40,17 @@ public:
     Writer &null();
     // A copy of a parsed value.
     Writer &value(yajl_val v);
+    // The outermost map, when it is opened, begins with this member.
+    void begin_with(std::string_view key, long long value);
 
     std::string text() const;
 
 private:
     void check(yajl_gen_status s, const char *what);
     yajl_gen g_;
+    unsigned depth_ = 0;
+    std::string first_key_;
+    long long first_value_ = 0;
 };
 
 struct TreeDeleter {

@@ -73,8 +73,10 @@ void print_json(const Writer &w) {
 // that scripts can tell what they read.
 constexpr int kJsonVersion = 1;
 
-// Opens a JSON document's top-level map with its version.
-Writer &begin_document(Writer &w) { return w.open_map().key("json_version").integer(kJsonVersion); }
+// A JSON document of the tool: its top-level map begins with the version.
+struct Document : Writer {
+    explicit Document(bool pretty = true) : Writer(pretty) { begin_with("json_version", kJsonVersion); }
+};
 
 std::string isp_names() {
     std::vector<std::string> names;
@@ -119,7 +121,7 @@ std::vector<const dslrmgmt::Field *> fields_or_fail(std::span<const dslrmgmt::Fi
 // A record shown whole or by the fields named: its heading, then its fields.
 void show_record(const Args &a, const uint8_t *record, const std::string &heading, bool full_lists) {
     if (a.json) {
-        Writer w(true);
+        Document w;
         dslrmgmt::write_json(w, record, a.selected);
         print_json(w);
         return;
@@ -136,8 +138,6 @@ struct KpiOutcome {
     std::string document;
     std::string delivered;  // the message as the receiver got it (in-process device)
 };
-
-constexpr int32_t kKpiNoChannel = 0x40;
 
 // Without --send the channel is closed first, so the update builds the
 // document and the send finds no channel (code 0x40) instead of sending.
@@ -174,19 +174,19 @@ bool kpi_is_document(yajl_val doc) {
     return kpi && YAJL_IS_OBJECT(kpi) && kpi->u.object.len > 1;
 }
 
-std::string code_text(int32_t code) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08" PRIX32, static_cast<uint32_t>(code));
-    return buf;
-}
+std::string code_text(int32_t code) { return dslrmgmt::kpi_code_text(code); }
 
+// A document shown without --send was built with the channel closed: that
+// it was not sent is what was asked, not a failure.
 std::string kpi_status(const KpiOutcome &k) {
+    std::string code = "code " + code_text(k.code) + ": " + dslrmgmt::kpi_reason(k.code);
     if (!k.send) {
-        if (k.code == kKpiNoChannel) return "built, not sent (code " + code_text(k.code) + ": no channel)";
-        return "the build failed, this is the fallback document (code " + code_text(k.code) + ")";
+        if (k.code == DSL_REMOTE_MGMT_KPI_ERR_NO_CHANNEL)
+            return "built; shown here and not sent (kpi --send sends it to the receiver KPI)";
+        return "the build failed and this is the fallback document (" + code + ")";
     }
     if (k.code == 0) return "sent to the receiver KPI";
-    return "not delivered (code " + code_text(k.code) + ")";
+    return "not delivered (" + code + ")";
 }
 
 void kpi_json(Writer &w, const KpiOutcome &k) {
@@ -194,6 +194,7 @@ void kpi_json(Writer &w, const KpiOutcome &k) {
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
     w.key("code").integer(k.code);
+    w.key("reason").string(dslrmgmt::kpi_reason(k.code));
     w.key("built").boolean(doc && kpi_is_document(doc.get()));
     w.key("sent").boolean(k.send && k.code == 0);
     w.key("document");
@@ -259,7 +260,7 @@ int cmd_stats(Session &s, const Args &a) {
 int cmd_weekstats(Session &s, const Args &a) {
     auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
     if (a.json) {
-        Writer w(true);
+        Document w;
         dslrmgmt::write_week_json(w, *week, true);
         print_json(w);
         return 0;
@@ -278,7 +279,7 @@ int cmd_testparams(Session &s, const Args &a) {
 int cmd_kpi(Session &s, const Args &a) {
     KpiOutcome k = run_kpi(s, a.port, a.send);
     if (a.json) {
-        Writer w(true);
+        Document w;
         kpi_json(w, k);
         print_json(w);
     } else {
@@ -286,7 +287,8 @@ int cmd_kpi(Session &s, const Args &a) {
         kpi_text(std::cout, k);
     }
     if (a.send && k.code != 0)
-        throw Failure{dslrmgmt::kExitFailed, "the KPI document was not delivered (code " + code_text(k.code) + ")"};
+        throw Failure{dslrmgmt::kExitFailed, "the KPI document was not delivered (code " + code_text(k.code) + ": " +
+                                                 dslrmgmt::kpi_reason(k.code) + ")"};
     return 0;
 }
 
@@ -294,7 +296,7 @@ int cmd_isp_get(Session &, const Args &a) {
     DslIspParameters p;
     dsl_remote_mgmt_isp_get_parameters(&p);
     if (a.json) {
-        Writer w(true);
+        Document w;
         dslrmgmt::write_isp_json(w, p);
         print_json(w);
         return 0;
@@ -360,8 +362,8 @@ int cmd_isp_set(Session &s, const Args &a) {
         dsl_remote_mgmt_isp_get_parameters(&after);
     }
     if (a.json) {
-        Writer w(true);
-        begin_document(w);
+        Document w;
+        w.open_map();
         w.key("changed").boolean(changed);
         w.key("result");
         if (changed)
@@ -432,7 +434,7 @@ int cmd_plot(Session &s, const Args &a) {
     std::string error;
     if (!dsltools::write_file(path, dslrmgmt::plot_svg(in), &error)) throw Failure{dslrmgmt::kExitEnvironment, error};
     if (a.json) {
-        Writer w(true);
+        Document w;
         w.open_map().key("file").string(path).close_map();
         print_json(w);
     } else {
@@ -458,7 +460,7 @@ int cmd_watch(Session &s, const Args &a) {
         std::string when = dsltools::clock_time();
         std::string m = dslrmgmt::field_text(bytes(cfg.get()), *mod);
         if (a.json) {
-            Writer w(false);
+            Document w(false);
             w.open_map().key("time").string(when).key("port").integer(a.port);
             w.key("ModulationType").string(m);
             w.key("Value8").integer(cfg->Value8).key("Value12").integer(cfg->Value12);
@@ -494,7 +496,7 @@ int cmd_all(Session &s, const Args &a) {
     std::vector<const dslrmgmt::Field *> sf = dslrmgmt::all_fields(dslrmgmt::stats_fields());
     std::vector<const dslrmgmt::Field *> tf = dslrmgmt::all_fields(dslrmgmt::test_params_fields());
     if (a.json) {
-        Writer w(true);
+        Document w;
         w.open_map();
         w.key("port").integer(a.port);
         w.key("simulator").open_map();

@@ -91,6 +91,12 @@ extern const char *const kWeekColumns[7];
 void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours);
 void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours);
 
+// What a KPI result code means, in words: "sent" for 0, and for anything
+// else each of its bits, or the failed message call of a negative code.
+std::string kpi_reason(int32_t code);
+// The code as eight hex digits, as the library's log shows it.
+std::string kpi_code_text(int32_t code);
+
 void write_isp_text(std::ostream &out, const DslIspParameters &p);
 void write_isp_json(dsltools::json::Writer &w, const DslIspParameters &p);
 
