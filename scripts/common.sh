@@ -184,3 +184,42 @@ dsl_enable_deb_src() {
   apt-cache showsrc --only-source "$probe" 2>/dev/null | grep '^Package:' >/dev/null ||
     { dsl_log "apt knows no source package $probe"; return 1; }
 }
+
+# Tallies a JUnit file of ctest (--output-junit). Prints "PASSED FAILED
+# SKIPPED" on the first line, then one line "NAME: REASON" per skipped test.
+# A skip is a test that ran and said so (GoogleTest's GTEST_SKIP, a script's
+# skip code) or a disabled one; a test that could not run at all failed. The
+# reason is the first line after GoogleTest's "file:line: Skipped", else what
+# ctest recorded.
+dsl_junit_tally() {
+  awk '
+    function unescape(s) {
+      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
+      gsub(/&apos;/, "\047", s); gsub(/&amp;/, "\\&", s); return s
+    }
+    function attr(line, key,   v) {
+      v = line; if (!sub(".*" key "=\"", "", v)) return ""; sub(/".*/, "", v); return v
+    }
+    /<testcase / {
+      name = unescape(attr($0, "name")); status = attr($0, "status")
+      skipping = 0; want = 0; reason = ""; message = ""
+      if (status == "run") passed++
+      else if (status == "disabled") { skipped++; reasons[++n] = name ": disabled" }
+      else if (status == "notrun") skipping = 1
+      else failed++
+      next
+    }
+    skipping && /<skipped message="/ { message = unescape(attr($0, "message")) }
+    skipping && want && reason == "" && $0 !~ /^\[/ { reason = $0; sub(/^[ \t]+/, "", reason); want = 0 }
+    skipping && /: Skipped$/ { want = 1 }
+    skipping && /<\/testcase>/ {
+      if (message ~ /^SKIP_/ || reason != "") {
+        skipped++; reasons[++n] = name ": " unescape(reason != "" ? reason : message)
+      } else {
+        failed++
+      }
+      skipping = 0
+    }
+    END { print passed + 0, failed + 0, skipped + 0; for (i = 1; i <= n; i++) print reasons[i] }
+  ' "$1"
+}

@@ -9,7 +9,10 @@
 #   bash scripts/sanitizers.sh asan|tsan  one of them
 #
 # The exit status is non-zero when a test fails or any sanitizer reports,
-# even in a process whose own exit status hid it.
+# even in a process whose own exit status hid it. It ends with the line
+# "tests: N passed, N failed, N skipped" over its runs. With DSL_JUNIT_LIST
+# set, the JUnit file of each run is added to that list (scripts/test.sh
+# counts them).
 set -uo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -40,11 +43,15 @@ configure() {
 
 # ctest in a build directory with the given log name and ctest arguments,
 # then a search of its output for reports.
+junit_files=()
 run_suite() {
-  local dir=$1 log=$1/$2.log rc
+  local dir=$1 log=$1/$2.log junit=$1/$2.xml rc
   shift 2
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$DSL_JOBS" "$@" 2>&1 | tee "$log"
+  rm -f "$junit"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$DSL_JOBS" --output-junit "$junit" "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
+  junit_files+=("$junit")
+  [ -z "${DSL_JUNIT_LIST:-}" ] || printf '%s\n' "$junit" >>"$DSL_JUNIT_LIST"
   if grep -qE '^(==[0-9]+==)?ERROR: (Address|Leak)Sanitizer|runtime error:|WARNING: ThreadSanitizer' "$log"; then
     dsl_log "sanitizer reports in $log"
     rc=1
@@ -91,6 +98,13 @@ main() {
       failed=1
     fi
   done
+  local file passed=0 failed_tests=0 skipped=0 p f k
+  for file in "${junit_files[@]}"; do
+    [ -s "$file" ] || continue
+    read -r p f k < <(dsl_junit_tally "$file")
+    passed=$((passed + p)); failed_tests=$((failed_tests + f)); skipped=$((skipped + k))
+  done
+  printf 'tests: %d passed, %d failed, %d skipped\n' "$passed" "$failed_tests" "$skipped"
   return "$failed"
 }
 

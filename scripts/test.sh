@@ -22,9 +22,12 @@ DSL_TEST_TIMEOUT=${DSL_TEST_TIMEOUT:-300}
 # ---- results --------------------------------------------------------------
 
 summary=()        # "name|status|seconds" per step
+skips=()          # "step|test: reason" per skipped test
 failures=0
 tests_passed=0
 tests_failed=0
+tests_skipped=0
+current_step=""
 
 record() { summary+=("$1|$2|$3"); }
 
@@ -32,6 +35,7 @@ record() { summary+=("$1|$2|$3"); }
 step() {
   local name=$1; shift
   local start=$SECONDS rc
+  current_step=$name
   printf '\n==== %s ====\n' "$name"
   "$@"
   rc=$?
@@ -57,23 +61,34 @@ pipeline() {
   done
 }
 
-# ctest in a build directory; adds its counts to the totals.
-run_ctest() {
-  local dir=$1 log rc passed failed line
-  log=$dir/ctest.log
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error \
-    -j"$DSL_JOBS" --timeout "$DSL_TEST_TIMEOUT" 2>&1 | tee "$log"
-  rc=${PIPESTATUS[0]}
-  # "100% tests passed, 0 tests failed out of 42"
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -n "$line" ]; then
-    failed=$(printf '%s\n' "$line" | sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
-    passed=$(( $(printf '%s\n' "$line" | sed -E 's/.*out of ([0-9]+).*/\1/') - failed ))
+# Adds the counts of ctest JUnit files to the totals and their skips, with
+# reasons, to the current step's part of the summary. A run that failed
+# without writing its file counts as one failed test.
+count_junit() {
+  local rc=$1 file passed failed skipped line
+  shift
+  for file in "$@"; do
+    if [ ! -s "$file" ]; then
+      [ "$rc" -eq 0 ] || tests_failed=$((tests_failed + 1))
+      continue
+    fi
+    { read -r passed failed skipped
+      while IFS= read -r line; do skips+=("$current_step|$line"); done
+    } < <(dsl_junit_tally "$file")
     tests_passed=$((tests_passed + passed))
     tests_failed=$((tests_failed + failed))
-  elif [ "$rc" -ne 0 ]; then
-    tests_failed=$((tests_failed + 1))
-  fi
+    tests_skipped=$((tests_skipped + skipped))
+  done
+}
+
+# ctest in a build directory; adds its counts to the totals.
+run_ctest() {
+  local dir=$1 rc junit=$1/ctest-junit.xml
+  rm -f "$junit"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error \
+    -j"$DSL_JOBS" --timeout "$DSL_TEST_TIMEOUT" --output-junit "$junit" 2>&1 | tee "$dir/ctest.log"
+  rc=${PIPESTATUS[0]}
+  count_junit "$rc" "$junit"
   return "$rc"
 }
 
@@ -84,8 +99,18 @@ deps() { bash "$DSL_ROOT/scripts/deps.sh" --target; }
 host_configure() { dsl_host_configure; }
 host_build() { dsl_host_build; }
 host_test() { run_ctest "$DSL_HOST_BUILD"; }
-# The suite again under ASan+UBSan (build/asan) and TSan (build/tsan).
-host_sanitizers() { bash "$DSL_ROOT/scripts/sanitizers.sh"; }
+# The suite again under ASan+UBSan (build/asan) and TSan (build/tsan); their
+# tests count like the others.
+host_sanitizers() {
+  local list rc
+  list=$(mktemp)
+  DSL_JUNIT_LIST=$list bash "$DSL_ROOT/scripts/sanitizers.sh"
+  rc=$?
+  mapfile -t files <"$list"
+  rm -f "$list"
+  count_junit "$rc" "${files[@]}"
+  return "$rc"
+}
 
 mips_yajl() { bash "$DSL_ROOT/scripts/target-yajl.sh"; }
 # The instruction-count plugin that the target's count gate runs under.
@@ -103,19 +128,23 @@ mips_test() { run_ctest "$DSL_MIPS_BUILD"; }
 # ---- main -----------------------------------------------------------------
 
 print_summary() {
-  local row name status secs
+  local row name status secs skip
   printf '\n==== summary ====\n'
   for row in "${summary[@]}"; do
     IFS='|' read -r name status secs <<<"$row"
     printf '  %-22s %-12s %5ss\n' "$name" "$status" "$secs"
+    for skip in "${skips[@]}"; do
+      [ "${skip%%|*}" = "$name" ] && printf '      skipped %s\n' "${skip#*|}"
+    done
   done
   if [ "$failures" -eq 0 ]; then
     printf 'all steps passed\n'
   else
     printf '%d step(s) failed\n' "$failures"
   fi
-  # The closing line: test cases over every pipeline.
-  printf 'tests: %d passed, %d failed\n' "$tests_passed" "$tests_failed"
+  # The closing line: test cases over every pipeline, sanitizer runs
+  # included; a skipped test is never counted as passed.
+  printf 'tests: %d passed, %d failed, %d skipped\n' "$tests_passed" "$tests_failed" "$tests_skipped"
 }
 
 main() {

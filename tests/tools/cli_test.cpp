@@ -488,21 +488,40 @@ TEST_F(CliTest, AUserWhoIsNotRootRunsItWithARuntimeDirectoryOfItsOwn) {
     std::vector<std::string> prefix;
     std::string home = dir() + "/home";
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    std::string program = tooltest::dslrmgmt_path();
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=", "HOME=" + home};
     if (geteuid() == 0) {
         if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to run as nobody";
         prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-        std::vector<std::string> probe = prefix;
-        probe.insert(probe.end(), {"/usr/bin/test", "-x", tooltest::dslrmgmt_path()});
-        if (tooltest::run(probe).status != 0) GTEST_SKIP() << "nobody cannot run " << tooltest::dslrmgmt_path();
         ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
         ASSERT_EQ(chmod(dir().c_str(), 0755), 0);  // so nobody reaches its own directory
+        // The build tree may be out of the other user's reach (a clone in a
+        // home directory of mode 0700): it runs a copy of the program and the
+        // libraries it loads, from a directory it can reach.
+        std::string bin = dir() + "/bin";
+        ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+        struct Copy {
+            const char *from;
+            std::string to;
+        } copies[] = {{DSLRMGMT_PATH, bin + "/dslrmgmt"},
+                      {DSL_LIBRARY_PATH, bin + "/" DSL_LIBRARY_SONAME},
+                      {DSL_HOST_PLATFORM_PATH, bin + "/" DSL_HOST_PLATFORM_SONAME}};
+        for (const Copy &c : copies) {
+            std::string bytes;
+            ASSERT_TRUE(dsltools::read_file(c.from, &bytes));
+            ASSERT_TRUE(dsltools::write_file(c.to, bytes, nullptr));
+            ASSERT_EQ(chmod(c.to.c_str(), 0755), 0);
+        }
+        program = bin + "/dslrmgmt";
+        env.push_back("LD_LIBRARY_PATH=" + bin);
     }
     struct stat device_log {};
     bool had_device_log = stat("/var/log/dsl_libremotemgmt.txt", &device_log) == 0;
     std::string runtime = home + "/rt";
+    env.push_back("DSLSIM_DIR=" + runtime);
     std::vector<std::string> argv = prefix;
-    argv.insert(argv.end(), {tooltest::dslrmgmt_path(), "--json"});
-    RunResult r = tooltest::run(argv, {.env = {"DSLSIM_DIR=" + runtime, "XDG_RUNTIME_DIR=", "HOME=" + home}});
+    argv.insert(argv.end(), {program, "--json"});
+    RunResult r = tooltest::run(argv, {.env = env});
     ASSERT_EQ(r.status, 0) << r.err;
     auto doc = parse_or_fail(r.out);
     EXPECT_EQ(to_text(member(member(doc.get(), "config"), "ModulationType")), "VDSL");
