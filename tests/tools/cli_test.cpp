@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -841,4 +842,55 @@ TEST_F(CliTest, EveryJsonOutputBeginsWithTheVersionOfItsShape) {
             EXPECT_EQ(to_text(doc->u.object.values[0]), "1");
         }
     }
+}
+
+// ---- watch ----------------------------------------------------------------------------------
+
+// 2024-05-01T14:03:27+02:00: digits where the pattern has 9, the rest as it is.
+bool iso8601_with_zone(const std::string &s) {
+    const std::string pattern = "9999-99-99T99:99:99+99:99";
+    if (s.size() != pattern.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        bool ok = pattern[i] == '9' ? std::isdigit(static_cast<unsigned char>(s[i])) != 0
+                  : pattern[i] == '+' ? s[i] == '+' || s[i] == '-'
+                                      : s[i] == pattern[i];
+        if (!ok) return false;
+    }
+    return true;
+}
+
+TEST_F(CliTest, WatchStampsEachSampleShowsItsDeltasAndSaysWhenItAnsweredANotification) {
+    start_daemon();
+    tooltest::Child agent;
+    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.2",
+                             "--interval-deltas"}));
+    std::string first, second;
+    ASSERT_TRUE(agent.read_line(&first, 15000));
+    ASSERT_TRUE(agent.read_line(&second, 15000));
+    EXPECT_TRUE(iso8601_with_zone(first.substr(0, first.find(' ')))) << first;
+    EXPECT_EQ(first.find("(+"), std::string::npos) << first;  // nothing to compare the first with
+    EXPECT_NE(second.find(" crc_ds "), std::string::npos) << second;
+    EXPECT_NE(second.find(" (+0)"), std::string::npos) << second;  // a frozen line
+
+    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
+    EXPECT_EQ(dslsim_notify("KPI_PRE_INFORM_NOTIFY"), 1);
+    std::string line;
+    bool answered = false;
+    for (int i = 0; i < 50 && !answered && agent.read_line(&line, 15000); ++i)
+        answered = line.find(" answered KPI_PRE_INFORM_NOTIFY: sent the KPI document to the receiver KPI (") !=
+                   std::string::npos;
+    EXPECT_TRUE(answered) << line;
+    EXPECT_TRUE(iso8601_with_zone(line.substr(0, line.find(' ')))) << line;
+    agent.signal(SIGTERM);
+    EXPECT_EQ(agent.wait(15000), 0);
+
+    RunResult r = tool({"--attach", "--json", "watch", "--count", "2", "--interval", "0.05", "--interval-deltas"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> samples = tooltest::lines(r.out);
+    ASSERT_EQ(samples.size(), 2u) << r.out;
+    auto one = parse_or_fail(samples[0]);
+    auto two = parse_or_fail(samples[1]);
+    EXPECT_TRUE(iso8601_with_zone(to_text(member(one.get(), "time"))));
+    EXPECT_EQ(to_text(member(one.get(), "delta")), "null");
+    EXPECT_EQ(to_text(member(member(two.get(), "delta"), "crc_ds")), "0");
 }

@@ -27,6 +27,7 @@
 #include "cli.h"
 #include "clock.h"
 #include "device.h"
+#include "dslsim.h"
 #include "files.h"
 #include "dslremotemgmt.h"
 #include "isp_fields.h"
@@ -61,6 +62,7 @@ struct Args {
     std::string output;
     double interval = 5;
     unsigned count = 0;
+    bool interval_deltas = false;
 };
 
 void print_json(const Writer &w) {
@@ -446,6 +448,63 @@ int cmd_plot(Session &s, const Args &a) {
 volatile sig_atomic_t g_stop = 0;
 void on_stop_signal(int) { g_stop = 1; }
 
+// The KPI notifications the library's handler has answered since the last
+// look: the handler sends once per notification (the document, or the
+// fallback when the build failed), and the platform's journal keeps each
+// message call with its result.
+struct KpiAnswers {
+    unsigned seen = dslsim_ipc_handler_calls();
+
+    struct Answer {
+        bool known = false;  // the message call was found in the journal
+        int64_t bytes = 0;
+        int64_t result = 0;
+    };
+
+    std::vector<Answer> take() {
+        std::vector<Answer> out;
+        unsigned calls = dslsim_ipc_handler_calls();
+        std::vector<Answer> sends;
+        dslsim_call c;
+        for (size_t i = 0; dslsim_journal_get(i, &c) == 0; ++i)
+            if (c.kind == DSLSIM_CALL_IPC_MSG) sends.push_back({true, c.args[0], c.result});
+        dslsim_journal_clear();
+        for (; seen < calls; ++seen) {
+            out.push_back(sends.empty() ? Answer{} : sends.front());
+            if (!sends.empty()) sends.erase(sends.begin());
+        }
+        return out;
+    }
+};
+
+void show_answer(const Args &a, const KpiAnswers::Answer &ans) {
+    std::string when = dsltools::iso8601_now();
+    bool sent = ans.known && ans.result >= 0;
+    if (a.json) {
+        Document w(false);
+        w.open_map().key("time").string(when).key("event").string("kpi_notification_answered");
+        w.key("sent");
+        if (ans.known)
+            w.boolean(sent).key("bytes").integer(ans.bytes).key("result").integer(ans.result);
+        else
+            w.null();
+        w.close_map();
+        std::cout << w.text() << std::endl;
+        return;
+    }
+    std::cout << when << " answered KPI_PRE_INFORM_NOTIFY: ";
+    if (!ans.known)
+        std::cout << "the library built and sent its KPI document\n";
+    else if (sent)
+        std::cout << "sent the KPI document to the receiver KPI (" << ans.bytes << " bytes)\n";
+    else
+        std::cout << "the KPI document did not reach the receiver KPI (message call result " << ans.result << ")\n";
+    std::cout.flush();
+}
+
+// The statistics a watch line shows, with their change since the last sample.
+constexpr const char *kWatchCounters[] = {"crc_ds", "es_ds", "ses_ds", "resync"};
+
 // The agent's life: attached, answering KPI notifications (the library's
 // handler does that on the bus's thread), reading the line now and then.
 int cmd_watch(Session &s, const Args &a) {
@@ -454,29 +513,56 @@ int cmd_watch(Session &s, const Args &a) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     const dslrmgmt::Field *mod = dslrmgmt::find_field(dslrmgmt::config_fields(), "ModulationType");
+    std::vector<const dslrmgmt::Field *> stats = dslrmgmt::all_fields(dslrmgmt::stats_fields());
+    std::unique_ptr<DslTr69StatsRecord> last;
+    KpiAnswers answers;
+    dslsim_journal_clear();
     for (unsigned round = 0; !g_stop; ++round) {
         auto cfg = read_config(s, a.port);
         auto total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
-        std::string when = dsltools::clock_time();
+        std::string when = dsltools::iso8601_now();
         std::string m = dslrmgmt::field_text(bytes(cfg.get()), *mod);
+        auto delta = [&](const dslrmgmt::Field *f) {
+            return dslrmgmt::field_number(bytes(total.get()), *f) - dslrmgmt::field_number(bytes(last.get()), *f);
+        };
         if (a.json) {
             Document w(false);
             w.open_map().key("time").string(when).key("port").integer(a.port);
             w.key("ModulationType").string(m);
             w.key("Value8").integer(cfg->Value8).key("Value12").integer(cfg->Value12);
             w.key("total");
-            dslrmgmt::write_json(w, bytes(total.get()), dslrmgmt::all_fields(dslrmgmt::stats_fields()));
+            dslrmgmt::write_json(w, bytes(total.get()), stats);
+            if (a.interval_deltas) {
+                w.key("delta");
+                if (last) {
+                    w.open_map();
+                    for (const dslrmgmt::Field *f : stats) w.key(f->name).integer(delta(f));
+                    w.close_map();
+                } else {
+                    w.null();
+                }
+            }
             w.close_map();
             std::cout << w.text() << std::endl;
         } else {
             std::cout << when << " port " << a.port << " " << (m.empty() ? "(not trained)" : m) << " Value8 "
-                      << cfg->Value8 << " Value12 " << cfg->Value12 << " crc_ds " << total->crc_ds << " es_ds "
-                      << total->es_ds << " ses_ds " << total->ses_ds << " resync " << total->resync << std::endl;
+                      << cfg->Value8 << " Value12 " << cfg->Value12;
+            for (const char *name : kWatchCounters) {
+                const dslrmgmt::Field *f = dslrmgmt::find_field(dslrmgmt::stats_fields(), name);
+                std::cout << " " << name << " " << dslrmgmt::field_number(bytes(total.get()), *f);
+                if (a.interval_deltas && last) {
+                    int64_t d = delta(f);
+                    std::cout << " (" << (d >= 0 ? "+" : "") << d << ")";
+                }
+            }
+            std::cout << std::endl;
         }
+        last = std::move(total);
         if (a.count && round + 1 >= a.count) break;
         auto until = std::chrono::steady_clock::now() + dsltools::seconds(a.interval);
         while (!g_stop && std::chrono::steady_clock::now() < until) {
             if (s.embedded()) s.device()->apply_driver_config();
+            for (const KpiAnswers::Answer &ans : answers.take()) show_answer(a, ans);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
@@ -607,10 +693,14 @@ const Command kCommands[] = {
          c->add_option("-o,--output", a.output, "The SVG file (default: dslrmgmt-port<N>.svg)")->type_name("FILE");
      },
      nullptr, cmd_plot},
-    {"watch", "Stay attached like the agent: answer KPI notifications, show the line",
+    {"watch",
+     "Stay attached like the agent: answer KPI notifications (a line for each), show the line with the time "
+     "of each reading (ISO 8601, with the zone)",
      [](CLI::App *c, Args &a) {
          c->add_option("--interval", a.interval, "Seconds between readings")->check(CLI::Range(0.05, 86400.0));
          c->add_option("--count", a.count, "Stop after this many readings (0: at SIGINT or SIGTERM)");
+         c->add_flag("--interval-deltas", a.interval_deltas,
+                     "Beside each total, its change since the last reading");
      },
      nullptr, cmd_watch},
 };
