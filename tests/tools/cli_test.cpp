@@ -479,7 +479,8 @@ TEST_F(CliTest, PlotWritesOneSvgFile) {
     std::string svg = read_file(path);
     EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
-    EXPECT_NE(svg.find("<title>crc_us, day -0:"), std::string::npos);
+    EXPECT_NE(svg.find("<title>crc_us, day 0 (today): "), std::string::npos);
+    EXPECT_NE(svg.find("captured 20"), std::string::npos);
     EXPECT_EQ(svg.find("no valid values"), std::string::npos);
 }
 

@@ -201,14 +201,50 @@ TEST(Plot, IsOneSelfContainedSvgWithThreeCurvesAndSevenDaysOfNineArrays) {
     EXPECT_EQ(count_of(svg, "<script"), 0u);
     EXPECT_EQ(count_of(svg, "<image"), 0u);
     // The VDSL2 line has three downstream bands: each curve breaks into three.
-    EXPECT_EQ(count_of(svg, "stroke=\"#1f77b4\""), 3u);
-    EXPECT_EQ(count_of(svg, "stroke=\"#d62728\""), 3u);
-    EXPECT_EQ(count_of(svg, "stroke=\"#2ca02c\""), 3u);
+    EXPECT_EQ(count_of(svg, "stroke=\"#1f77b4\" stroke-width=\"1.4\""), 3u);
+    EXPECT_EQ(count_of(svg, "stroke=\"#d62728\" stroke-width=\"1.4\""), 3u);
+    EXPECT_EQ(count_of(svg, "stroke=\"#2ca02c\" stroke-width=\"1.4\""), 3u);
     EXPECT_EQ(count_of(svg, "fill=\"#7f5fbf\""), 63u);
-    EXPECT_NE(svg.find("<title>datarate_ds_min, day -1: 99k</title>"), std::string::npos);
-    EXPECT_NE(svg.find("frequency (MHz)"), std::string::npos);
-    EXPECT_NE(svg.find("SNR (dB)"), std::string::npos);
+    EXPECT_NE(svg.find("<title>datarate_ds_min, day 1 (1 day back): 99k kbit/s</title>"), std::string::npos);
     EXPECT_NE(svg.find("A &amp; B &lt;test&gt;"), std::string::npos);
+    // Units on every axis and heading; the KPI days as the document counts them.
+    for (const char *unit : {"frequency (MHz)", "SNR (dB)", "QLN (dBm/Hz)", "HLOG (dB)", "signal-to-noise ratio per group (dB)",
+                             "crc_us: CRC errors up (count/day)", "ses_ds: severely errored down (s/day)",
+                             "datarate_us_min: lowest rate up (kbit/s)", "days back (KPI index; 0: today)",
+                             ">kbit/s</text>", "day 0 is today"})
+        EXPECT_NE(svg.find(unit), std::string::npos) << unit;
+    EXPECT_EQ(count_of(svg, "class=\"day\">6</text>"), 9u);
+    EXPECT_EQ(count_of(svg, "upstream: not in the record"), 3u);
+}
+
+TEST(Plot, NotchedGroupsAreGapsTheUpstreamListsAreDrawnAndTheCaptureTimeIsShown) {
+    dslrmgmt::PlotInput in = plot_input("vdsl2-17a");
+    in.captured = "2024-05-01T14:03:27+02:00";
+    // A notch: groups 160 to 179 (the second downstream band) carry no signal (0 dB).
+    std::vector<long> snr = dslrmgmt::parse_list(in.params.SNRpsds);
+    ASSERT_GT(snr.size(), 180u);
+    for (size_t g = 160; g < 180; ++g) ASSERT_NE(snr[g], 255) << g;  // inside a band
+    for (size_t g = 160; g < 180; ++g) snr[g] = 64;
+    std::string list;
+    for (size_t g = 0; g < snr.size(); ++g) list += (g ? "," : "") + std::to_string(snr[g]);
+    std::strcpy(in.params.SNRpsds, list.c_str());
+    // Upstream lists of 64 groups, every one valid.
+    std::string us_snr, us_qln;
+    for (int g = 0; g < 64; ++g) {
+        us_snr += (g ? "," : "") + std::to_string(100 + g % 7);
+        us_qln += (g ? "," : "") + std::to_string(200);
+    }
+    std::strcpy(in.params.SNRpsus, us_snr.c_str());
+    std::strcpy(in.params.QLNpsus, us_qln.c_str());
+    in.params.SNRGus = in.params.QLNGus = 8;
+    std::string svg = dslrmgmt::plot_svg(in);
+    // Three bands and the notch: four runs of the downstream SNR.
+    EXPECT_EQ(count_of(svg, "stroke=\"#1f77b4\" stroke-width=\"1.4\""), 4u);
+    EXPECT_EQ(count_of(svg, "stroke=\"#d62728\" stroke-width=\"1.4\""), 3u);  // QLN is measured in the notch too
+    // The upstream curves, one run each; HLOG has no upstream list.
+    EXPECT_EQ(count_of(svg, "stroke=\"#555\" stroke-width=\"1.4\" stroke-dasharray"), 2u);
+    EXPECT_EQ(count_of(svg, "upstream: not in the record"), 1u);
+    EXPECT_NE(svg.find("captured 2024-05-01T14:03:27+02:00"), std::string::npos);
 }
 
 TEST(Plot, SaysWhatIsMissingForALineThatIsDownAndAFallbackDocument) {

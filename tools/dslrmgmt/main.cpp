@@ -415,6 +415,7 @@ int cmd_plot(Session &s, const Args &a) {
     auto cfg = read_config(s, a.port);
     dslrmgmt::PlotInput in;
     in.params = *read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
+    in.captured = dsltools::iso8601_now();
     auto text = [&](const char *name) {
         return dslrmgmt::field_text(bytes(cfg.get()), *dslrmgmt::find_field(dslrmgmt::config_fields(), name));
     };

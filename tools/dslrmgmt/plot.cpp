@@ -100,23 +100,48 @@ void frame(std::ostringstream &svg, const Box &b, const Axis &ax, const Axis &ay
     }
     svg << "<text x=\"" << num((b.x0 + b.x1) / 2) << "\" y=\"" << num(b.y1 + 31)
         << "\" text-anchor=\"middle\" class=\"axis\">" << esc(xlabel) << "</text>\n";
-    svg << "<text transform=\"translate(" << num(b.x0 - 52) << "," << num((b.y0 + b.y1) / 2)
+    svg << "<text transform=\"translate(" << num(b.x0 - std::min(52.0, (b.x1 - b.x0) / 6)) << "," << num((b.y0 + b.y1) / 2)
         << ") rotate(-90)\" text-anchor=\"middle\" class=\"axis\">" << esc(ylabel) << "</text>\n";
     svg << "<text x=\"" << num(b.x0) << "\" y=\"" << num(b.y0 - 7) << "\" class=\"title\">" << esc(title)
         << "</text>\n";
 }
 
-// One curve over the groups; invalid groups break the line.
-void curve(std::ostringstream &svg, const Box &b, const std::vector<Point> &pts, const std::string &title,
-           const std::string &xlabel, const std::string &ylabel, const char *colour) {
+// One series of a curve: its points (invalid ones break the line), how it
+// is drawn and what the legend calls it.
+struct Series {
+    std::vector<Point> pts;
+    const char *colour;
+    const char *dash;  // stroke-dasharray, or "" for a solid line
+    const char *name;
+};
+
+void legend(std::ostringstream &svg, const Box &b, const std::vector<Series> &series, const std::string &note) {
+    double x = b.x1;
+    for (auto it = series.rbegin(); it != series.rend(); ++it) {
+        x -= 110;
+        svg << "<line x1=\"" << num(x) << "\" y1=\"" << num(b.y0 - 11) << "\" x2=\"" << num(x + 22) << "\" y2=\""
+            << num(b.y0 - 11) << "\" stroke=\"" << it->colour << "\" stroke-width=\"2\""
+            << (*it->dash ? std::string(" stroke-dasharray=\"") + it->dash + "\"" : "") << "/>\n";
+        svg << "<text x=\"" << num(x + 27) << "\" y=\"" << num(b.y0 - 7) << "\">" << esc(it->name) << "</text>\n";
+    }
+    if (!note.empty())
+        svg << "<text x=\"" << num(b.x0) << "\" y=\"" << num(b.y1 + 46) << "\" class=\"small\">" << esc(note)
+            << "</text>\n";
+}
+
+// A curve over the groups: one frame, a series per direction.
+void curve(std::ostringstream &svg, const Box &b, const std::vector<Series> &series, const std::string &title,
+           const std::string &xlabel, const std::string &ylabel, const std::string &note) {
     double xlo = 0, xhi = 0, ylo = 1e300, yhi = -1e300;
     bool any = false;
-    for (const Point &p : pts) {
-        xhi = std::max(xhi, p.x);
-        if (!p.valid) continue;
-        any = true;
-        ylo = std::min(ylo, p.y);
-        yhi = std::max(yhi, p.y);
+    for (const Series &s : series) {
+        for (const Point &p : s.pts) {
+            xhi = std::max(xhi, p.x);
+            if (!p.valid) continue;
+            any = true;
+            ylo = std::min(ylo, p.y);
+            yhi = std::max(yhi, p.y);
+        }
     }
     if (!any) {
         ylo = 0;
@@ -125,6 +150,7 @@ void curve(std::ostringstream &svg, const Box &b, const std::vector<Point> &pts,
     Axis ax = nice_axis(xlo, xhi, 10);
     Axis ay = nice_axis(ylo, yhi, 5);
     frame(svg, b, ax, ay, xlabel, ylabel, title);
+    legend(svg, b, series, note);
     if (!any) {
         svg << "<text x=\"" << num((b.x0 + b.x1) / 2) << "\" y=\"" << num((b.y0 + b.y1) / 2)
             << "\" text-anchor=\"middle\" class=\"note\">no valid values: the line is not trained</text>\n";
@@ -132,50 +158,94 @@ void curve(std::ostringstream &svg, const Box &b, const std::vector<Point> &pts,
     }
     auto px = [&](double x) { return b.x0 + (x - ax.lo) / (ax.hi - ax.lo) * (b.x1 - b.x0); };
     auto py = [&](double y) { return b.y1 - (y - ay.lo) / (ay.hi - ay.lo) * (b.y1 - b.y0); };
-    std::string run;
-    auto flush = [&] {
-        if (!run.empty())
-            svg << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"1.4\" points=\"" << run
-                << "\"/>\n";
-        run.clear();
-    };
-    for (const Point &p : pts) {
-        if (!p.valid) {
-            flush();
-            continue;
+    for (const Series &s : series) {
+        std::string run;
+        auto flush = [&] {
+            if (!run.empty())
+                svg << "<polyline fill=\"none\" stroke=\"" << s.colour << "\" stroke-width=\"1.4\""
+                    << (*s.dash ? std::string(" stroke-dasharray=\"") + s.dash + "\"" : "") << " points=\"" << run
+                    << "\"/>\n";
+            run.clear();
+        };
+        for (const Point &p : s.pts) {
+            if (!p.valid) {
+                flush();
+                continue;
+            }
+            if (!run.empty()) run += ' ';
+            run += num(px(p.x)) + "," + num(py(p.y));
         }
-        if (!run.empty()) run += ' ';
-        run += num(px(p.x)) + "," + num(py(p.y));
+        flush();
     }
-    flush();
+}
+
+// What the KPI arrays hold, and in what unit: a day's sum, or the day's
+// lowest rate.
+struct KpiArray {
+    const char *name;
+    const char *what;
+    const char *unit;
+    bool per_day;
+};
+
+constexpr KpiArray kKpiArrays[] = {
+    {"crc_us", "CRC errors up", "count", true},
+    {"crc_ds", "CRC errors down", "count", true},
+    {"ses_us", "severely errored up", "s", true},
+    {"ses_ds", "severely errored down", "s", true},
+    {"es_us", "errored seconds up", "s", true},
+    {"es_ds", "errored seconds down", "s", true},
+    {"resync", "retrains", "count", true},
+    {"datarate_ds_min", "lowest rate down", "kbit/s", false},
+    {"datarate_us_min", "lowest rate up", "kbit/s", false},
+};
+
+const KpiArray *kpi_array(const std::string &name) {
+    for (const KpiArray &k : kKpiArrays)
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+// Day k of a KPI array is the day k days back: 0 is today.
+std::string day_name(size_t k) {
+    if (k == 0) return "day 0 (today)";
+    return "day " + std::to_string(k) + " (" + std::to_string(k) + (k == 1 ? " day back)" : " days back)");
 }
 
 void bars(std::ostringstream &svg, const Box &b, const std::string &name, const std::vector<double> &values) {
+    const KpiArray *k = kpi_array(name);
+    std::string unit = k ? k->unit : "";
     double hi = 0;
     for (double v : values) hi = std::max(hi, v);
     Axis ay = nice_axis(0, hi > 0 ? hi : 1, 4);
     if (ay.step < 1) ay = {0, std::ceil(ay.hi), 1};  // counts: whole ticks
     Axis ax{0, static_cast<double>(values.size()), 0};
-    frame(svg, b, ax, ay, "days back (0: today)", "", name);
+    std::string title = name + (k ? std::string(": ") + k->what + " (" + unit + (k->per_day ? "/day" : "") + ")" : "");
+    frame(svg, b, ax, ay, "days back (KPI index; 0: today)", unit, title);
     double slot = (b.x1 - b.x0) / static_cast<double>(values.size());
     for (size_t i = 0; i < values.size(); ++i) {
         double h = values[i] / (ay.hi - ay.lo) * (b.y1 - b.y0);
         double x = b.x0 + slot * static_cast<double>(i) + slot * 0.15;
         svg << "<rect x=\"" << num(x) << "\" y=\"" << num(b.y1 - h) << "\" width=\"" << num(slot * 0.7)
-            << "\" height=\"" << num(h) << "\" fill=\"#7f5fbf\"><title>" << esc(name) << ", day -" << i << ": "
-            << label(values[i]) << "</title></rect>\n";
-        svg << "<text x=\"" << num(x + slot * 0.35) << "\" y=\"" << num(b.y1 + 15) << "\" text-anchor=\"middle\">"
-            << (i == 0 ? std::string("0") : "-" + std::to_string(i)) << "</text>\n";
+            << "\" height=\"" << num(h) << "\" fill=\"#7f5fbf\"><title>" << esc(name) << ", " << day_name(i) << ": "
+            << label(values[i]) << (unit.empty() ? "" : " " + unit) << "</title></rect>\n";
+        svg << "<text x=\"" << num(x + slot * 0.35) << "\" y=\"" << num(b.y1 + 15)
+            << "\" text-anchor=\"middle\" class=\"day\">" << i << "</text>\n";
     }
 }
 
-std::vector<Point> points(const char *list, unsigned group_size, unsigned invalid, double (*decode)(long)) {
+// The groups of a list as points: x in MHz (or the group's index when the
+// group size is unknown), y decoded; a group without a value is invalid.
+std::vector<Point> points(const char *list, unsigned group_size, unsigned invalid, double (*decode)(long),
+                          bool (*has_value)(double) = nullptr) {
     std::vector<long> v = parse_list(list);
     std::vector<Point> pts;
     for (size_t g = 0; g < v.size(); ++g) {
         double x = group_size ? static_cast<double>(g) * group_size * kToneSpacingMHz : static_cast<double>(g);
         bool valid = v[g] >= 0 && static_cast<unsigned long>(v[g]) != invalid;
-        pts.push_back({x, valid ? decode(v[g]) : 0, valid});
+        double y = valid ? decode(v[g]) : 0;
+        if (valid && has_value && !has_value(y)) valid = false;
+        pts.push_back({x, y, valid});
     }
     return pts;
 }
@@ -200,36 +270,62 @@ std::string plot_svg(const PlotInput &in) {
     const DslTr69TestParamsRecord &tp = in.params;
     std::ostringstream svg;
     const double curve_h = 170;
-    const double curve_gap = 75;
+    const double curve_gap = 85;
     const double top = 70;
     const double bars_top = top + 3 * (curve_h + curve_gap) + 30;
-    const double bar_w = 270, bar_h = 120, bar_gap_x = 40, bar_gap_y = 75;
+    const double bar_w = 250, bar_h = 120, bar_gap_x = 70, bar_gap_y = 75;
     const double height = bars_top + 3 * (bar_h + bar_gap_y) + 10;
 
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << num(height)
         << "\" viewBox=\"0 0 " << kWidth << " " << num(height) << "\" font-family=\"sans-serif\" font-size=\"11\">\n"
         << "<style>.title{font-size:13px;font-weight:bold}.axis{font-size:12px}.note{fill:#a33;font-size:13px}"
-        << ".heading{font-size:16px;font-weight:bold}</style>\n"
+        << ".heading{font-size:16px;font-weight:bold}.small{font-size:10px;fill:#555}</style>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
         << "<text x=\"" << kLeft << "\" y=\"30\" class=\"heading\">" << esc(in.title) << "</text>\n";
+    if (!in.captured.empty())
+        svg << "<text x=\"" << kLeft << "\" y=\"48\" class=\"small\">captured " << esc(in.captured) << "</text>\n";
 
-    const char *xlabel = tp.SNRGds ? "frequency (MHz)" : "sub-carrier group";
+    const char *xlabel = tp.SNRGds ? "frequency (MHz)" : "sub-carrier group (index)";
+    // One curve per measurement: the downstream list and, where the record
+    // has it, the upstream one. A group's SNR of 0 dB or less carries no
+    // signal (notched, or unused): a gap like a group without a value.
+    struct Measurement {
+        const char *title;
+        const char *ylabel;
+        const char *ds_list;
+        unsigned ds_group;
+        const char *us_list;
+        unsigned us_group;
+        unsigned invalid;
+        double (*decode)(long);
+        bool (*has_value)(double);
+        const char *colour;
+    };
+    const Measurement measurements[] = {
+        {"SNRpsds/SNRpsus: signal-to-noise ratio per group (dB)", "SNR (dB)", tp.SNRpsds, tp.SNRGds, tp.SNRpsus,
+         tp.SNRGus, 255, [](long v) { return -32 + v / 2.0; }, [](double snr) { return snr > 0; }, "#1f77b4"},
+        {"QLNpsds/QLNpsus: quiet line noise per group (dBm/Hz)", "QLN (dBm/Hz)", tp.QLNpsds, tp.QLNGds, tp.QLNpsus,
+         tp.QLNGus, 255, [](long v) { return -23 - v / 2.0; }, nullptr, "#d62728"},
+        {"HLOGpsds/HLOGpsus: channel characteristics per group (dB)", "HLOG (dB)", tp.HLOGpsds, tp.HLOGGds,
+         tp.HLOGpsus, tp.HLOGGus, 1023, [](long v) { return 6 - v / 10.0; }, nullptr, "#2ca02c"},
+    };
     double y = top;
-    curve(svg, {kLeft, y, kRight, y + curve_h},
-          points(tp.SNRpsds, tp.SNRGds, 255, [](long v) { return -32 + v / 2.0; }),
-          "SNRpsds: signal-to-noise ratio per group, downstream", xlabel, "SNR (dB)", "#1f77b4");
-    y += curve_h + curve_gap;
-    curve(svg, {kLeft, y, kRight, y + curve_h},
-          points(tp.QLNpsds, tp.QLNGds, 255, [](long v) { return -23 - v / 2.0; }),
-          "QLNpsds: quiet line noise per group, downstream", xlabel, "QLN (dBm/Hz)", "#d62728");
-    y += curve_h + curve_gap;
-    curve(svg, {kLeft, y, kRight, y + curve_h},
-          points(tp.HLOGpsds, tp.HLOGGds, 1023, [](long v) { return 6 - v / 10.0; }),
-          "HLOGpsds: channel characteristics per group, downstream", xlabel, "HLOG (dB)", "#2ca02c");
+    for (const Measurement &m : measurements) {
+        std::vector<Series> series = {
+            {points(m.ds_list, m.ds_group, m.invalid, m.decode, m.has_value), m.colour, "", "downstream"}};
+        std::string note = "gaps: groups without a value (outside the bands, notched or without signal)";
+        if (*m.us_list)
+            series.push_back({points(m.us_list, m.us_group ? m.us_group : m.ds_group, m.invalid, m.decode, m.has_value),
+                              "#555", "5,3", "upstream"});
+        else
+            note += "; upstream: not in the record";
+        curve(svg, {kLeft, y, kRight, y + curve_h}, series, m.title, xlabel, m.ylabel, note);
+        y += curve_h + curve_gap;
+    }
 
     svg << "<text x=\"" << kLeft << "\" y=\"" << num(bars_top - 8)
-        << "\" class=\"heading\">KPI report: seven days, today first</text>\n";
+        << "\" class=\"heading\">KPI report: seven days, as the KPI document counts them (day 0 is today)</text>\n";
     if (!in.kpi) {
         svg << "<text x=\"" << kLeft << "\" y=\"" << num(bars_top + 30) << "\" class=\"note\">" << esc(in.kpi_note)
             << "</text>\n";

@@ -1,6 +1,8 @@
 // A picture of a line: the per-group SNR, QLN and HLOG curves of the test
-// parameters and the seven days of the KPI arrays, as one self-contained
-// SVG document.
+// parameters (downstream, and upstream where the record has the lists) and
+// the seven days of the KPI arrays, as one self-contained SVG document.
+// Every axis and heading carries its unit; a group without a value (outside
+// the bands, notched, or without signal) is a gap in its curve.
 #ifndef DSLRMGMT_PLOT_H
 #define DSLRMGMT_PLOT_H
 
@@ -14,6 +16,7 @@ namespace dslrmgmt {
 
 struct PlotInput {
     std::string title;
+    std::string captured;  // when the records were read (ISO 8601)
     DslTr69TestParamsRecord params;
     // The KPI document's "kpi" map, or null when the document carries none
     // (a fallback document); `kpi_note` says why.
