@@ -97,6 +97,13 @@ protected:
         return tooltest::run(argv, o);
     }
 
+    // An agent that stays attached (watch), once it has shown its first reading.
+    void start_agent(tooltest::Child &agent, const char *interval) {
+        ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", interval}));
+        std::string line;
+        ASSERT_TRUE(agent.read_line(&line, 15000));
+    }
+
     void attach_library() {
         lib_ = std::make_unique<tooltest::Library>(dir());
         ASSERT_TRUE(lib_->ok());
@@ -292,9 +299,7 @@ size_t message_count(const std::string &log) { return tooltest::lines(log).size(
 TEST_F(CliTest, TheManagerNotifiesOnAPeriod) {
     start_daemon({"--kpi-period", "0.3"});
     tooltest::Child agent;
-    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "1"}));
-    std::string line;
-    ASSERT_TRUE(agent.read_line(&line, 15000));
+    start_agent(agent, "1");
     EXPECT_TRUE(eventually([&] { return message_count(read_file(dir() + "/kpi-messages.log")) >= 2; }));
     for (const std::string &m : tooltest::lines(read_file(dir() + "/kpi-messages.log")))
         EXPECT_EQ(m.rfind("DSL 1 {\"sv\":\"gen/v1\"", 0), 0u) << m;
@@ -305,9 +310,7 @@ TEST_F(CliTest, TheManagerNotifiesOnAPeriod) {
 TEST_F(CliTest, TheManagerNotifiesOnRequest) {
     start_daemon();
     tooltest::Child agent;
-    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "1"}));
-    std::string line;
-    ASSERT_TRUE(agent.read_line(&line, 15000));
+    start_agent(agent, "1");
     RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "KPI_PRE_INFORM_NOTIFY sent to 1 client(s)\n");
@@ -753,9 +756,7 @@ TEST_F(CliTest, TheReadmeListsEveryFileOfTheRuntimeDirectory) {
 
     start_daemon();
     tooltest::Child agent;
-    ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.2"}));
-    std::string line;
-    ASSERT_TRUE(agent.read_line(&line, 15000));
+    start_agent(agent, "0.2");
     RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(tool({"--attach", "isp", "set", "rfi_mode=0"}).status, 0);
