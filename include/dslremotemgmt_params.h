@@ -220,6 +220,17 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_names(
     DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength, int nextLevel,
     DslRemoteMgmtParamsVisitor visit, void *user);
 
+/* One row's value formatted from a record the caller read itself (with the
+ * row's getter, for its port and interval): the same string a walk gives.
+ * recordSize is the record's size; a row whose field does not lie inside it
+ * is refused (DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT). buf, capacity and *needed
+ * as for dsl_remote_mgmt_params_get. Needs no workspace and reads nothing
+ * else. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_value(const DslRemoteMgmtParamsRow *row,
+                                                                   const void *record, size_t recordSize,
+                                                                   char *buf, size_t capacity,
+                                                                   size_t *needed);
+
 /* A result's meaning in a few words ("unknown parameter"); never null. */
 DSL_REMOTE_MGMT_PARAMS_API const char *dsl_remote_mgmt_params_result_text(int result);
 

@@ -70,18 +70,16 @@ bool hex_to_text(const char *digits, std::size_t n, char *out, uint32_t *length)
 
 const char *format_value(const Row &r, const PortRecords &records, char *scratch,
                          uint32_t *length) {
-    const uint8_t *record;
+    const void *record;
     switch (r.record) {
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG:
-        record = reinterpret_cast<const uint8_t *>(&records.config);
-        break;
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS:
-        record = reinterpret_cast<const uint8_t *>(&records.stats[r.interval]);
-        break;
-    default:
-        record = reinterpret_cast<const uint8_t *>(&records.testParams);
-        break;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: record = &records.config; break;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: record = &records.stats[r.interval]; break;
+    default: record = &records.testParams; break;
     }
+    return format_field(r, static_cast<const uint8_t *>(record), scratch, length);
+}
+
+const char *format_field(const Row &r, const uint8_t *record, char *scratch, uint32_t *length) {
     const uint8_t *field = record + r.offset;
 
     if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT) {

@@ -302,6 +302,16 @@ int dsl_remote_mgmt_params_get_names(DslRemoteMgmtParamsWorkspace *ws, const cha
     return dslparams::get_names(*w, t, path, pathLength, nextLevel != 0, visit, user);
 }
 
+int dsl_remote_mgmt_params_format_value(const DslRemoteMgmtParamsRow *row, const void *record,
+                                        size_t recordSize, char *buf, size_t capacity, size_t *needed) {
+    if (!row || !record || size_t{row->offset} + row->size > recordSize) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    char scratch[sizeof(dslparams::Workspace::value)];
+    DslRemoteMgmtParam p{};
+    p.value = dslparams::format_field(*row, static_cast<const uint8_t *>(record), scratch, &p.valueLength);
+    dslparams::CopyOut out{buf, capacity, needed};
+    return dslparams::copy_value(&out, &p);
+}
+
 const char *dsl_remote_mgmt_params_result_text(int result) {
     switch (result) {
     case DSL_REMOTE_MGMT_PARAMS_OK: return "success";

@@ -124,7 +124,10 @@ inline bool row_selected(const Target &t, const Row &r) {
 }
 
 // The value's string form, NUL-terminated: in the record itself where the
-// record's text is the value, else in `scratch` (72 bytes).
+// record's text is the value, else in `scratch` (72 bytes). `record` is the
+// row's record.
+const char *format_field(const Row &r, const uint8_t *record, char *scratch, uint32_t *length);
+// The same, from a port's records.
 const char *format_value(const Row &r, const PortRecords &records, char *scratch,
                          uint32_t *length);
 

@@ -1,7 +1,8 @@
 // The values served for simulated lines: every value fits the Forum's model
 // or is a documented difference (and each documented difference occurs), a
 // partial walk equals the single gets, each value is its record field under
-// the row's conversion, and the values agree with the line the simulator
+// the row's conversion (also when the caller formats a record it read), and
+// the values agree with the line the simulator
 // trained, so that no parameter reads another's field.
 #include <gtest/gtest.h>
 
@@ -170,7 +171,18 @@ TEST_P(Lines, EachValueIsItsRecordFieldUnderTheRowsConversion) {
         ASSERT_EQ(get_values(root, &visits), DSL_REMOTE_MGMT_PARAMS_OK);
         for (const Visit &v : visits) {
             ASSERT_NE(v.row, nullptr);
-            EXPECT_EQ(v.value, expected_value(*v.row, record_of(*v.row, port_of_path(v.name)))) << v.name;
+            const std::vector<uint8_t> rec = record_of(*v.row, port_of_path(v.name));
+            EXPECT_EQ(v.value, expected_value(*v.row, rec)) << v.name;
+            // The same from the record the caller read itself.
+            char buf[4096];
+            size_t needed = 0;
+            ASSERT_EQ(dsl_remote_mgmt_params_format_value(v.row, rec.data(), rec.size(), buf, sizeof buf, &needed),
+                      DSL_REMOTE_MGMT_PARAMS_OK);
+            EXPECT_EQ(buf, v.value) << v.name;
+            EXPECT_EQ(dsl_remote_mgmt_params_format_value(v.row, rec.data(), v.row->offset + v.row->size - 1u, buf,
+                                                          sizeof buf, &needed),
+                      DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT)
+                << "a record too short for the row";
         }
     }
 }
