@@ -2,6 +2,8 @@
 # components: its shared library in runtime; its header, archive, link name
 # and pkg-config file in devel; its targets in the core's CMake package
 # (dslremotemgmt::dslremotemgmt_params, dslremotemgmt::dslremotemgmt_params_static).
+# Its core library is installed beside it.
+set_target_properties(dslremotemgmt_params PROPERTIES INSTALL_RPATH "$ORIGIN")
 dsl_build_tree_includes(dslremotemgmt_params)
 dsl_build_tree_includes(dslremotemgmt_params_static)
 install(TARGETS dslremotemgmt_params dslremotemgmt_params_static

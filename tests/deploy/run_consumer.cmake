@@ -242,7 +242,8 @@ foreach(program consumer-package/consumer_shared consumer-package/consumer_stati
   run_program("${program}" "${WORK}/${program}")
 endforeach()
 
-set(agents "${WORK}/consumer-package/agent" "${WORK}/consumer-pkgconfig/agent" "${WORK}/agent-cc")
+set(agents "${WORK}/consumer-package/agent" "${WORK}/consumer-pkgconfig/agent" "${WORK}/agent-cc"
+  "${WORK}/consumer-package/params_agent" "${WORK}/consumer-pkgconfig/params_agent")
 start_manager("${WORK}/consumer-pkgconfig/manager")
 run_agents(${agents})
 stop_manager()

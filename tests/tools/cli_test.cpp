@@ -146,13 +146,13 @@ TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
     EXPECT_EQ(r.err, "");
     const char *sections[] = {
         "simulated in-process: vdsl2-17a",
-        "\nWANDSLInterfaceConfig\n",
-        "\nWANDSLInterfaceConfig.Stats.Total\n",
-        "\nWANDSLInterfaceConfig.Stats.Showtime\n",
-        "\nWANDSLInterfaceConfig.Stats.CurrentDay\n",
+        "\nInternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig\n",
+        "\nInternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Stats.Total\n",
+        "\nInternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Stats.Showtime\n",
+        "\nInternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Stats.CurrentDay\n",
         "\nStatistics over the week's 168 hours\n",
         "\nWeek statistics, summed by day slot",
-        "\nWANDSLInterfaceConfig.TestParams",
+        "\nInternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.TestParams",
         "\nKPI document: built; shown here and not sent",
         "  text (",
     };
@@ -162,7 +162,8 @@ TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
         EXPECT_NE(at, std::string::npos) << "missing or out of order: " << s;
         if (at != std::string::npos) pos = at;
     }
-    EXPECT_NE(r.out.find("  ModulationType      VDSL\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  ModulationType  "), std::string::npos);
+    EXPECT_NE(r.out.find(" VDSL\n"), std::string::npos);
     EXPECT_NE(r.out.find("{\"sv\":\"gen/v1\",\"kpi\":{\"crc_us\":["), std::string::npos);
     // The in-process device is gone with the command.
     ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
@@ -175,7 +176,8 @@ TEST_F(CliTest, JsonMatchesTheGettersOfTheSameLine) {
     start_daemon();
     attach_library();
     DslTr69ConfigRecord before = lib_->config();
-    RunResult r = tool({"--attach", "--json"});
+    // The records by their own fields (--raw), each against its getter.
+    RunResult r = tool({"--attach", "--json", "--raw"});
     ASSERT_EQ(r.status, 0) << r.err;
     DslTr69ConfigRecord after = lib_->config();
     auto doc = parse_or_fail(r.out);
@@ -230,17 +232,17 @@ TEST_F(CliTest, JsonMatchesTheGettersOfTheSameLine) {
 TEST_F(CliTest, EachSubcommandGivesItsRecordForThePortAsked) {
     start_daemon({"--port1-profile", "adsl2plus-a"});
     attach_library();
-    RunResult r = tool({"--attach", "--json", "--port", "1", "config"});
+    RunResult r = tool({"--attach", "--json", "--raw", "--port", "1", "config"});
     ASSERT_EQ(r.status, 0) << r.err;
     DslTr69ConfigRecord c = lib_->config(1);
     expect_record(parse_or_fail(r.out).get(), &c, dslrmgmt::config_fields(), {"CurrentDayStart", "TotalTime", "DslMgrUptime"});
 
-    r = tool({"--attach", "--json", "--port", "1", "stats", "showtime"});
+    r = tool({"--attach", "--json", "--raw", "--port", "1", "stats", "showtime"});
     ASSERT_EQ(r.status, 0) << r.err;
     DslTr69StatsRecord s = lib_->stats(DSL_STATS_TYPE_SHOWTIME, 1);
     expect_record(parse_or_fail(r.out).get(), &s, dslrmgmt::stats_fields());
 
-    r = tool({"--attach", "--json", "weekstats"});
+    r = tool({"--attach", "--json", "--raw", "weekstats"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto week = lib_->week();
     auto week_doc = parse_or_fail(r.out);
@@ -252,7 +254,7 @@ TEST_F(CliTest, EachSubcommandGivesItsRecordForThePortAsked) {
     // One field alone: its value, for scripts.
     r = tool({"--attach", "--port", "1", "config", "ModulationType"});
     EXPECT_EQ(r.out, "ADSL_2plus\n");
-    r = tool({"--attach", "testparams", "LATNds"});
+    r = tool({"--attach", "--raw", "testparams", "LATNds"});
     auto tp = lib_->test_params();
     EXPECT_EQ(r.out, std::string(tp->LATNds) + "\n");
 }
@@ -510,7 +512,8 @@ TEST_F(CliTest, AUserWhoIsNotRootRunsItWithARuntimeDirectoryOfItsOwn) {
             std::string to;
         } copies[] = {{DSLRMGMT_PATH, bin + "/dslrmgmt"},
                       {DSL_LIBRARY_PATH, bin + "/" DSL_LIBRARY_SONAME},
-                      {DSL_HOST_PLATFORM_PATH, bin + "/" DSL_HOST_PLATFORM_SONAME}};
+                      {DSL_HOST_PLATFORM_PATH, bin + "/" DSL_HOST_PLATFORM_SONAME},
+                      {DSL_PARAMS_LIBRARY_PATH, bin + "/" DSL_PARAMS_LIBRARY_SONAME}};
         for (const Copy &c : copies) {
             std::string bytes;
             ASSERT_TRUE(dsltools::read_file(c.from, &bytes));
@@ -529,7 +532,7 @@ TEST_F(CliTest, AUserWhoIsNotRootRunsItWithARuntimeDirectoryOfItsOwn) {
     RunResult r = tooltest::run(argv, {.env = env});
     ASSERT_EQ(r.status, 0) << r.err;
     auto doc = parse_or_fail(r.out);
-    EXPECT_EQ(to_text(member(member(doc.get(), "config"), "ModulationType")), "VDSL");
+    EXPECT_EQ(to_text(member(member(member(doc.get(), "config"), "ModulationType"), "value")), "VDSL");
     EXPECT_EQ(to_text(member(member(doc.get(), "kpi"), "built")), "true");
     struct stat log {};
     ASSERT_EQ(stat((runtime + "/dslrmgmt.log").c_str(), &log), 0);
@@ -871,7 +874,7 @@ TEST_F(CliTest, WatchStampsEachSampleShowsItsDeltasAndSaysWhenItAnsweredANotific
     ASSERT_TRUE(agent.read_line(&second, 15000));
     EXPECT_TRUE(iso8601_with_zone(first.substr(0, first.find(' ')))) << first;
     EXPECT_EQ(first.find("(+"), std::string::npos) << first;  // nothing to compare the first with
-    EXPECT_NE(second.find(" crc_ds "), std::string::npos) << second;
+    EXPECT_NE(second.find(" CRCErrors "), std::string::npos) << second;
     EXPECT_NE(second.find(" (+0)"), std::string::npos) << second;  // a frozen line
 
     ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
@@ -894,5 +897,5 @@ TEST_F(CliTest, WatchStampsEachSampleShowsItsDeltasAndSaysWhenItAnsweredANotific
     auto two = parse_or_fail(samples[1]);
     EXPECT_TRUE(iso8601_with_zone(to_text(member(one.get(), "time"))));
     EXPECT_EQ(to_text(member(one.get(), "delta")), "null");
-    EXPECT_EQ(to_text(member(member(two.get(), "delta"), "crc_ds")), "0");
+    EXPECT_EQ(to_text(member(member(two.get(), "delta"), "CRCErrors")), "0");
 }

@@ -85,7 +85,7 @@ TEST(ToolDocs, BashCompletesCommandsOptionsAndTheirValues) {
         const char *words;
         const char *offered;
     } cases[] = {
-        {"dslrmgmt", "", "config stats weekstats testparams kpi isp plot watch"},
+        {"dslrmgmt", "", "get names config stats weekstats testparams kpi isp plot watch"},
         {"dslrmgmt", "st", "stats"},
         {"dslrmgmt", "stats ", "total showtime currentday week"},
         {"dslrmgmt", "stats total crc", "crc_us crc_ds"},

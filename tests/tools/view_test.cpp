@@ -12,6 +12,7 @@
 #include "numbers.h"
 #include "plot.h"
 #include "profiles.h"
+#include "model.h"
 #include "records.h"
 #include "tool_fixture.h"
 
@@ -266,6 +267,82 @@ TEST(Plot, ListsAreReadAsTheRecordHoldsThem) {
     EXPECT_EQ(dslrmgmt::parse_list("1,22,333"), (std::vector<long>{1, 22, 333}));
     EXPECT_EQ(dslrmgmt::parse_list(""), std::vector<long>{});
     EXPECT_EQ(dslrmgmt::parse_list("65535,65535,"), (std::vector<long>{65535, 65535}));  // cut after a comma
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the data models' names and units ----------------------------------------------------------
+
+namespace model = dslrmgmt::model;
+
+TEST(ModelView, ValuesAreScaledForPeopleByTheUnitsTheModelStates) {
+    struct Case {
+        const char *value;
+        const char *units;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"130", "0.1dB", "13.0 dB"},       {"-5", "0.1dB", "-0.5 dB"},         {"0", "0.1dB", "0.0 dB"},
+        {"610", "0.1dBmV", "61.0 dBmV"},   {"100000", "Kbps", "100000 kbit/s"}, {"86400", "seconds", "86400 s"},
+        {"4", "milliseconds", "4 ms"},     {"215", "0.1 dB", "21.5 dB"},       {"17a", nullptr, "17a"},
+        {"", "0.1dB", ""},                 {"1,2,3", "0.1dB", "1,2,3"},        {"7", "furlongs", "7 furlongs"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(model::for_people(c.value, c.units), c.shown) << c.value;
+}
+
+TEST(ModelView, ListsOfNumbersAreNumbersAndOtherListsAreNot) {
+    EXPECT_EQ(model::list_numbers("1,22,333"), (std::vector<long long>{1, 22, 333}));
+    EXPECT_EQ(model::list_numbers("-1,0"), (std::vector<long long>{-1, 0}));
+    EXPECT_TRUE(model::list_numbers("").empty());
+    EXPECT_TRUE(model::list_numbers("G.992.1_Annex_A,G.993.2_Annex_B").empty());
+    EXPECT_TRUE(model::list_numbers("1,,2").empty());
+    EXPECT_TRUE(model::list_numbers("1,2,").empty());
+}
+
+TEST(ModelView, EveryRecordFieldWithAModelNameHasItInBothModels) {
+    // The fields that neither model names are the documented few.
+    struct Table {
+        uint8_t record;
+        uint32_t statsType;
+        std::span<const Field> fields;
+        std::vector<std::string> unnamed;
+    };
+    const Table tables[] = {
+        {DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, dslrmgmt::config_fields(),
+         {"Value156", "Value164", "Value8x1000", "Value12x1000"}},
+        {DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL, dslrmgmt::stats_fields(),
+         {"stat5", "stat15", "stat16"}},
+        {DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, 0, dslrmgmt::test_params_fields(),
+         {"HLOGpsus", "HLOGMTus", "QLNpsus", "QLNMTus", "SNRpsus", "SNRMTus", "SATNds", "SATNus", "HLOGGus",
+          "QLNGus", "SNRGus"}},
+    };
+    for (const Table &t : tables) {
+        for (const Field &f : t.fields) {
+            SCOPED_TRACE(f.name);
+            const bool unnamed = std::find(t.unnamed.begin(), t.unnamed.end(), f.name) != t.unnamed.end();
+            for (model::Model m : {model::Model::Tr098, model::Model::Tr181})
+                EXPECT_EQ(model::field_name(m, t.record, t.statsType, static_cast<uint32_t>(f.offset)).has_value(),
+                          !unnamed);
+        }
+    }
+    auto name = [](model::Model m, uint8_t record, uint32_t type, size_t offset) {
+        return model::field_name(m, record, type, static_cast<uint32_t>(offset))->label;
+    };
+    EXPECT_EQ(name(model::Model::Tr098, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, offsetof(DslTr69ConfigRecord, Value64x10)),
+              "DownstreamNoiseMargin");
+    EXPECT_EQ(name(model::Model::Tr181, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, offsetof(DslTr69ConfigRecord, Value8)),
+              "Channel.DownstreamCurrRate");
+    EXPECT_EQ(name(model::Model::Tr098, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_SHOWTIME,
+                   offsetof(DslTr69StatsRecord, crc_ds)),
+              "CRCErrors");
+    EXPECT_EQ(name(model::Model::Tr181, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_WEEK,
+                   offsetof(DslTr69StatsRecord, es_ds)),
+              "Line.ErroredSecs");
+    // The showtime record's resync is the totals' count: no showtime name.
+    EXPECT_FALSE(model::field_name(model::Model::Tr098, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_SHOWTIME,
+                                   offsetof(DslTr69StatsRecord, resync)));
 }
 
 }  // namespace

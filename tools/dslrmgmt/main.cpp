@@ -32,6 +32,7 @@
 #include "dslremotemgmt.h"
 #include "isp_fields.h"
 #include "json.h"
+#include "model.h"
 #include "numbers.h"
 #include "plot.h"
 #include "records.h"
@@ -42,6 +43,7 @@ namespace {
 
 using dslrmgmt::Failure;
 using dslrmgmt::Session;
+namespace model = dslrmgmt::model;
 using dsltools::json::Writer;
 
 constexpr const char *kProgram = "dslrmgmt";
@@ -52,8 +54,15 @@ struct Args {
     dslrmgmt::SessionOptions session;
     std::vector<std::string> fields;
     // The fields named on the command line (all of them when none are),
-    // resolved once before the device is reached.
+    // resolved once before the device is reached: by the record's own names
+    // with --raw, else by the model's.
     std::vector<const dslrmgmt::Field *> selected;
+    std::vector<model::Entry> entries;
+    std::string model_name = "tr098";
+    model::Model model = model::Model::Tr098;
+    bool raw = false;
+    std::vector<std::string> paths;
+    bool next_level = false;
     std::string stats_kind;
     bool hours = false;
     bool full = false;
@@ -120,16 +129,53 @@ std::vector<const dslrmgmt::Field *> fields_or_fail(std::span<const dslrmgmt::Fi
     return out;
 }
 
+// A record view's fields, chosen before the device is reached: the record's
+// own with --raw, else those with a name in the model, looked up by it.
+void select_view_fields(Args &a, std::span<const dslrmgmt::Field> fields, uint8_t record, uint32_t statsType,
+                        const char *what) {
+    if (a.raw) {
+        a.selected = fields_or_fail(fields, a.fields, what);
+        return;
+    }
+    std::string unknown;
+    if (!model::select_entries(model::entries(a.model, record, statsType), fields, a.fields, &a.entries, &unknown))
+        throw Failure{dslrmgmt::kExitUsage, "unknown field '" + unknown + "' in " + what + " (" +
+                                                model::model_name(a.model) + " names; --raw for the record's)"};
+}
+
+// What a view is headed with: the model's object for the port (in TR-181
+// the line's, and the channel's where it has the object too), or with --raw
+// the record's TR-098 object as before.
+std::string object_heading(const Args &a, const std::string &raw, const std::string &below, bool channel = true) {
+    if (a.raw) return raw;
+    const std::string n = std::to_string(a.port + 1);
+    const std::string tail = below.empty() ? "" : "." + below;
+    if (a.model == model::Model::Tr098) return "InternetGatewayDevice.WANDevice." + n + ".WANDSLInterfaceConfig" + tail;
+    return "Device.DSL.Line." + n + tail + (channel ? " and Device.DSL.Channel." + n + tail : "");
+}
+
 // A record shown whole or by the fields named: its heading, then its fields.
-void show_record(const Args &a, const uint8_t *record, const std::string &heading, bool full_lists) {
+template <class Record>
+void show_record(const Args &a, const Record &record, const std::string &heading, bool full_lists) {
+    const bool bare = a.fields.size() == 1;
     if (a.json) {
         Document w;
-        dslrmgmt::write_json(w, record, a.selected);
+        if (a.raw)
+            dslrmgmt::write_json(w, bytes(&record), a.selected);
+        else
+            model::write_json(w, &record, sizeof record, a.entries);
         print_json(w);
         return;
     }
     if (a.fields.empty()) std::cout << heading << " (port " << a.port << ")\n";
-    dslrmgmt::write_text(std::cout, record, a.selected, {.full_lists = full_lists, .bare = a.fields.size() == 1});
+    if (a.raw)
+        dslrmgmt::write_text(std::cout, bytes(&record), a.selected, {.full_lists = full_lists, .bare = bare});
+    else
+        model::write_text(std::cout, &record, sizeof record, a.entries, {.full_lists = full_lists, .bare = bare});
+}
+
+dslrmgmt::SlotNames week_names(const Args &a) {
+    return a.raw ? dslrmgmt::record_slot_names() : model::slot_names(a.model);
 }
 
 // ---- the KPI document -------------------------------------------------------------------------
@@ -248,14 +294,14 @@ void heading(std::ostream &out, const std::string &title) { out << "\n" << title
 
 int cmd_config(Session &s, const Args &a) {
     auto r = read_config(s, a.port);
-    show_record(a, bytes(r.get()), dslrmgmt::kConfigObject, true);
+    show_record(a, *r, object_heading(a, dslrmgmt::kConfigObject, ""), true);
     return 0;
 }
 
 int cmd_stats(Session &s, const Args &a) {
     const dslrmgmt::StatsKind &k = *dslrmgmt::find_stats_kind(a.stats_kind);
     auto r = read_stats(s, a.port, k.type);
-    show_record(a, bytes(r.get()), k.heading, false);
+    show_record(a, *r, k.type == DSL_STATS_TYPE_WEEK ? k.heading : object_heading(a, k.heading, k.object), false);
     return 0;
 }
 
@@ -263,18 +309,18 @@ int cmd_weekstats(Session &s, const Args &a) {
     auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
     if (a.json) {
         Document w;
-        dslrmgmt::write_week_json(w, *week, true);
+        dslrmgmt::write_week_json(w, *week, true, week_names(a));
         print_json(w);
         return 0;
     }
     std::cout << "Week statistics (port " << a.port << "), " << (a.hours ? "each hour" : "summed by day slot") << "\n";
-    dslrmgmt::write_week_text(std::cout, *week, a.hours);
+    dslrmgmt::write_week_text(std::cout, *week, a.hours, week_names(a));
     return 0;
 }
 
 int cmd_testparams(Session &s, const Args &a) {
     auto r = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
-    show_record(a, bytes(r.get()), dslrmgmt::kTestParamsObject, a.full);
+    show_record(a, *r, object_heading(a, dslrmgmt::kTestParamsObject, "TestParams", false), a.full);
     return 0;
 }
 
@@ -411,6 +457,21 @@ int cmd_isp_set(Session &s, const Args &a) {
     return 0;
 }
 
+// The current rates, by the model's names and in its units (with --raw by
+// the record's slots).
+std::string rates_text(const Args &a, const DslTr69ConfigRecord &cfg) {
+    if (a.raw) return "Value8 " + std::to_string(cfg.Value8) + ", Value12 " + std::to_string(cfg.Value12);
+    std::string out;
+    for (size_t offset : {offsetof(DslTr69ConfigRecord, Value8), offsetof(DslTr69ConfigRecord, Value12)}) {
+        auto n = model::field_name(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, static_cast<uint32_t>(offset));
+        if (!n) continue;
+        const model::Entry e{n->label, n->row};
+        out += (out.empty() ? "" : ", ") + e.label + " " +
+               model::for_people(model::value_of(e, &cfg, sizeof cfg), e.row->units);
+    }
+    return out;
+}
+
 int cmd_plot(Session &s, const Args &a) {
     auto cfg = read_config(s, a.port);
     dslrmgmt::PlotInput in;
@@ -423,7 +484,7 @@ int cmd_plot(Session &s, const Args &a) {
     in.title = "Port " + std::to_string(a.port) + ": " + (mod.empty() ? std::string("line not trained") : mod);
     if (!text("StandardUsed").empty()) in.title += ", " + text("StandardUsed");
     if (mod == "VDSL") in.title += ", profile " + text("CurrentProfile");
-    in.title += "; Value8 " + std::to_string(cfg->Value8) + ", Value12 " + std::to_string(cfg->Value12);
+    in.title += "; " + rates_text(a, *cfg);
     KpiOutcome k = run_kpi(s, a.port, false);
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
@@ -443,6 +504,60 @@ int cmd_plot(Session &s, const Args &a) {
     } else {
         std::cout << "wrote " << path << "\n";
     }
+    return 0;
+}
+
+// A data-model path's failure: a path that names nothing is the command
+// line's fault, no record the device's.
+Failure params_failure(int result, const std::string &why) {
+    return Failure{result == DSL_REMOTE_MGMT_PARAMS_E_READ ? dslrmgmt::kExitUnreachable : dslrmgmt::kExitUsage, why};
+}
+
+int cmd_get(Session &s, const Args &a) {
+    model::Params params;
+    std::vector<model::Value> values;
+    for (const std::string &path : a.paths) {
+        // A path that names nothing is refused by the names walk, which reads
+        // no record; the values are then read as any record is (a second
+        // time when the first read found the data stale).
+        std::string error;
+        std::vector<model::Value> part;
+        if (int r = params.names(a.model, a.port, path, false, &part, &error); r != 0) throw params_failure(r, error);
+        int r = 0;
+        s.read([&] {
+            part.clear();
+            r = params.get(a.model, a.port, path, &part, &error);
+        });
+        if (r != 0) throw params_failure(r, error);
+        values.insert(values.end(), part.begin(), part.end());
+    }
+    if (a.json) {
+        Document w;
+        w.open_map().key("parameters").open_array();
+        for (const model::Value &v : values) model::write_json(w, v);
+        w.close_array().close_map();
+        print_json(w);
+        return 0;
+    }
+    for (const model::Value &v : values) std::cout << v.name << " " << dslrmgmt::printable(v.value) << "\n";
+    return 0;
+}
+
+int cmd_names(Session &, const Args &a) {
+    model::Params params;
+    std::vector<model::Value> names;
+    std::string error;
+    if (int r = params.names(a.model, a.port, a.paths.front(), a.next_level, &names, &error); r != 0)
+        throw params_failure(r, error);
+    if (a.json) {
+        Document w;
+        w.open_map().key("names").open_array();
+        for (const model::Value &v : names) model::write_json(w, v);
+        w.close_array().close_map();
+        print_json(w);
+        return 0;
+    }
+    for (const model::Value &v : names) std::cout << v.name << "\n";
     return 0;
 }
 
@@ -515,6 +630,19 @@ int cmd_watch(Session &s, const Args &a) {
     sigaction(SIGTERM, &sa, nullptr);
     const dslrmgmt::Field *mod = dslrmgmt::find_field(dslrmgmt::config_fields(), "ModulationType");
     std::vector<const dslrmgmt::Field *> stats = dslrmgmt::all_fields(dslrmgmt::stats_fields());
+    const std::vector<model::Entry> totals = model::entries(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
+    // A statistics field's name in this run: the model's, or with --raw the record's.
+    auto label = [&](const dslrmgmt::Field *f) -> std::string {
+        if (a.raw) return f->name;
+        auto n = model::field_name(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL,
+                                   static_cast<uint32_t>(f->offset));
+        return n ? n->label : f->name;
+    };
+    auto mod_label = [&]() -> std::string {
+        if (a.raw) return mod->name;
+        auto n = model::field_name(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, static_cast<uint32_t>(mod->offset));
+        return n ? n->label : mod->name;
+    };
     std::unique_ptr<DslTr69StatsRecord> last;
     KpiAnswers answers;
     dslsim_journal_clear();
@@ -529,15 +657,29 @@ int cmd_watch(Session &s, const Args &a) {
         if (a.json) {
             Document w(false);
             w.open_map().key("time").string(when).key("port").integer(a.port);
-            w.key("ModulationType").string(m);
-            w.key("Value8").integer(cfg->Value8).key("Value12").integer(cfg->Value12);
+            w.key(mod_label()).string(m);
+            if (a.raw) {
+                w.key("Value8").integer(cfg->Value8).key("Value12").integer(cfg->Value12);
+            } else {
+                for (const model::Entry &e : model::entries(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0))
+                    if (e.row->offset == offsetof(DslTr69ConfigRecord, Value8) ||
+                        e.row->offset == offsetof(DslTr69ConfigRecord, Value12))
+                        w.key(e.label).integer(std::stoll(model::value_of(e, cfg.get(), sizeof *cfg)));
+            }
             w.key("total");
-            dslrmgmt::write_json(w, bytes(total.get()), stats);
+            if (a.raw)
+                dslrmgmt::write_json(w, bytes(total.get()), stats);
+            else
+                model::write_json(w, total.get(), sizeof *total, totals);
             if (a.interval_deltas) {
                 w.key("delta");
                 if (last) {
                     w.open_map();
-                    for (const dslrmgmt::Field *f : stats) w.key(f->name).integer(delta(f));
+                    for (const dslrmgmt::Field *f : stats) {
+                        const std::string name = label(f);
+                        if (!a.raw && name == f->name) continue;  // no model name
+                        w.key(name).integer(delta(f));
+                    }
                     w.close_map();
                 } else {
                     w.null();
@@ -546,11 +688,12 @@ int cmd_watch(Session &s, const Args &a) {
             w.close_map();
             std::cout << w.text() << std::endl;
         } else {
-            std::cout << when << " port " << a.port << " " << (m.empty() ? "(not trained)" : m) << " Value8 "
-                      << cfg->Value8 << " Value12 " << cfg->Value12;
+            std::cout << when << " port " << a.port << " " << (m.empty() ? "(not trained)" : m) << " "
+                      << (a.raw ? "Value8 " + std::to_string(cfg->Value8) + " Value12 " + std::to_string(cfg->Value12)
+                                : rates_text(a, *cfg));
             for (const char *name : kWatchCounters) {
                 const dslrmgmt::Field *f = dslrmgmt::find_field(dslrmgmt::stats_fields(), name);
-                std::cout << " " << name << " " << dslrmgmt::field_number(bytes(total.get()), *f);
+                std::cout << " " << label(f) << " " << dslrmgmt::field_number(bytes(total.get()), *f);
                 if (a.interval_deltas && last) {
                     int64_t d = delta(f);
                     std::cout << " (" << (d >= 0 ? "+" : "") << d << ")";
@@ -582,10 +725,31 @@ int cmd_all(Session &s, const Args &a) {
     std::vector<const dslrmgmt::Field *> cf = dslrmgmt::all_fields(dslrmgmt::config_fields());
     std::vector<const dslrmgmt::Field *> sf = dslrmgmt::all_fields(dslrmgmt::stats_fields());
     std::vector<const dslrmgmt::Field *> tf = dslrmgmt::all_fields(dslrmgmt::test_params_fields());
+    const std::vector<model::Entry> ce = model::entries(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0);
+    const std::vector<model::Entry> te = model::entries(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, 0);
+    // Each record by the record's names with --raw, else by the model's.
+    auto json_of = [&](Writer &w, const auto &record, const std::vector<const dslrmgmt::Field *> &fields,
+                       const std::vector<model::Entry> &entries) {
+        if (a.raw)
+            dslrmgmt::write_json(w, bytes(&record), fields);
+        else
+            model::write_json(w, &record, sizeof record, entries);
+    };
+    auto text_of = [&](std::ostream &out, const auto &record, const std::vector<const dslrmgmt::Field *> &fields,
+                       const std::vector<model::Entry> &entries, bool full) {
+        if (a.raw)
+            dslrmgmt::write_text(out, bytes(&record), fields, {.full_lists = full});
+        else
+            model::write_text(out, &record, sizeof record, entries, {.full_lists = full});
+    };
+    auto stats_entries = [&](size_t i) {
+        return model::entries(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, dslrmgmt::kStatsKinds[i].type);
+    };
     if (a.json) {
         Document w;
         w.open_map();
         w.key("port").integer(a.port);
+        if (!a.raw) w.key("model").string(model::model_name(a.model));
         w.key("simulator").open_map();
         w.key("embedded").boolean(s.embedded());
         w.key("runtime_dir").string(s.runtime_dir());
@@ -595,17 +759,17 @@ int cmd_all(Session &s, const Args &a) {
         }
         w.close_map();
         w.key("config");
-        dslrmgmt::write_json(w, bytes(cfg.get()), cf);
+        json_of(w, *cfg, cf, ce);
         w.key("stats").open_map();
         for (size_t i = 0; i < stats.size(); ++i) {
             w.key(dslrmgmt::kStatsKinds[i].name);
-            dslrmgmt::write_json(w, bytes(stats[i].get()), sf);
+            json_of(w, *stats[i], sf, stats_entries(i));
         }
         w.close_map();
         w.key("weekstats");
-        dslrmgmt::write_week_json(w, *week, false);
+        dslrmgmt::write_week_json(w, *week, false, week_names(a));
         w.key("testparams");
-        dslrmgmt::write_json(w, bytes(tp.get()), tf);
+        json_of(w, *tp, tf, te);
         w.key("kpi");
         kpi_json(w, k);
         w.close_map();
@@ -614,16 +778,18 @@ int cmd_all(Session &s, const Args &a) {
     }
     std::ostream &out = std::cout;
     out << "DSL port " << a.port << " (" << where(s, a.port) << ")\n";
-    heading(out, std::string(dslrmgmt::kConfigObject));
-    dslrmgmt::write_text(out, bytes(cfg.get()), cf, {.full_lists = true});
+    heading(out, object_heading(a, dslrmgmt::kConfigObject, ""));
+    text_of(out, *cfg, cf, ce, true);
     for (size_t i = 0; i < stats.size(); ++i) {
-        heading(out, dslrmgmt::kStatsKinds[i].heading);
-        dslrmgmt::write_text(out, bytes(stats[i].get()), sf, {});
+        const dslrmgmt::StatsKind &kind = dslrmgmt::kStatsKinds[i];
+        heading(out, kind.type == DSL_STATS_TYPE_WEEK ? kind.heading : object_heading(a, kind.heading, kind.object));
+        text_of(out, *stats[i], sf, stats_entries(i), false);
     }
     heading(out, "Week statistics, summed by day slot (dslrmgmt weekstats --hours: each hour)");
-    dslrmgmt::write_week_text(out, *week, false);
-    heading(out, std::string(dslrmgmt::kTestParamsObject) + " (dslrmgmt testparams --full: whole lists)");
-    dslrmgmt::write_text(out, bytes(tp.get()), tf, {});
+    dslrmgmt::write_week_text(out, *week, false, week_names(a));
+    heading(out, object_heading(a, dslrmgmt::kTestParamsObject, "TestParams", false) +
+                     " (dslrmgmt testparams --full: whole lists)");
+    text_of(out, *tp, tf, te, false);
     heading(out, "KPI document: " + kpi_status(k));
     kpi_text(out, k);
     return 0;
@@ -645,11 +811,34 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"get",
+     "Parameters by their data-model path: full, partial (ending in '.': everything below it) or short "
+     "(below the port's object, e.g. DownstreamNoiseMargin or Stats.Total.); one 'PATH VALUE' line each",
+     [](CLI::App *c, Args &a) {
+         c->add_option("paths", a.paths,
+                       "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig. (TR-098), Device.DSL.Line.{i}. "
+                       "or Device.DSL.Channel.{i}. (TR-181) or below them; a short path takes --model and --port")
+             ->required()
+             ->type_name("PATH");
+     },
+     nullptr, cmd_get, "a PATH"},
+    {"names", "The parameter and object names below a path, as GetParameterNames gives them",
+     [](CLI::App *c, Args &a) {
+         c->add_flag("--next-level", a.next_level, "Only what lies one level below the object");
+         c->add_option("path", a.paths, "A partial path (ending in '.') or a parameter; short forms as for get")
+             ->required()
+             ->expected(1)
+             ->type_name("PATH");
+     },
+     nullptr, cmd_names, "a PATH"},
     {"config", "WANDSLInterfaceConfig: the line configuration record",
      [](CLI::App *c, Args &a) {
          c->add_option("fields", a.fields, "Only these fields (one field: its value alone)")->type_name("FIELD");
      },
-     [](Args &a) { a.selected = fields_or_fail(dslrmgmt::config_fields(), a.fields, "config"); }, cmd_config},
+     [](Args &a) {
+         select_view_fields(a, dslrmgmt::config_fields(), DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, "config");
+     },
+     cmd_config},
     {"stats", "A statistics record: " + dslrmgmt::stats_kind_names(),
      [](CLI::App *c, Args &a) {
          std::vector<std::string> kinds;
@@ -660,7 +849,11 @@ const Command kCommands[] = {
              ->type_name("KIND");
          c->add_option("fields", a.fields, "Only these fields")->type_name("FIELD");
      },
-     [](Args &a) { a.selected = fields_or_fail(dslrmgmt::stats_fields(), a.fields, "the statistics"); }, cmd_stats,
+     [](Args &a) {
+         select_view_fields(a, dslrmgmt::stats_fields(), DSL_REMOTE_MGMT_PARAMS_RECORD_STATS,
+                            dslrmgmt::find_stats_kind(a.stats_kind)->type, "the statistics");
+     },
+     cmd_stats,
      "a kind: " + dslrmgmt::stats_kind_names()},
     {"weekstats", "The week of hourly statistics",
      [](CLI::App *c, Args &a) { c->add_flag("--hours", a.hours, "Each of the 168 hours (text output)"); }, nullptr,
@@ -670,7 +863,10 @@ const Command kCommands[] = {
          c->add_flag("--full", a.full, "Whole lists in text output");
          c->add_option("fields", a.fields, "Only these fields")->type_name("FIELD");
      },
-     [](Args &a) { a.selected = fields_or_fail(dslrmgmt::test_params_fields(), a.fields, "testparams"); },
+     [](Args &a) {
+         select_view_fields(a, dslrmgmt::test_params_fields(), DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, 0,
+                            "testparams");
+     },
      cmd_testparams},
     {"kpi", "Build the KPI document and show it",
      [](CLI::App *c, Args &a) { c->add_flag("--send", a.send, "Send it to the receiver KPI through the channel"); },
@@ -773,6 +969,17 @@ dsltools::cli::Words completion_words() {
     for (const linesim::Profile &p : linesim::profiles()) w["PROFILE"].push_back(p.name);
     for (const linesim::IspField &f : linesim::kIspFields) w["NAME=VALUE"].push_back(std::string(f.name) + "=");
     w["PORT"] = {"0", "1"};
+    w["MODEL"] = {"tr098", "tr181"};
+    // Paths: the roots, and the short forms of both models' object names.
+    w["PATH"] = {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.", "Device.DSL.Line.1.", "Device.DSL.Channel.1.",
+                 "Device.DSL."};
+    for (uint32_t m : {DSL_REMOTE_MGMT_PARAMS_TR098, DSL_REMOTE_MGMT_PARAMS_TR181}) {
+        uint32_t n = 0;
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(m, &n);
+        for (uint32_t i = 0; i < n; ++i)
+            if (std::find(w["PATH"].begin(), w["PATH"].end(), rows[i].name) == w["PATH"].end())
+                w["PATH"].push_back(rows[i].name);
+    }
     return w;
 }
 
@@ -796,6 +1003,12 @@ int main(int argc, char **argv) {
     app.option_defaults()->always_capture_default();
     app.add_option("--port", a.port, "DSL port")->check(CLI::Range(0u, DSL_REMOTE_MGMT_MAX_PORTS - 1))->type_name("PORT");
     app.add_flag("--json", a.json, "JSON output, for scripts");
+    app.add_option("--model", a.model_name,
+                   "Names by this data model: tr098 (InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.) or "
+                   "tr181 (Device.DSL.Line.{i}., Device.DSL.Channel.{i}.); values in its units, scaled for people")
+        ->check(CLI::IsMember({"tr098", "tr181"}))
+        ->type_name("MODEL");
+    app.add_flag("--raw", a.raw, "The records' own field names and numbers, as the library fills them");
     app.add_option("--log", a.session.log_path, "The library's log file (default: dslrmgmt.log in the runtime directory)")
         ->type_name("FILE");
     app.add_option("--runtime-dir", a.session.runtime_dir,
@@ -828,6 +1041,7 @@ int main(int argc, char **argv) {
         fail(dslrmgmt::kExitUsage, e.what());
     }
 
+    a.model = *model::parse_model(a.model_name);
     for (const char *name : {"--profile", "--loop-length", "--time-scale"})
         if (app.get_option(name)->count() > 0) a.session.device_options_given.push_back(name);
     if (a.session.attach_only && !a.session.device_options_given.empty())

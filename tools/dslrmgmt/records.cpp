@@ -107,7 +107,14 @@ constexpr Field kTestParamsFields[] = {
 
 #undef DSL_FIELD
 
-// A long comma list cut for reading: its first values and the count.
+std::string display(const uint8_t *record, const Field &f, bool full_lists) {
+    if (f.kind != Kind::Text) return std::to_string(field_number(record, f));
+    std::string s = printable(field_text(record, f));
+    return full_lists ? s : shorten_list(s);
+}
+
+}  // namespace
+
 std::string shorten_list(const std::string &s) {
     constexpr size_t kShown = 12;
     if (s.size() <= 72) return s;
@@ -118,17 +125,13 @@ std::string shorten_list(const std::string &s) {
     return s.substr(0, pos) + ",... (" + std::to_string(count) + " values)";
 }
 
-std::string display(const uint8_t *record, const Field &f, bool full_lists) {
-    if (f.kind != Kind::Text) return std::to_string(field_number(record, f));
-    std::string s = field_text(record, f);
+std::string printable(std::string s) {
     for (char &c : s) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u >= 0x7f) c = '?';
     }
-    return full_lists ? s : shorten_list(s);
+    return s;
 }
-
-}  // namespace
 
 std::span<const Field> config_fields() { return kConfigFields; }
 std::span<const Field> stats_fields() { return kStatsFields; }
@@ -233,18 +236,29 @@ unsigned slot_of(const char *name) {
     return static_cast<unsigned>(f->offset / 4);
 }
 
-void week_row(std::ostream &out, const char *label, const uint64_t *slots) {
-    char buf[32];
+// A column as wide as its name, and at least 10.
+int column_width(const SlotNames &names, const char *column) {
+    return static_cast<int>(std::max<size_t>(10, names.slot[slot_of(column)].size()));
+}
+
+void week_row(std::ostream &out, const char *label, const uint64_t *slots, const SlotNames &names) {
+    char buf[96];
     std::snprintf(buf, sizeof buf, "  %-8s", label);
     out << buf;
     for (const char *c : kWeekColumns) {
-        std::snprintf(buf, sizeof buf, " %10" PRIu64, slots[slot_of(c)]);
+        std::snprintf(buf, sizeof buf, " %*" PRIu64, column_width(names, c), slots[slot_of(c)]);
         out << buf;
     }
     out << "\n";
 }
 
 }  // namespace
+
+SlotNames record_slot_names() {
+    SlotNames n;
+    for (const Field &f : kStatsFields) n.slot[f.offset / 4] = f.name;
+    return n;
+}
 
 std::vector<DaySums> week_by_day(const DslTr69WeekStatsRecord &week) {
     std::vector<DaySums> days(DSL_SHM_HISTORY_DAYS);
@@ -254,11 +268,11 @@ std::vector<DaySums> week_by_day(const DslTr69WeekStatsRecord &week) {
     return days;
 }
 
-void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours) {
-    char buf[32];
+void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours, const SlotNames &names) {
+    char buf[96];
     out << "  " << (hours ? "day/hour" : "day slot");
     for (const char *c : kWeekColumns) {
-        std::snprintf(buf, sizeof buf, " %10s", c);
+        std::snprintf(buf, sizeof buf, " %*s", column_width(names, c), names.slot[slot_of(c)].c_str());
         out << buf;
     }
     out << "\n";
@@ -269,22 +283,24 @@ void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool
                 const DslTr69StatsRecord &r = week.hours[d * DSL_SHM_HISTORY_HOURS + h];
                 for (unsigned s = 0; s < 17; ++s) slots[s] = slot_value(r, s);
                 std::snprintf(buf, sizeof buf, "%u/%02u", d, h);
-                week_row(out, buf, slots);
+                week_row(out, buf, slots, names);
             }
         }
         return;
     }
     std::vector<DaySums> days = week_by_day(week);
-    for (unsigned d = 0; d < days.size(); ++d) week_row(out, std::to_string(d).c_str(), days[d].slot);
+    for (unsigned d = 0; d < days.size(); ++d) week_row(out, std::to_string(d).c_str(), days[d].slot, names);
 }
 
-void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours) {
+void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours,
+                     const SlotNames &names) {
     w.open_map();
     w.key("days").open_array();
     std::vector<DaySums> days = week_by_day(week);
     for (unsigned d = 0; d < days.size(); ++d) {
         w.open_map().key("day_slot").integer(d);
-        for (const Field &f : kStatsFields) w.key(f.name).integer(static_cast<long long>(days[d].slot[f.offset / 4]));
+        for (unsigned slot = 0; slot < 17; ++slot)
+            if (!names.slot[slot].empty()) w.key(names.slot[slot]).integer(static_cast<long long>(days[d].slot[slot]));
         w.close_map();
     }
     w.close_array();
@@ -294,7 +310,8 @@ void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &we
             for (unsigned h = 0; h < DSL_SHM_HISTORY_HOURS; ++h) {
                 const DslTr69StatsRecord &r = week.hours[d * DSL_SHM_HISTORY_HOURS + h];
                 w.open_map().key("day_slot").integer(d).key("hour_slot").integer(h);
-                for (const Field &f : kStatsFields) w.key(f.name).integer(slot_value(r, static_cast<unsigned>(f.offset / 4)));
+                for (unsigned slot = 0; slot < 17; ++slot)
+                    if (!names.slot[slot].empty()) w.key(names.slot[slot]).integer(slot_value(r, slot));
                 w.close_map();
             }
         }

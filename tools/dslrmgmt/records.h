@@ -39,13 +39,14 @@ struct StatsKind {
     const char *name;     // the command's word and the JSON key
     uint32_t type;        // the getter's statistics type
     const char *heading;  // the TR-098 object, or what the record holds
+    const char *object;   // the models' object below the line's ("Stats.Total"); "" for the week
 };
 
 inline constexpr StatsKind kStatsKinds[] = {
-    {"total", DSL_STATS_TYPE_TOTAL, "WANDSLInterfaceConfig.Stats.Total"},
-    {"showtime", DSL_STATS_TYPE_SHOWTIME, "WANDSLInterfaceConfig.Stats.Showtime"},
-    {"currentday", DSL_STATS_TYPE_CURRENT_DAY, "WANDSLInterfaceConfig.Stats.CurrentDay"},
-    {"week", DSL_STATS_TYPE_WEEK, "Statistics over the week's 168 hours"},
+    {"total", DSL_STATS_TYPE_TOTAL, "WANDSLInterfaceConfig.Stats.Total", "Stats.Total"},
+    {"showtime", DSL_STATS_TYPE_SHOWTIME, "WANDSLInterfaceConfig.Stats.Showtime", "Stats.Showtime"},
+    {"currentday", DSL_STATS_TYPE_CURRENT_DAY, "WANDSLInterfaceConfig.Stats.CurrentDay", "Stats.CurrentDay"},
+    {"week", DSL_STATS_TYPE_WEEK, "Statistics over the week's 168 hours", ""},
 };
 
 const StatsKind *find_stats_kind(std::string_view name);
@@ -88,8 +89,22 @@ std::vector<DaySums> week_by_day(const DslTr69WeekStatsRecord &week);
 // The statistics counters shown in the week tables.
 extern const char *const kWeekColumns[7];
 
-void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours);
-void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours);
+// What the week views call each of the statistics record's 17 slots: the
+// record's own names, or a data model's (model.h); an empty name leaves the
+// slot out of the JSON form.
+struct SlotNames {
+    std::string slot[17];
+};
+SlotNames record_slot_names();
+
+void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours, const SlotNames &names);
+void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours,
+                     const SlotNames &names);
+
+// A long comma list cut for reading: its first values and the count.
+std::string shorten_list(const std::string &s);
+// Bytes outside printable ASCII as '?', for a terminal.
+std::string printable(std::string s);
 
 // What a KPI result code means, in words: "sent" for 0, and for anything
 // else each of its bits, or the failed message call of a negative code.
