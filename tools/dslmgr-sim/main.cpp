@@ -238,7 +238,11 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     };
 
     for (;;) {
-        struct timespec wait = {0, 100 * 1000 * 1000};
+        // At least every 100 ms, sooner when the next update is due sooner.
+        auto until_update = std::chrono::duration_cast<std::chrono::nanoseconds>(next_update - Clock::now()).count();
+        long wait_ns = 100 * 1000 * 1000;
+        if (o.update_period > 0 && until_update < wait_ns) wait_ns = until_update > 0 ? static_cast<long>(until_update) : 0;
+        struct timespec wait = {0, wait_ns};
         int sig = sigtimedwait(&set, nullptr, &wait);
         if (sig == SIGTERM || sig == SIGINT) break;
         if (sig == SIGUSR1) notify("on request");
@@ -422,9 +426,13 @@ int main(int argc, char **argv) {
                    "Hours the manager has been up at the start, the history it has (default: a full week; "
                    "0 starts empty and fills as time runs)");
     app.add_option("--seed", o.device.seed, "Seed of the lines' events");
+    app.add_option("--clock-step", o.device.clock_step,
+                   "Step the clock instead of running it: each update moves it on by this many simulated "
+                   "seconds, however long it took (0: the time scale runs it)");
+    app.add_option("--run-for", o.device.run_hours, "Simulated hours after which the clock stands still (0: never)");
     auto *update = app.add_option("--update-period", o.update_period,
                                   "Seconds between the manager's own updates (0: only when a reader asks; "
-                                  "default 10, or 1 when the time scale is above 1)");
+                                  "default 10, or 1 when the time scale is above 1 or the clock steps)");
     app.add_option("--kpi-period", o.kpi_period, "Seconds between KPI_PRE_INFORM_NOTIFY notifications (0: on request only)");
     app.add_option("--answer-delay-ms", o.answer_delay_ms, "Delay of each answer to a refresh request");
     app.add_flag("--ata-mode", o.device.ata_mode, "The device works in ATA mode (its DSL line unused)");
@@ -459,8 +467,8 @@ int main(int argc, char **argv) {
 
     std::string error;
     if (!linesim::Device::check(o.device, &error)) fail(kExitUsage, error);
-    // Scaled time: the history should move while one watches it.
-    if (update->count() == 0 && o.device.time_scale > 1) o.update_period = 1;
+    // Scaled or stepped time: the history should move while one watches it.
+    if (update->count() == 0 && (o.device.time_scale > 1 || o.device.clock_step > 0)) o.update_period = 1;
     if (o.update_period < 0 || o.kpi_period < 0) fail(kExitUsage, "periods cannot be negative");
 
     // Signals are taken by the main loop; no thread may receive them.

@@ -60,6 +60,14 @@ bool Device::check(const DeviceOptions &o, std::string *error) {
         *error = "the time scale must be between 0 and 10000000";
         return false;
     }
+    if (!(o.clock_step >= 0) || o.clock_step > 24 * 3600) {
+        *error = "a clock step must be between 0 and a day (86400 s)";
+        return false;
+    }
+    if (!(o.run_hours >= 0)) {
+        *error = "the hours to run cannot be negative";
+        return false;
+    }
     if (o.uptime_hours > 24 * 365) {
         *error = "an uptime of more than a year is not simulated";
         return false;
@@ -130,8 +138,15 @@ void Device::stop() {
 }
 
 int64_t Device::now() const {
-    auto real = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start_).count();
-    return sim_start_ + static_cast<int64_t>(real * options_.time_scale);
+    double run;
+    if (options_.clock_step > 0) {
+        run = static_cast<double>(steps_.load()) * options_.clock_step;
+    } else {
+        auto real = std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start_).count();
+        run = real * options_.time_scale;
+    }
+    if (options_.run_hours > 0) run = std::fmin(run, options_.run_hours * kHour);
+    return sim_start_ + static_cast<int64_t>(run);
 }
 
 void Device::on_refresh(void *self) { static_cast<Device *>(self)->update_locked(); }
@@ -151,6 +166,7 @@ void Device::update_locked() {
 
 void Device::update() {
     if (!area_) return;
+    if (options_.clock_step > 0) ++steps_;
     dslsim_write_lock();
     update_locked();
     dslsim_write_unlock();

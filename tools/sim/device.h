@@ -29,6 +29,13 @@ struct DeviceOptions {
     std::string profiles[DSL_REMOTE_MGMT_MAX_PORTS] = {"vdsl2-17a", "down"};
     unsigned loop_m[DSL_REMOTE_MGMT_MAX_PORTS] = {0, 0};  // 0: the profile's own
     double time_scale = 1.0;  // simulated seconds per real second; 0 freezes the lines
+    // Above 0, the clock steps instead of running: each update() moves it on
+    // by this many simulated seconds however long the update was in coming,
+    // and a refresh finds the lines where the last step left them. The time
+    // scale plays no part then.
+    double clock_step = 0;
+    // Simulated hours after which the clock stands still; 0: it never does.
+    double run_hours = 0;
     // How long the manager has been up when the device starts, in hours:
     // its history covers that much. Negative: since a little after midnight
     // six days back, a full week.
@@ -82,6 +89,7 @@ private:
     DeviceOptions options_;
     std::chrono::steady_clock::time_point real_start_;
     int64_t sim_start_ = 0;
+    std::atomic<uint32_t> steps_{0};  // updates made, for a stepping clock
     std::vector<std::unique_ptr<Line>> lines_;
     bool area_ = false;
     bool manager_ = false;
