@@ -38,6 +38,7 @@
 #include "qelipc.h"
 #include "runtime_dir.h"
 #include "files.h"
+#include "hourly_kpi.h"
 #include "isp_fields.h"
 #include "json.h"
 
@@ -63,6 +64,7 @@ struct Options {
     double kpi_period = 0;
     unsigned answer_delay_ms = 0;
     std::string kpi_log;
+    std::string kpi_hourly;
     std::string store;
     std::string pid_file;
     std::string log_file;
@@ -179,6 +181,11 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         dslsim_manager_set_behaviour(&b);
     }
 
+    linesim::HourlyKpi hourly;
+    if (!o.kpi_hourly.empty() && !hourly.open(o.kpi_hourly, [] { return dslsim_notify(kNotification); }, &error)) {
+        ready(error);
+        return kExitEnvironment;
+    }
     std::mutex kpi_mu;
     linesim::MessageSink sink;
     bool quiet = o.quiet;
@@ -202,6 +209,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
             if (!written) note_problem("cannot record the message in " + kpi_log + ": " + std::strerror(errno ? errno : EIO));
         }
         if (!quiet) say("KPI <- %s (%s)", message.c_str(), note.c_str());
+        hourly.document_received();
     });
     if (!sink_ok) {
         ready("cannot open the receiver KPI on the bus");
@@ -250,6 +258,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         if (o.update_period > 0 && now >= next_update) {
             device.update();
             next_update = now + dsltools::seconds(o.update_period);
+            hourly.after_update(device);
         }
         if (o.kpi_period > 0 && now >= next_kpi) {
             notify("period");
@@ -437,6 +446,10 @@ int main(int argc, char **argv) {
     app.add_option("--answer-delay-ms", o.answer_delay_ms, "Delay of each answer to a refresh request");
     app.add_flag("--ata-mode", o.device.ata_mode, "The device works in ATA mode (its DSL line unused)");
     app.add_option("--kpi-log", o.kpi_log, "File that records each message for the receiver KPI (default: in the runtime directory)")
+        ->type_name("FILE");
+    app.add_option("--kpi-hourly", o.kpi_hourly,
+                   "Send KPI_PRE_INFORM_NOTIFY as each simulated hour begins, hold the lines still until its "
+                   "document is back, and record port 0's history as it stood in this file")
         ->type_name("FILE");
     app.add_option("--store", o.store, "File that keeps the configuration store's calls and the ISP configuration (default: in the runtime directory)")
         ->type_name("FILE");

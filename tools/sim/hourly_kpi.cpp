@@ -1,0 +1,64 @@
+// The hourly KPI notification and its record.
+#include "hourly_kpi.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "device.h"
+#include "dslsim.h"
+#include "history.h"
+
+namespace linesim {
+
+HourlyKpi::~HourlyKpi() {
+    if (file_) std::fclose(file_);
+}
+
+bool HourlyKpi::open(const std::string &path, Notify notify, std::string *error) {
+    file_ = std::fopen(path.c_str(), "wbe");
+    if (!file_) {
+        *error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    notify_ = std::move(notify);
+    return true;
+}
+
+void HourlyKpi::document_received() {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++received_;
+    cv_.notify_all();
+}
+
+void HourlyKpi::after_update(const Device &device) {
+    if (!file_) return;
+    const int64_t now = device.now();
+    if (hour_number(now) == hour_) return;
+    hour_ = hour_number(now);
+
+    auto record = std::make_unique<HourRecord>();
+    record->sequence = ++sequence_;
+    record->local_time = now;
+    dslsim_write_lock();
+    const uint8_t *block = dslsim_port(0);
+    if (block) {
+        std::memcpy(&record->hour_index, block + DSL_SHM_OFF_HOUR_INDEX, sizeof record->hour_index);
+        std::memcpy(&record->day_index, block + DSL_SHM_OFF_DAY_INDEX, sizeof record->day_index);
+        std::memcpy(record->history, block + DSL_SHM_OFF_HISTORY, sizeof record->history);
+    }
+    dslsim_write_unlock();
+
+    record->clients = notify_();
+    std::unique_lock<std::mutex> lock(mu_);
+    if (record->clients > 0) expected_ += static_cast<uint64_t>(record->clients);
+    if (std::fwrite(record.get(), sizeof *record, 1, file_) != 1 || std::fflush(file_) != 0) {
+        // A record that cannot be written ends the hourly notifications.
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    cv_.wait_for(lock, std::chrono::milliseconds(kDocumentWaitMs), [this] { return received_ >= expected_; });
+}
+
+}  // namespace linesim
