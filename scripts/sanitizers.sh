@@ -31,11 +31,12 @@ DSL_TSAN_BUILD=${DSL_TSAN_BUILD:-$DSL_ROOT/build/tsan}
 ASAN_NO_LEAK_CHECK='LifecycleExitStatus\.'
 
 # -O1 keeps the reports' stacks readable and the run fast enough; the
-# library's own flags (-fno-exceptions and the rest) stay as they are.
+# library's own flags (-fno-exceptions and the rest) stay as they are. The
+# soak runs eight simulated days here, half the host run's.
 configure() {
   local dir=$1 flags=$2
   cmake -S "$DSL_ROOT" -B "$dir" \
-    -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_BUILD_TYPE=Debug -DDSL_SOAK_DAYS=8 \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="${flags%% *}" -DCMAKE_SHARED_LINKER_FLAGS="${flags%% *}" \
     -DDSL_BUILD_TOOLS="$(dsl_have_dir tools)" -DDSL_BUILD_BENCH=OFF
