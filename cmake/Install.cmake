@@ -2,7 +2,8 @@
 # pkg-config file and a CMake package, in components:
 #
 #   runtime        libdslremotemgmt.so.1 and its versioned file
-#   devel          dslremotemgmt.h, libdslremotemgmt.so, libdslremotemgmt.a,
+#   devel          dslremotemgmt.h with dslremotemgmt/dsl_port_layout.h,
+#                  libdslremotemgmt.so, libdslremotemgmt.a,
 #                  dslremotemgmt.pc, the CMake package
 #   platform       the device platform's prototypes (platform/*.h), for
 #                  integrators who write the device's platform libraries
@@ -62,6 +63,10 @@ install(TARGETS dslremotemgmt dslremotemgmt_static
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/dslremotemgmt.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT devel)
+# The port block's layout, which the public header includes: beside the
+# platform's prototypes, in the public header's own subdirectory.
+install(FILES ${PROJECT_SOURCE_DIR}/include/dslremotemgmt/dsl_port_layout.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/dslremotemgmt COMPONENT devel)
 
 # ---- the device platform's prototypes ----------------------------------------
 

@@ -13,6 +13,10 @@
 #include <stdint.h>
 #include <stdio.h>
 
+/* The DSL manager's port block (DslShmPortData), the hourly record
+ * (DslIntervalStats), their DSL_SHM_ names and the layout assertions. */
+#include "dslremotemgmt/dsl_port_layout.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -23,20 +27,6 @@ extern "C" {
 #define DSL_REMOTE_MGMT_API
 #endif
 
-/* Compile-time layout checks that also work in C99, where _Static_assert does
- * not exist: a negative array size stops the build. */
-#if defined(__cplusplus)
-#define DSL_STATIC_ASSERT(cond, name) static_assert(cond, #name)
-#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
-#define DSL_STATIC_ASSERT(cond, name) _Static_assert(cond, #name)
-#else
-#define DSL_STATIC_ASSERT(cond, name) typedef char dsl_static_assert_##name[(cond) ? 1 : -1]
-#endif
-
-#define DSL_ASSERT_SIZE(type, size) DSL_STATIC_ASSERT(sizeof(type) == (size), size_of_##type)
-#define DSL_ASSERT_OFFSET(type, field, off) \
-    DSL_STATIC_ASSERT(offsetof(type, field) == (off), offset_of_##type##_##field)
-
 /* ------------------------------------------------------------------------ */
 /* The DSL manager's shared memory                                           */
 /* ------------------------------------------------------------------------ */
@@ -45,31 +35,6 @@ extern "C" {
  * trained mode, so the area holds at least two blocks. A getter asked for a
  * port at or beyond it reads nothing. */
 #define DSL_REMOTE_MGMT_MAX_PORTS 2u
-
-/* One port's block; port n's lies n * DSL_SHM_PORT_BLOCK_SIZE bytes after the
- * area's start. Offsets of the fields that the library reads by name. */
-enum {
-    DSL_SHM_PORT_BLOCK_SIZE = 27888,
-    DSL_SHM_OFF_TRAINED_MODE = 2,              /* u8 */
-    DSL_SHM_OFF_ANNEX_FLAGS = 3,               /* u8 */
-    DSL_SHM_OFF_DSLAM_VENDOR_ID = 4908,        /* u32 */
-    DSL_SHM_OFF_DSLAM_VERSION_INFO = 4913,     /* bytes */
-    DSL_SHM_OFF_ATUC_VENDOR_ID = 5244,         /* 8 bytes, G.994.1 vendor ID */
-    DSL_SHM_OFF_GVECT_TYPE_A = 5472,           /* u8 */
-    DSL_SHM_OFF_GVECT_TYPE_B = 5484,           /* u8 */
-    DSL_SHM_OFF_LAST_UPDATE_MS = 10168,        /* u32, monotonic ms, port 0 only */
-    DSL_SHM_OFF_TOTAL_START_STATE = 10224,     /* u32 */
-    DSL_SHM_OFF_TOTAL_START_STAMP = 10228,     /* 4-byte stamp */
-    DSL_SHM_OFF_DSLMGR_START_STAMP = 10232,    /* 4-byte stamp */
-    DSL_SHM_OFF_HOUR_INDEX = 10248,            /* u16, 0 to 23 */
-    DSL_SHM_OFF_DAY_INDEX = 10250,             /* u16, 0 to 6 */
-    DSL_SHM_OFF_HISTORY = 10288,               /* 7 x 24 DslIntervalStats */
-    DSL_SHM_OFF_HISTORY_END = 27760,
-    DSL_SHM_OFF_STANDARDS_SUPPORTED = 27880,   /* 8-byte G.997.1 XTSE bit map */
-    DSL_SHM_HISTORY_DAYS = 7,
-    DSL_SHM_HISTORY_HOURS = 24,
-    DSL_SHM_HISTORY_DAY_SIZE = 2496
-};
 
 /* ------------------------------------------------------------------------ */
 /* Maps and converters                                                       */
@@ -291,66 +256,6 @@ enum {
     DSL_STATS_TYPE_SHOWTIME = 2,
     DSL_STATS_TYPE_WEEK = 6
 };
-
-/* One hour of line statistics in the DSL manager's hourly history. */
-typedef struct DslIntervalStats {
-    uint16_t resync;
-    uint16_t counter16;
-    int16_t min16_a;
-    int16_t min16_b;
-    uint32_t stat4;
-    uint32_t stat3;
-    uint32_t crc_ds;
-    uint32_t crc_us;
-    uint32_t es_ds;
-    uint32_t es_us;
-    uint32_t ses_ds;
-    uint32_t ses_us;
-    uint32_t datarate_ds_min;
-    uint32_t datarate_us_min;
-    uint32_t min32_a;
-    uint32_t min32_b;
-    uint32_t min32_c;
-    uint32_t min32_d;
-    uint32_t min32_e;
-    uint32_t min32_f;
-    uint32_t sum32_a;
-    uint32_t sum32_b;
-    uint8_t max8_a;
-    uint8_t max8_b;
-    uint8_t max8_c;
-    uint8_t reserved83;
-    uint32_t stat7;
-    uint32_t stat6;
-    uint32_t stat0;
-    uint32_t stat13;
-    uint32_t stat12;
-} DslIntervalStats;
-
-DSL_ASSERT_SIZE(DslIntervalStats, 104);
-DSL_ASSERT_OFFSET(DslIntervalStats, min16_a, 4);
-DSL_ASSERT_OFFSET(DslIntervalStats, stat4, 8);
-DSL_ASSERT_OFFSET(DslIntervalStats, crc_ds, 16);
-DSL_ASSERT_OFFSET(DslIntervalStats, crc_us, 20);
-DSL_ASSERT_OFFSET(DslIntervalStats, es_ds, 24);
-DSL_ASSERT_OFFSET(DslIntervalStats, es_us, 28);
-DSL_ASSERT_OFFSET(DslIntervalStats, ses_ds, 32);
-DSL_ASSERT_OFFSET(DslIntervalStats, ses_us, 36);
-DSL_ASSERT_OFFSET(DslIntervalStats, datarate_ds_min, 40);
-DSL_ASSERT_OFFSET(DslIntervalStats, datarate_us_min, 44);
-DSL_ASSERT_OFFSET(DslIntervalStats, min32_a, 48);
-DSL_ASSERT_OFFSET(DslIntervalStats, sum32_a, 72);
-DSL_ASSERT_OFFSET(DslIntervalStats, max8_a, 80);
-DSL_ASSERT_OFFSET(DslIntervalStats, reserved83, 83);
-DSL_ASSERT_OFFSET(DslIntervalStats, stat7, 84);
-DSL_ASSERT_OFFSET(DslIntervalStats, stat6, 88);
-DSL_ASSERT_OFFSET(DslIntervalStats, stat0, 92);
-DSL_ASSERT_OFFSET(DslIntervalStats, stat13, 96);
-DSL_ASSERT_OFFSET(DslIntervalStats, stat12, 100);
-DSL_STATIC_ASSERT(DSL_SHM_HISTORY_DAY_SIZE == DSL_SHM_HISTORY_HOURS * 104, day_slot_size);
-DSL_STATIC_ASSERT(DSL_SHM_OFF_HISTORY_END - DSL_SHM_OFF_HISTORY ==
-                      DSL_SHM_HISTORY_DAYS * DSL_SHM_HISTORY_DAY_SIZE,
-                  history_size);
 
 /* A week of hourly statistics in storage order: day slot-major. */
 typedef struct DslTr69WeekStatsRecord {
