@@ -8,6 +8,7 @@
 
 namespace {
 
+using Port = DslShmPortData;
 using Rec = DslTr69ConfigRecord;
 
 // ---- enumeration texts ------------------------------------------------------
@@ -87,91 +88,110 @@ constexpr DslRemoteMgmtTrainedModeCheck sCheckTrainmodeForSRA = {
 
 // ---- the map ----------------------------------------------------------------
 
-// Rows without a converter document fields that have no source; they stay zero.
-// Rows 78 to 80 were added last, so they close the map although their fields
-// lie early in the record.
+// The converters by the names that the line configuration table gives them.
+constexpr DslRemoteMgmtConverter NumberToUInt = dsl_remote_mgmt_utils_NumberToUInt;
+constexpr DslRemoteMgmtConverter NumberToInt = dsl_remote_mgmt_utils_NumberToInt;
+constexpr DslRemoteMgmtConverter NumberToIntAdd = dsl_remote_mgmt_utils_NumberToIntAdd;
+constexpr DslRemoteMgmtConverter StringToString = dsl_remote_mgmt_utils_StringToString;
+constexpr DslRemoteMgmtConverter NumberToStringWithMap = dsl_remote_mgmt_utils_NumberToStringWithMap;
+constexpr DslRemoteMgmtConverter UCharArrayToHex = dsl_remote_mgmt_utils_UCharArrayToHex;
+constexpr DslRemoteMgmtConverter checkTrainedModeGE = dsl_remote_mgmt_utils_checkTrainedModeGE;
+constexpr DslRemoteMgmtConverter getStandardUsed = dsl_renmote_mgmt_tr69_config_getStandardUsed;
+constexpr DslRemoteMgmtConverter standardsSupported = dsl_renmote_mgmt_tr69_config_standardsSupported;
+constexpr DslRemoteMgmtConverter getCurrentDayStartTime = dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime;
+constexpr DslRemoteMgmtConverter getTotalTime = dsl_renmote_mgmt_tr69_config_getTotalTime;
+constexpr DslRemoteMgmtConverter getDslMgrUptime = dsl_remote_mgmt_tr69_config_getDslMgrUptime;
+// NumberToStringWithMap for the two retransmission texts (see sRtxToTR98TypeMap).
+constexpr DslRemoteMgmtConverter terminatedStringWithMap = dsl_remote_mgmt_config_terminatedStringWithMap;
+
+constexpr DslRemoteMgmtArg kNoArg = DSL_ARG_NUMBER(0);
+
+// One row per field of the record, in row order: row order is part of what
+// the accessor returns, so rows 78 to 80 stand at the end although their
+// fields lie early in the record. Sources are fields of the port block;
+// rows without a source document reserved fields, which stay zero.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69DataMap[] = {
-    /*  0 */ {.srcOffset = 2, .srcSize = 1, DSL_DST(Rec, ModulationType), .converter = dsl_remote_mgmt_utils_NumberToStringWithMap, .arg = DSL_ARG_TABLE(sTrainedMode2ModulationTypeMap)},
-    /*  1 */ {.srcOffset = 0, .srcSize = 4, DSL_DST(Rec, StandardUsed), .converter = dsl_renmote_mgmt_tr69_config_getStandardUsed, .arg = DSL_ARG_TABLE(sStandardSupportedMap)},
-    /*  2 */ {.srcOffset = 16, .srcSize = 4, DSL_DST(Rec, Value16), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /*  3 */ {.srcOffset = 20, .srcSize = 4, DSL_DST(Rec, Value20), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /*  4 */ {.srcOffset = 88, .srcSize = 2, DSL_DST(Rec, Value88x10), .converter = dsl_remote_mgmt_utils_NumberToInt, .arg = DSL_ARG_NUMBER(10)},
-    /*  5 */ {.srcOffset = 64, .srcSize = 2, DSL_DST(Rec, Value64x10), .converter = dsl_remote_mgmt_utils_NumberToInt, .arg = DSL_ARG_NUMBER(10)},
-    /*  6 */ {.srcOffset = 76, .srcSize = 2, DSL_DST(Rec, Value76x10), .converter = dsl_remote_mgmt_utils_NumberToInt, .arg = DSL_ARG_NUMBER(10)},
-    /*  7 */ {.srcOffset = 52, .srcSize = 2, DSL_DST(Rec, Value52x10), .converter = dsl_remote_mgmt_utils_NumberToInt, .arg = DSL_ARG_NUMBER(10)},
-    /*  8 */ {.srcOffset = 8, .srcSize = 4, DSL_DST(Rec, Value8), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /*  9 */ {.srcOffset = 12, .srcSize = 4, DSL_DST(Rec, Value12), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /* 10 */ {.srcOffset = 33, .srcSize = 1, DSL_DST(Rec, DataPath), .converter = dsl_remote_mgmt_utils_NumberToStringWithMap, .arg = DSL_ARG_TABLE(sDataPathMap)},
-    /* 11 */ {.srcOffset = 5244, .srcSize = 8, DSL_DST(Rec, ATUCVendor), .converter = dsl_remote_mgmt_utils_UCharArrayToHex, .arg = DSL_ARG_TABLE(ATUCVendorConvData)},
-    /* 12 */ {.srcOffset = 5244, .srcSize = 8, DSL_DST(Rec, ATUCCountry), .converter = dsl_remote_mgmt_utils_UCharArrayToHex, .arg = DSL_ARG_TABLE(ATUCCountryConvData)},
-    /* 13 */ {.srcOffset = 4940, .srcSize = 4, DSL_DST(Rec, Value4940), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /* 14 */ {.srcOffset = 10228, .srcSize = 4, DSL_DST(Rec, CurrentDayStart), .converter = dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime, .arg = DSL_ARG_NUMBER(0)},
-    /* 15 */ {.srcOffset = 10228, .srcSize = 4, DSL_DST(Rec, TotalTime), .converter = dsl_renmote_mgmt_tr69_config_getTotalTime, .arg = DSL_ARG_NUMBER(0)},
-    /* 16 */ {.srcOffset = 176, .srcSize = 4, DSL_DST(Rec, Value176Plus500), .converter = dsl_remote_mgmt_utils_NumberToIntAdd, .arg = DSL_ARG_NUMBER(500)},
-    /* 17 */ {.srcOffset = 180, .srcSize = 4, DSL_DST(Rec, Value180Plus500), .converter = dsl_remote_mgmt_utils_NumberToIntAdd, .arg = DSL_ARG_NUMBER(500)},
-    /* 18 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved128), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 19 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved153), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 20 */ {.srcOffset = 5469, .srcSize = 1, DSL_DST(Rec, CurrentProfile), .converter = dsl_remote_mgmt_utils_NumberToStringWithMap, .arg = DSL_ARG_TABLE(CurrentProfileMap)},
-    /* 21 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved188[0]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 22 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved188[1]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 23 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved188[2]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 24 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved188[3]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 25 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved188[4]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 26 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved188[5]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 27 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved212), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 28 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved237), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 29 */ {.srcOffset = 5044, .srcSize = 4, DSL_DST(Rec, Sra5044), .converter = dsl_remote_mgmt_utils_checkTrainedModeGE, .arg = DSL_ARG_TABLE(sCheckTrainmodeForSRA)},
-    /* 30 */ {.srcOffset = 5048, .srcSize = 4, DSL_DST(Rec, Sra5048), .converter = dsl_remote_mgmt_utils_checkTrainedModeGE, .arg = DSL_ARG_TABLE(sCheckTrainmodeForSRA)},
-    /* 31 */ {.srcOffset = 5472, .srcSize = 1, DSL_DST(Rec, GvectType5472), .converter = dsl_remote_mgmt_utils_NumberToStringWithMap, .arg = DSL_ARG_TABLE(sGvectTypeMap)},
-    /* 32 */ {.srcOffset = 5484, .srcSize = 1, DSL_DST(Rec, GvectType5484), .converter = dsl_remote_mgmt_utils_NumberToStringWithMap, .arg = DSL_ARG_TABLE(sGvectTypeMap)},
-    /* 33 */ {.srcOffset = 5520, .srcSize = 1, DSL_DST(Rec, RtxType5520), .converter = dsl_remote_mgmt_config_terminatedStringWithMap, .arg = DSL_ARG_TABLE(sRtxToTR98TypeMap)},
-    /* 34 */ {.srcOffset = 5496, .srcSize = 1, DSL_DST(Rec, RtxType5496), .converter = dsl_remote_mgmt_config_terminatedStringWithMap, .arg = DSL_ARG_TABLE(sRtxToTR98TypeMap)},
-    /* 35 */ {.srcOffset = 5244, .srcSize = 8, DSL_DST(Rec, ATUCRevision), .converter = dsl_remote_mgmt_utils_UCharArrayToHex, .arg = DSL_ARG_TABLE(ATUCRevisionConvData)},
-    /* 36 */ {.srcOffset = 5252, .srcSize = 16, DSL_DST(Rec, ATUCVersion), .converter = dsl_remote_mgmt_utils_UCharArrayToHex, .arg = DSL_ARG_TABLE(ATUCVersionConvData)},
-    /* 37 */ {.srcOffset = 5268, .srcSize = 32, DSL_DST(Rec, ATUCSerial), .converter = dsl_remote_mgmt_utils_UCharArrayToHex, .arg = DSL_ARG_TABLE(ATUCSerialConvData)},
-    /* 38 */ {.srcOffset = 5304, .srcSize = 64, DSL_DST(Rec, Text5304), .converter = dsl_remote_mgmt_utils_StringToString, .arg = DSL_ARG_NUMBER(0)},
-    /* 39 */ {.srcOffset = 156, .srcSize = 4, DSL_DST(Rec, Value156), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /* 40 */ {.srcOffset = 164, .srcSize = 4, DSL_DST(Rec, Value164), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /* 41 */ {.srcOffset = 172, .srcSize = 4, DSL_DST(Rec, Value172), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /* 42 */ {.srcOffset = 8, .srcSize = 4, DSL_DST(Rec, Value8x1000), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(1000)},
-    /* 43 */ {.srcOffset = 12, .srcSize = 4, DSL_DST(Rec, Value12x1000), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(1000)},
-    /* 44 */ {.srcOffset = 27880, .srcSize = 8, DSL_DST(Rec, StandardsSupported), .converter = dsl_renmote_mgmt_tr69_config_standardsSupported, .arg = DSL_ARG_NUMBER(0)},
-    /* 45 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved853), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 46 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved862), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 47 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved871), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 48 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved880[0]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 49 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved880[1]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 50 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved880[2]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 51 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved892), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 52 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1149), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 53 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[0]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 54 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[1]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 55 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[2]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 56 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[3]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 57 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[4]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 58 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[5]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 59 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[6]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 60 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[7]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 61 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[8]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 62 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[9]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 63 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[10]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 64 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1408[11]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 65 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1456), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 66 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1713), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 67 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[0]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 68 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[1]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 69 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[2]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 70 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[3]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 71 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[4]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 72 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[5]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 73 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[6]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 74 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[7]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 75 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[8]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 76 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[9]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 77 */ {.srcOffset = 0, .srcSize = 0, DSL_DST(Rec, reserved1844[10]), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)},
-    /* 78 */ {.srcOffset = 5436, .srcSize = 2, DSL_DST(Rec, Value5436), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
-    /* 79 */ {.srcOffset = 10232, .srcSize = 4, DSL_DST(Rec, DslMgrUptime), .converter = dsl_remote_mgmt_tr69_config_getDslMgrUptime, .arg = DSL_ARG_NUMBER(0)},
-    /* 80 */ {.srcOffset = 5368, .srcSize = 4, DSL_DST(Rec, Value5368), .converter = dsl_remote_mgmt_utils_NumberToUInt, .arg = DSL_ARG_NUMBER(0)},
+    /*  0 */ {DSL_SRC(Port, trainedMode),            DSL_DST(Rec, ModulationType),     .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sTrainedMode2ModulationTypeMap)},
+    /*  1 */ {DSL_STANDARD_USED_CELL,                DSL_DST(Rec, StandardUsed),       .converter = getStandardUsed,         .arg = DSL_ARG_TABLE(sStandardSupportedMap)},
+    /*  2 */ {DSL_SRC(Port, value16),                DSL_DST(Rec, Value16),            .converter = NumberToUInt,            .arg = kNoArg},
+    /*  3 */ {DSL_SRC(Port, value20),                DSL_DST(Rec, Value20),            .converter = NumberToUInt,            .arg = kNoArg},
+    /*  4 */ {DSL_SRC(Port, value88),                DSL_DST(Rec, Value88x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
+    /*  5 */ {DSL_SRC(Port, value64),                DSL_DST(Rec, Value64x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
+    /*  6 */ {DSL_SRC(Port, value76),                DSL_DST(Rec, Value76x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
+    /*  7 */ {DSL_SRC(Port, value52),                DSL_DST(Rec, Value52x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
+    /*  8 */ {DSL_SRC(Port, value8),                 DSL_DST(Rec, Value8),             .converter = NumberToUInt,            .arg = kNoArg},
+    /*  9 */ {DSL_SRC(Port, value12),                DSL_DST(Rec, Value12),            .converter = NumberToUInt,            .arg = kNoArg},
+    /* 10 */ {DSL_SRC(Port, dataPath),               DSL_DST(Rec, DataPath),           .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sDataPathMap)},
+    /* 11 */ {DSL_SRC(Port, atucVendorId),           DSL_DST(Rec, ATUCVendor),         .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCVendorConvData)},
+    /* 12 */ {DSL_SRC(Port, atucVendorId),           DSL_DST(Rec, ATUCCountry),        .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCCountryConvData)},
+    /* 13 */ {DSL_SRC(Port, value4940),              DSL_DST(Rec, Value4940),          .converter = NumberToUInt,            .arg = kNoArg},
+    /* 14 */ {DSL_SRC(Port, totalStartStamp),        DSL_DST(Rec, CurrentDayStart),    .converter = getCurrentDayStartTime,  .arg = kNoArg},
+    /* 15 */ {DSL_SRC(Port, totalStartStamp),        DSL_DST(Rec, TotalTime),          .converter = getTotalTime,            .arg = kNoArg},
+    /* 16 */ {DSL_SRC(Port, value176),               DSL_DST(Rec, Value176Plus500),    .converter = NumberToIntAdd,          .arg = DSL_ARG_NUMBER(500)},
+    /* 17 */ {DSL_SRC(Port, value180),               DSL_DST(Rec, Value180Plus500),    .converter = NumberToIntAdd,          .arg = DSL_ARG_NUMBER(500)},
+    /* 18 */ DSL_NO_SOURCE_ROW(Rec, reserved128),
+    /* 19 */ DSL_NO_SOURCE_ROW(Rec, reserved153),
+    /* 20 */ {DSL_SRC(Port, currentProfile),         DSL_DST(Rec, CurrentProfile),     .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(CurrentProfileMap)},
+    /* 21 */ DSL_NO_SOURCE_ROW(Rec, reserved188[0]),
+    /* 22 */ DSL_NO_SOURCE_ROW(Rec, reserved188[1]),
+    /* 23 */ DSL_NO_SOURCE_ROW(Rec, reserved188[2]),
+    /* 24 */ DSL_NO_SOURCE_ROW(Rec, reserved188[3]),
+    /* 25 */ DSL_NO_SOURCE_ROW(Rec, reserved188[4]),
+    /* 26 */ DSL_NO_SOURCE_ROW(Rec, reserved188[5]),
+    /* 27 */ DSL_NO_SOURCE_ROW(Rec, reserved212),
+    /* 28 */ DSL_NO_SOURCE_ROW(Rec, reserved237),
+    /* 29 */ {DSL_SRC(Port, sra5044),                DSL_DST(Rec, Sra5044),            .converter = checkTrainedModeGE,      .arg = DSL_ARG_TABLE(sCheckTrainmodeForSRA)},
+    /* 30 */ {DSL_SRC(Port, sra5048),                DSL_DST(Rec, Sra5048),            .converter = checkTrainedModeGE,      .arg = DSL_ARG_TABLE(sCheckTrainmodeForSRA)},
+    /* 31 */ {DSL_SRC(Port, gvectTypeA),             DSL_DST(Rec, GvectType5472),      .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sGvectTypeMap)},
+    /* 32 */ {DSL_SRC(Port, gvectTypeB),             DSL_DST(Rec, GvectType5484),      .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sGvectTypeMap)},
+    /* 33 */ {DSL_SRC(Port, rtxType5520),            DSL_DST(Rec, RtxType5520),        .converter = terminatedStringWithMap, .arg = DSL_ARG_TABLE(sRtxToTR98TypeMap)},
+    /* 34 */ {DSL_SRC(Port, rtxType5496),            DSL_DST(Rec, RtxType5496),        .converter = terminatedStringWithMap, .arg = DSL_ARG_TABLE(sRtxToTR98TypeMap)},
+    /* 35 */ {DSL_SRC(Port, atucVendorId),           DSL_DST(Rec, ATUCRevision),       .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCRevisionConvData)},
+    /* 36 */ {DSL_SRC(Port, atucVersion),            DSL_DST(Rec, ATUCVersion),        .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCVersionConvData)},
+    /* 37 */ {DSL_SRC(Port, atucSerial),             DSL_DST(Rec, ATUCSerial),         .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCSerialConvData)},
+    /* 38 */ {DSL_SRC(Port, text5304),               DSL_DST(Rec, Text5304),           .converter = StringToString,          .arg = kNoArg},
+    /* 39 */ {DSL_SRC(Port, showtimeStat12),         DSL_DST(Rec, Value156),           .converter = NumberToUInt,            .arg = kNoArg},
+    /* 40 */ {DSL_SRC(Port, showtimeStat13),         DSL_DST(Rec, Value164),           .converter = NumberToUInt,            .arg = kNoArg},
+    /* 41 */ {DSL_SRC(Port, value172),               DSL_DST(Rec, Value172),           .converter = NumberToUInt,            .arg = kNoArg},
+    /* 42 */ {DSL_SRC(Port, value8),                 DSL_DST(Rec, Value8x1000),        .converter = NumberToUInt,            .arg = DSL_ARG_NUMBER(1000)},
+    /* 43 */ {DSL_SRC(Port, value12),                DSL_DST(Rec, Value12x1000),       .converter = NumberToUInt,            .arg = DSL_ARG_NUMBER(1000)},
+    /* 44 */ {DSL_SRC(Port, standardsSupportedBits), DSL_DST(Rec, StandardsSupported), .converter = standardsSupported,      .arg = kNoArg},
+    /* 45 */ DSL_NO_SOURCE_ROW(Rec, reserved853),
+    /* 46 */ DSL_NO_SOURCE_ROW(Rec, reserved862),
+    /* 47 */ DSL_NO_SOURCE_ROW(Rec, reserved871),
+    /* 48 */ DSL_NO_SOURCE_ROW(Rec, reserved880[0]),
+    /* 49 */ DSL_NO_SOURCE_ROW(Rec, reserved880[1]),
+    /* 50 */ DSL_NO_SOURCE_ROW(Rec, reserved880[2]),
+    /* 51 */ DSL_NO_SOURCE_ROW(Rec, reserved892),
+    /* 52 */ DSL_NO_SOURCE_ROW(Rec, reserved1149),
+    /* 53 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[0]),
+    /* 54 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[1]),
+    /* 55 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[2]),
+    /* 56 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[3]),
+    /* 57 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[4]),
+    /* 58 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[5]),
+    /* 59 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[6]),
+    /* 60 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[7]),
+    /* 61 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[8]),
+    /* 62 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[9]),
+    /* 63 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[10]),
+    /* 64 */ DSL_NO_SOURCE_ROW(Rec, reserved1408[11]),
+    /* 65 */ DSL_NO_SOURCE_ROW(Rec, reserved1456),
+    /* 66 */ DSL_NO_SOURCE_ROW(Rec, reserved1713),
+    /* 67 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[0]),
+    /* 68 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[1]),
+    /* 69 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[2]),
+    /* 70 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[3]),
+    /* 71 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[4]),
+    /* 72 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[5]),
+    /* 73 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[6]),
+    /* 74 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[7]),
+    /* 75 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[8]),
+    /* 76 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[9]),
+    /* 77 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[10]),
+    /* 78 */ {DSL_SRC(Port, value5436),              DSL_DST(Rec, Value5436),          .converter = NumberToUInt,            .arg = kNoArg},
+    /* 79 */ {DSL_SRC(Port, dslMgrStartStamp),       DSL_DST(Rec, DslMgrUptime),       .converter = getDslMgrUptime,         .arg = kNoArg},
+    /* 80 */ {DSL_SRC(Port, value5368),              DSL_DST(Rec, Value5368),          .converter = NumberToUInt,            .arg = kNoArg},
 };
 
 // ---- what a reviewer would check ---------------------------------------------
@@ -202,13 +222,6 @@ static_assert(window_fits(12, ATUCCountryConvData));
 static_assert(window_fits(35, ATUCRevisionConvData));
 static_assert(window_fits(36, ATUCVersionConvData));
 static_assert(window_fits(37, ATUCSerialConvData));
-
-// The standard-used row reads the index from its own 4-byte cell, and the
-// standards-supported row reads the whole 8-byte bit map.
-static_assert(sDslRemoteMgmtTR69DataMap[1].srcOffset == 0 &&
-              sDslRemoteMgmtTR69DataMap[1].srcSize == 4);
-static_assert(sDslRemoteMgmtTR69DataMap[44].srcOffset == DSL_SHM_OFF_STANDARDS_SUPPORTED &&
-              sDslRemoteMgmtTR69DataMap[44].srcSize == 8);
 
 // The profile text of value 0 fills CurrentProfile without a terminator; the
 // pad byte after the field is what ends it.

@@ -8,10 +8,19 @@
 
 #include "dslremotemgmt.h"
 
+// Names with the "dsl_renmote_mgmt_" prefix are spelt as the interface
+// spells them; the spelling is part of the names, not a slip to correct.
+
+// The standard-used row's source: the converter's own index cell.
+#define DSL_STANDARD_USED_CELL .srcOffset = 0, .srcSize = sizeof(uint32_t)
+
 extern "C" {
 
 // The text of the standard the line trained in, from the trained mode, the
-// annex bits and the G.vector bytes; looked up in the row's string map.
+// annex bits and the G.vector bytes; looked up in the row's string map. The
+// converter reads the port block itself and hands the standard's index to
+// NumberToStringWithMap in a 4-byte cell of its own, which its row's source
+// (DSL_STANDARD_USED_CELL) describes.
 int dsl_renmote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
                                                  const uint8_t *src, uint8_t *dst);
 // Comma-separated list of the standards marked in the 8-byte bit map at the

@@ -13,8 +13,19 @@
 #define DSL_DST(Record, field) \
     .dstOffset = offsetof(Record, field), .dstSize = sizeof(Record::field)
 
+// A row's source from the type it is read from: DslShmPortData for a field
+// of the port block, DslIntervalStats for a field of each hourly record.
+#define DSL_SRC(Record, field) \
+    .srcOffset = offsetof(Record, field), .srcSize = sizeof(Record::field)
+#define DSL_NO_SRC .srcOffset = 0, .srcSize = 0
+
 #define DSL_ARG_NUMBER(n) {.number = (n)}
 #define DSL_ARG_TABLE(t) {.table = &(t)}
+
+// A row for a field that has no source: no converter and no argument, so the
+// field keeps the zero that the getter wrote.
+#define DSL_NO_SOURCE_ROW(Record, field) \
+    {DSL_NO_SRC, DSL_DST(Record, field), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)}
 
 namespace dslrm {
 

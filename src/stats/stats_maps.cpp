@@ -9,6 +9,8 @@
 
 namespace {
 
+using Port = DslShmPortData;
+
 // No row of these maps takes an argument.
 constexpr DslRemoteMgmtArg kNoArg = DSL_ARG_NUMBER(0);
 
@@ -21,77 +23,74 @@ constexpr DslRemoteMgmtConverter CD16 = dsl_remote_mgmt_tr69_U16stats_calc_curre
 // block. The two 8-byte sources are 64-bit counters of which the low half is
 // reported.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapTotalArray[] = {
-    {.srcOffset = 27856, .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat0),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27780, .srcSize = 4, DSL_DST(DslTr69StatsRecord, crc_us), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27776, .srcSize = 4, DSL_DST(DslTr69StatsRecord, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27772, .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat3),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27768, .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat4),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 0,     .srcSize = 0, DSL_DST(DslTr69StatsRecord, stat5),  .converter = nullptr,      .arg = kNoArg},
-    {.srcOffset = 27852, .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat6),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27848, .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat7),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27788, .srcSize = 4, DSL_DST(DslTr69StatsRecord, es_us),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27796, .srcSize = 4, DSL_DST(DslTr69StatsRecord, ses_us), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27784, .srcSize = 4, DSL_DST(DslTr69StatsRecord, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27792, .srcSize = 4, DSL_DST(DslTr69StatsRecord, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27872, .srcSize = 8, DSL_DST(DslTr69StatsRecord, stat12), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27864, .srcSize = 8, DSL_DST(DslTr69StatsRecord, stat13), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27760, .srcSize = 2, DSL_DST(DslTr69StatsRecord, resync), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 0,     .srcSize = 0, DSL_DST(DslTr69StatsRecord, stat15), .converter = nullptr,      .arg = kNoArg},
-    {.srcOffset = 0,     .srcSize = 0, DSL_DST(DslTr69StatsRecord, stat16), .converter = nullptr,      .arg = kNoArg},
+    {DSL_SRC(Port, totalStat0),     DSL_DST(DslTr69StatsRecord, stat0),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalCrcUs),     DSL_DST(DslTr69StatsRecord, crc_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalCrcDs),     DSL_DST(DslTr69StatsRecord, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat3),     DSL_DST(DslTr69StatsRecord, stat3),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat4),     DSL_DST(DslTr69StatsRecord, stat4),  .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat5),
+    {DSL_SRC(Port, totalStat6),     DSL_DST(DslTr69StatsRecord, stat6),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat7),     DSL_DST(DslTr69StatsRecord, stat7),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalEsUs),      DSL_DST(DslTr69StatsRecord, es_us),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalSesUs),     DSL_DST(DslTr69StatsRecord, ses_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalEsDs),      DSL_DST(DslTr69StatsRecord, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalSesDs),     DSL_DST(DslTr69StatsRecord, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat12),    DSL_DST(DslTr69StatsRecord, stat12), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat13),    DSL_DST(DslTr69StatsRecord, stat13), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, resync),         DSL_DST(DslTr69StatsRecord, resync), .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat15),
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat16),
 };
-
-// A current-day row's source: a field of the hourly record, by name.
-#define DSL_INTERVAL_SRC(field) \
-    .srcOffset = offsetof(DslIntervalStats, field), .srcSize = sizeof(DslIntervalStats::field)
-#define DSL_NO_SRC .srcOffset = 0, .srcSize = 0
 
 // Sums over the current day's hours so far. Sources are field offsets inside
 // DslIntervalStats; the converters find the current day slot themselves.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapCurrentDayArray[] = {
-    {DSL_INTERVAL_SRC(stat0),  DSL_DST(DslTr69StatsRecord, stat0),  .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(crc_us), DSL_DST(DslTr69StatsRecord, crc_us), .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(crc_ds), DSL_DST(DslTr69StatsRecord, crc_ds), .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(stat3),  DSL_DST(DslTr69StatsRecord, stat3),  .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(stat4),  DSL_DST(DslTr69StatsRecord, stat4),  .converter = CD32,    .arg = kNoArg},
-    {DSL_NO_SRC,               DSL_DST(DslTr69StatsRecord, stat5),  .converter = nullptr, .arg = kNoArg},
-    {DSL_INTERVAL_SRC(stat6),  DSL_DST(DslTr69StatsRecord, stat6),  .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(stat7),  DSL_DST(DslTr69StatsRecord, stat7),  .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(es_us),  DSL_DST(DslTr69StatsRecord, es_us),  .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(ses_us), DSL_DST(DslTr69StatsRecord, ses_us), .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(es_ds),  DSL_DST(DslTr69StatsRecord, es_ds),  .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(ses_ds), DSL_DST(DslTr69StatsRecord, ses_ds), .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(stat12), DSL_DST(DslTr69StatsRecord, stat12), .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(stat13), DSL_DST(DslTr69StatsRecord, stat13), .converter = CD32,    .arg = kNoArg},
-    {DSL_INTERVAL_SRC(resync), DSL_DST(DslTr69StatsRecord, resync), .converter = CD16,    .arg = kNoArg},
-    {DSL_NO_SRC,               DSL_DST(DslTr69StatsRecord, stat15), .converter = nullptr, .arg = kNoArg},
-    {DSL_NO_SRC,               DSL_DST(DslTr69StatsRecord, stat16), .converter = nullptr, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat0),  DSL_DST(DslTr69StatsRecord, stat0),  .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, crc_us), DSL_DST(DslTr69StatsRecord, crc_us), .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, crc_ds), DSL_DST(DslTr69StatsRecord, crc_ds), .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat3),  DSL_DST(DslTr69StatsRecord, stat3),  .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat4),  DSL_DST(DslTr69StatsRecord, stat4),  .converter = CD32, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat5),
+    {DSL_SRC(DslIntervalStats, stat6),  DSL_DST(DslTr69StatsRecord, stat6),  .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat7),  DSL_DST(DslTr69StatsRecord, stat7),  .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, es_us),  DSL_DST(DslTr69StatsRecord, es_us),  .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, ses_us), DSL_DST(DslTr69StatsRecord, ses_us), .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, es_ds),  DSL_DST(DslTr69StatsRecord, es_ds),  .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, ses_ds), DSL_DST(DslTr69StatsRecord, ses_ds), .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat12), DSL_DST(DslTr69StatsRecord, stat12), .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat13), DSL_DST(DslTr69StatsRecord, stat13), .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, resync), DSL_DST(DslTr69StatsRecord, resync), .converter = CD16, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat15),
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat16),
 };
 
 // Counters of the current showtime; the resync count is the totals' one.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapShowtimeArray[] = {
-    {.srcOffset = 104,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat0),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 116,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, crc_us), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 120,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 124,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat3),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 128,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat4),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 0,     .srcSize = 0, DSL_DST(DslTr69StatsRecord, stat5),  .converter = nullptr,      .arg = kNoArg},
-    {.srcOffset = 148,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat6),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 152,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat7),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 5380,  .srcSize = 4, DSL_DST(DslTr69StatsRecord, es_us),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 5372,  .srcSize = 4, DSL_DST(DslTr69StatsRecord, ses_us), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 5384,  .srcSize = 4, DSL_DST(DslTr69StatsRecord, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 5376,  .srcSize = 4, DSL_DST(DslTr69StatsRecord, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 156,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat12), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 164,   .srcSize = 4, DSL_DST(DslTr69StatsRecord, stat13), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 27760, .srcSize = 2, DSL_DST(DslTr69StatsRecord, resync), .converter = NumberToUInt, .arg = kNoArg},
-    {.srcOffset = 0,     .srcSize = 0, DSL_DST(DslTr69StatsRecord, stat15), .converter = nullptr,      .arg = kNoArg},
-    {.srcOffset = 0,     .srcSize = 0, DSL_DST(DslTr69StatsRecord, stat16), .converter = nullptr,      .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat0),  DSL_DST(DslTr69StatsRecord, stat0),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeCrcUs),  DSL_DST(DslTr69StatsRecord, crc_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeCrcDs),  DSL_DST(DslTr69StatsRecord, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat3),  DSL_DST(DslTr69StatsRecord, stat3),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat4),  DSL_DST(DslTr69StatsRecord, stat4),  .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat5),
+    {DSL_SRC(Port, showtimeStat6),  DSL_DST(DslTr69StatsRecord, stat6),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat7),  DSL_DST(DslTr69StatsRecord, stat7),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeEsUs),   DSL_DST(DslTr69StatsRecord, es_us),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeSesUs),  DSL_DST(DslTr69StatsRecord, ses_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeEsDs),   DSL_DST(DslTr69StatsRecord, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeSesDs),  DSL_DST(DslTr69StatsRecord, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat12), DSL_DST(DslTr69StatsRecord, stat12), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat13), DSL_DST(DslTr69StatsRecord, stat13), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, resync),         DSL_DST(DslTr69StatsRecord, resync), .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat15),
+    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat16),
 };
 
 // One row whose converter aggregates the whole history and fills the whole
-// record; its source and destination fields are not read.
+// record. Its documented source and destination (the showtime crc_us counter
+// and slot) are part of the row the accessor returns; the converter reads
+// neither.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapWeekArray[] = {
-    {.srcOffset = 116, .srcSize = 4, DSL_DST(DslTr69StatsRecord, crc_us), .converter = dsl_remote_mgmt_tr69_stats_per_week, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeCrcUs), DSL_DST(DslTr69StatsRecord, crc_us), .converter = dsl_remote_mgmt_tr69_stats_per_week, .arg = kNoArg},
 };
 
 static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapTotalArray) == 17);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using Port = DslShmPortData;
+
 // No row of these maps takes an argument.
 constexpr DslRemoteMgmtArg kNoArg = DSL_ARG_NUMBER(0);
 
@@ -15,29 +17,30 @@ constexpr DslRemoteMgmtConverter NumberToUInt = dsl_remote_mgmt_utils_NumberToUI
 constexpr DslRemoteMgmtConverter U16ArrayToString = dsl_remote_mgmt_utils_U16ArrayToString;
 constexpr DslRemoteMgmtConverter U8ArrayToString = dsl_remote_mgmt_utils_U8ArrayToString;
 
-// SNRpsus has no row at all; the getter's clear leaves it empty.
+// SNRpsus has no row at all; the getter's clear leaves it empty. The HLOGpsus
+// row has no source but a source size of 1, as the table gives it.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69TestParamsDataMapArray[] = {
-    {.srcOffset = 3366, .srcSize = 1024, DSL_DST(DslTr69TestParamsRecord, HLOGpsds), .converter = U16ArrayToString, .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 1,    DSL_DST(DslTr69TestParamsRecord, HLOGpsus), .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 3360, .srcSize = 2,    DSL_DST(DslTr69TestParamsRecord, HLOGMTds), .converter = NumberToUInt,     .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, HLOGMTus), .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 4396, .srcSize = 512,  DSL_DST(DslTr69TestParamsRecord, QLNpsds),  .converter = U8ArrayToString,  .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, QLNpsus),  .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 4390, .srcSize = 2,    DSL_DST(DslTr69TestParamsRecord, QLNMTds),  .converter = NumberToUInt,     .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, QLNMTus),  .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 2848, .srcSize = 512,  DSL_DST(DslTr69TestParamsRecord, SNRpsds),  .converter = U8ArrayToString,  .arg = kNoArg},
-    {.srcOffset = 2844, .srcSize = 2,    DSL_DST(DslTr69TestParamsRecord, SNRMTds),  .converter = NumberToUInt,     .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, SNRMTus),  .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 54,   .srcSize = 10,   DSL_DST(DslTr69TestParamsRecord, LATNds),   .converter = U16ArrayToString, .arg = kNoArg},
-    {.srcOffset = 78,   .srcSize = 10,   DSL_DST(DslTr69TestParamsRecord, LATNus),   .converter = U16ArrayToString, .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, SATNds),   .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, SATNus),   .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 3362, .srcSize = 1,    DSL_DST(DslTr69TestParamsRecord, HLOGGds),  .converter = NumberToUInt,     .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, HLOGGus),  .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 4392, .srcSize = 1,    DSL_DST(DslTr69TestParamsRecord, QLNGds),   .converter = NumberToUInt,     .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, QLNGus),   .converter = nullptr,          .arg = kNoArg},
-    {.srcOffset = 2846, .srcSize = 2,    DSL_DST(DslTr69TestParamsRecord, SNRGds),   .converter = NumberToUInt,     .arg = kNoArg},
-    {.srcOffset = 0,    .srcSize = 0,    DSL_DST(DslTr69TestParamsRecord, SNRGus),   .converter = nullptr,          .arg = kNoArg},
+    {DSL_SRC(Port, hlogPerGroup),  DSL_DST(DslTr69TestParamsRecord, HLOGpsds), .converter = U16ArrayToString, .arg = kNoArg},
+    {.srcOffset = 0, .srcSize = 1, DSL_DST(DslTr69TestParamsRecord, HLOGpsus), .converter = nullptr,          .arg = kNoArg},
+    {DSL_SRC(Port, hlogMeasTime),  DSL_DST(DslTr69TestParamsRecord, HLOGMTds), .converter = NumberToUInt,     .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, HLOGMTus),
+    {DSL_SRC(Port, qlnPerGroup),   DSL_DST(DslTr69TestParamsRecord, QLNpsds),  .converter = U8ArrayToString,  .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, QLNpsus),
+    {DSL_SRC(Port, qlnMeasTime),   DSL_DST(DslTr69TestParamsRecord, QLNMTds),  .converter = NumberToUInt,     .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, QLNMTus),
+    {DSL_SRC(Port, snrPerGroup),   DSL_DST(DslTr69TestParamsRecord, SNRpsds),  .converter = U8ArrayToString,  .arg = kNoArg},
+    {DSL_SRC(Port, snrMeasTime),   DSL_DST(DslTr69TestParamsRecord, SNRMTds),  .converter = NumberToUInt,     .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, SNRMTus),
+    {DSL_SRC(Port, latnDs),        DSL_DST(DslTr69TestParamsRecord, LATNds),   .converter = U16ArrayToString, .arg = kNoArg},
+    {DSL_SRC(Port, latnUs),        DSL_DST(DslTr69TestParamsRecord, LATNus),   .converter = U16ArrayToString, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, SATNds),
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, SATNus),
+    {DSL_SRC(Port, hlogGroupSize), DSL_DST(DslTr69TestParamsRecord, HLOGGds),  .converter = NumberToUInt,     .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, HLOGGus),
+    {DSL_SRC(Port, qlnGroupSize),  DSL_DST(DslTr69TestParamsRecord, QLNGds),   .converter = NumberToUInt,     .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, QLNGus),
+    {DSL_SRC(Port, snrGroupSize),  DSL_DST(DslTr69TestParamsRecord, SNRGds),   .converter = NumberToUInt,     .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(DslTr69TestParamsRecord, SNRGus),
 };
 
 static_assert(dslrm::row_count(sDslRemoteMgmtTR69TestParamsDataMapArray) == 21);
