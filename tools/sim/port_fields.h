@@ -10,58 +10,61 @@
 
 namespace linesim::field {
 
-constexpr uint32_t kTrainedMode = DSL_SHM_OFF_TRAINED_MODE;  // u8
-constexpr uint32_t kAnnexFlags = DSL_SHM_OFF_ANNEX_FLAGS;    // u8
-constexpr uint32_t kDsRate = 8;            // u32, kbit/s
-constexpr uint32_t kUsRate = 12;           // u32, kbit/s
-constexpr uint32_t kDsAttainable = 16;     // u32, kbit/s
-constexpr uint32_t kUsAttainable = 20;     // u32, kbit/s
-constexpr uint32_t kDataPath = 33;         // u8: 0 fast, 1 interleaved, 2 none
-constexpr uint32_t kDsAttenuation = 52;    // u16, dB
-constexpr uint32_t kDsLatn = 54;           // 5 x u16, 0.1 dB per band
-constexpr uint32_t kDsMargin = 64;         // u16, dB
-constexpr uint32_t kUsAttenuation = 76;    // u16, dB
-constexpr uint32_t kUsLatn = 78;           // 5 x u16, 0.1 dB per band
-constexpr uint32_t kUsMargin = 88;         // u16, dB
-constexpr uint32_t kOtherCounter = 172;    // u32
-constexpr uint32_t kDsPower = 176;         // s32, 0.1 dBm
-constexpr uint32_t kUsPower = 180;         // s32, 0.1 dBm
-constexpr uint32_t kSnrMeasTime = 2844;    // u16, symbols
-constexpr uint32_t kSnrGroup = 2846;       // u16, sub-carriers per group
-constexpr uint32_t kSnr = 2848;            // 512 x u8
-constexpr uint32_t kHlogMeasTime = 3360;   // u16
-constexpr uint32_t kHlogGroup = 3362;      // u8
-constexpr uint32_t kHlog = 3366;           // 512 x u16
-constexpr uint32_t kQlnMeasTime = 4390;    // u16
-constexpr uint32_t kQlnGroup = 4392;       // u8
-constexpr uint32_t kQln = 4396;            // 512 x u8
-constexpr uint32_t kDslamVendorId = DSL_SHM_OFF_DSLAM_VENDOR_ID;      // u32
-constexpr uint32_t kDslamVersion = DSL_SHM_OFF_DSLAM_VERSION_INFO;    // 16 bytes of text
-constexpr uint32_t kDsActualInp = 4940;    // u32, 0.1 symbols
-constexpr uint32_t kDsSraEnabled = 5044;   // u32, boolean
-constexpr uint32_t kUsSraEnabled = 5048;   // u32, boolean
-constexpr uint32_t kFarEndId = DSL_SHM_OFF_ATUC_VENDOR_ID;  // 8 bytes, G.994.1 vendor ID
-constexpr uint32_t kFarEndVersion = 5252;  // 16 bytes
-constexpr uint32_t kFarEndSerial = 5268;   // 32 bytes
-constexpr uint32_t kFarEndText = 5304;     // 64 bytes of text
-constexpr uint32_t kUsActualDelay = 5368;  // u32, ms
-constexpr uint32_t kDsTonesUsed = 5436;    // u16
-constexpr uint32_t kVdslProfile = 5469;    // u8: index of the profile texts
-constexpr uint32_t kGvectorDs = DSL_SHM_OFF_GVECT_TYPE_A;  // u8: 2 fully vectored
-constexpr uint32_t kGvectorUs = DSL_SHM_OFF_GVECT_TYPE_B;  // u8
-constexpr uint32_t kRtxUs = 5496;          // u8: retransmission state
-constexpr uint32_t kRtxDs = 5520;          // u8
-constexpr uint32_t kLastUpdateMs = DSL_SHM_OFF_LAST_UPDATE_MS;
-constexpr uint32_t kTotalStartState = DSL_SHM_OFF_TOTAL_START_STATE;
-constexpr uint32_t kTotalStartStamp = DSL_SHM_OFF_TOTAL_START_STAMP;
-constexpr uint32_t kMgrStartStamp = DSL_SHM_OFF_DSLMGR_START_STAMP;
-constexpr uint32_t kHourIndex = DSL_SHM_OFF_HOUR_INDEX;    // u16
-constexpr uint32_t kDayIndex = DSL_SHM_OFF_DAY_INDEX;      // u16
-constexpr uint32_t kHistory = DSL_SHM_OFF_HISTORY;
-constexpr uint32_t kStandardsSupported = DSL_SHM_OFF_STANDARDS_SUPPORTED;  // 8 bytes, XTSE
+// Offsets from the port block's layout, by the layout's field names.
+using Port = DslShmPortData;
 
-constexpr unsigned kGroups = 512;     // reported sub-carrier groups
-constexpr unsigned kBands = 5;        // reported attenuation bands
+constexpr uint32_t kTrainedMode = offsetof(Port, trainedMode);                // u8
+constexpr uint32_t kAnnexFlags = offsetof(Port, annexFlags);                  // u8
+constexpr uint32_t kDsRate = offsetof(Port, value8);                          // u32, kbit/s
+constexpr uint32_t kUsRate = offsetof(Port, value12);                         // u32, kbit/s
+constexpr uint32_t kDsAttainable = offsetof(Port, value16);                   // u32, kbit/s
+constexpr uint32_t kUsAttainable = offsetof(Port, value20);                   // u32, kbit/s
+constexpr uint32_t kDataPath = offsetof(Port, dataPath);                      // u8: 0 fast, 1 interleaved, 2 none
+constexpr uint32_t kDsAttenuation = offsetof(Port, value52);                  // u16, dB
+constexpr uint32_t kDsLatn = offsetof(Port, latnDs);                          // 5 x u16, 0.1 dB per band
+constexpr uint32_t kDsMargin = offsetof(Port, value64);                       // u16, dB
+constexpr uint32_t kUsAttenuation = offsetof(Port, value76);                  // u16, dB
+constexpr uint32_t kUsLatn = offsetof(Port, latnUs);                          // 5 x u16, 0.1 dB per band
+constexpr uint32_t kUsMargin = offsetof(Port, value88);                       // u16, dB
+constexpr uint32_t kOtherCounter = offsetof(Port, value172);                  // u32
+constexpr uint32_t kDsPower = offsetof(Port, value176);                       // s32, 0.1 dBm
+constexpr uint32_t kUsPower = offsetof(Port, value180);                       // s32, 0.1 dBm
+constexpr uint32_t kSnrMeasTime = offsetof(Port, snrMeasTime);                // u16, symbols
+constexpr uint32_t kSnrGroup = offsetof(Port, snrGroupSize);                  // u16, sub-carriers per group
+constexpr uint32_t kSnr = offsetof(Port, snrPerGroup);                        // 512 x u8
+constexpr uint32_t kHlogMeasTime = offsetof(Port, hlogMeasTime);              // u16
+constexpr uint32_t kHlogGroup = offsetof(Port, hlogGroupSize);                // u8
+constexpr uint32_t kHlog = offsetof(Port, hlogPerGroup);                      // 512 x u16
+constexpr uint32_t kQlnMeasTime = offsetof(Port, qlnMeasTime);                // u16
+constexpr uint32_t kQlnGroup = offsetof(Port, qlnGroupSize);                  // u8
+constexpr uint32_t kQln = offsetof(Port, qlnPerGroup);                        // 512 x u8
+constexpr uint32_t kDslamVendorId = offsetof(Port, dslamVendorId);            // u32
+constexpr uint32_t kDslamVersion = offsetof(Port, dslamVersionInfo);          // 16 bytes of text
+constexpr uint32_t kDsActualInp = offsetof(Port, value4940);                  // u32, 0.1 symbols
+constexpr uint32_t kDsSraEnabled = offsetof(Port, sra5044);                   // u32, boolean
+constexpr uint32_t kUsSraEnabled = offsetof(Port, sra5048);                   // u32, boolean
+constexpr uint32_t kFarEndId = offsetof(Port, atucVendorId);                  // 8 bytes, G.994.1 vendor ID
+constexpr uint32_t kFarEndVersion = offsetof(Port, atucVersion);              // 16 bytes
+constexpr uint32_t kFarEndSerial = offsetof(Port, atucSerial);                // 32 bytes
+constexpr uint32_t kFarEndText = offsetof(Port, text5304);                    // 64 bytes of text
+constexpr uint32_t kUsActualDelay = offsetof(Port, value5368);                // u32, ms
+constexpr uint32_t kDsTonesUsed = offsetof(Port, value5436);                  // u16
+constexpr uint32_t kVdslProfile = offsetof(Port, currentProfile);             // u8: index of the profile texts
+constexpr uint32_t kGvectorDs = offsetof(Port, gvectTypeA);                   // u8: 2 fully vectored
+constexpr uint32_t kGvectorUs = offsetof(Port, gvectTypeB);                   // u8
+constexpr uint32_t kRtxUs = offsetof(Port, rtxType5496);                      // u8: retransmission state
+constexpr uint32_t kRtxDs = offsetof(Port, rtxType5520);                      // u8
+constexpr uint32_t kLastUpdateMs = offsetof(Port, lastUpdateMs);
+constexpr uint32_t kTotalStartState = offsetof(Port, totalStartState);
+constexpr uint32_t kTotalStartStamp = offsetof(Port, totalStartStamp);
+constexpr uint32_t kMgrStartStamp = offsetof(Port, dslMgrStartStamp);
+constexpr uint32_t kHourIndex = offsetof(Port, hourIndex);                    // u16
+constexpr uint32_t kDayIndex = offsetof(Port, dayIndex);                      // u16
+constexpr uint32_t kHistory = offsetof(Port, history);
+constexpr uint32_t kStandardsSupported = offsetof(Port, standardsSupportedBits);  // 8 bytes, XTSE
+
+constexpr unsigned kGroups = sizeof(Port::snrPerGroup);  // reported sub-carrier groups
+constexpr unsigned kBands = sizeof(Port::latnDs) / 2;    // reported attenuation bands
 
 }  // namespace linesim::field
 
@@ -98,23 +101,31 @@ struct CounterPlace {
     uint32_t showtime;  // 0: none
 };
 
+// A counter's totals and showtime fields, by name.
+#define LINESIM_COUNTER(totalField, showtimeField)                                    \
+    {.total = offsetof(field::Port, totalField), .total_size = sizeof(field::Port::totalField), \
+     .showtime = offsetof(field::Port, showtimeField)}
+
 inline constexpr CounterPlace kCounterPlaces[kSlotCount] = {
-    {.total = 27856, .total_size = 4, .showtime = 104},
-    {.total = 27780, .total_size = 4, .showtime = 116},
-    {.total = 27776, .total_size = 4, .showtime = 120},
-    {.total = 27772, .total_size = 4, .showtime = 124},
-    {.total = 27768, .total_size = 4, .showtime = 128},
+    LINESIM_COUNTER(totalStat0, showtimeStat0),
+    LINESIM_COUNTER(totalCrcUs, showtimeCrcUs),
+    LINESIM_COUNTER(totalCrcDs, showtimeCrcDs),
+    LINESIM_COUNTER(totalStat3, showtimeStat3),
+    LINESIM_COUNTER(totalStat4, showtimeStat4),
     {.total = 0, .total_size = 0, .showtime = 0},
-    {.total = 27852, .total_size = 4, .showtime = 148},
-    {.total = 27848, .total_size = 4, .showtime = 152},
-    {.total = 27788, .total_size = 4, .showtime = 5380},
-    {.total = 27796, .total_size = 4, .showtime = 5372},
-    {.total = 27784, .total_size = 4, .showtime = 5384},
-    {.total = 27792, .total_size = 4, .showtime = 5376},
-    {.total = 27872, .total_size = 8, .showtime = 156},
-    {.total = 27864, .total_size = 8, .showtime = 164},
-    {.total = 27760, .total_size = 2, .showtime = 0},
+    LINESIM_COUNTER(totalStat6, showtimeStat6),
+    LINESIM_COUNTER(totalStat7, showtimeStat7),
+    LINESIM_COUNTER(totalEsUs, showtimeEsUs),
+    LINESIM_COUNTER(totalSesUs, showtimeSesUs),
+    LINESIM_COUNTER(totalEsDs, showtimeEsDs),
+    LINESIM_COUNTER(totalSesDs, showtimeSesDs),
+    LINESIM_COUNTER(totalStat12, showtimeStat12),
+    LINESIM_COUNTER(totalStat13, showtimeStat13),
+    // One counter for totals and showtime: no showtime field of its own.
+    {.total = offsetof(field::Port, resync), .total_size = sizeof(field::Port::resync), .showtime = 0},
 };
+
+#undef LINESIM_COUNTER
 
 }  // namespace linesim
 
