@@ -11,6 +11,7 @@
 namespace {
 
 using fuzz::load;
+using Port = DslShmPortData;
 using Rec = DslTr69ConfigRecord;
 
 struct Span {
@@ -65,20 +66,21 @@ void check_values(const Rec &r, const uint8_t *block, const fuzz::Settings &st) 
     FUZZ_EXPECT(fuzz::hex_of(id, 2) == r.ATUCCountry, "ATUCCountry %s", r.ATUCCountry);
     FUZZ_EXPECT(fuzz::hex_of(id + 2, 4) == r.ATUCVendor, "ATUCVendor %s", r.ATUCVendor);
     FUZZ_EXPECT(fuzz::hex_of(id + 6, 2) == r.ATUCRevision, "ATUCRevision %s", r.ATUCRevision);
-    FUZZ_EXPECT(fuzz::hex_of(block + 5252, 16) == r.ATUCVersion, "ATUCVersion %s", r.ATUCVersion);
-    FUZZ_EXPECT(fuzz::hex_of(block + 5268, 32) == r.ATUCSerial, "ATUCSerial %s", r.ATUCSerial);
+    FUZZ_EXPECT(fuzz::hex_of(block + offsetof(Port, atucVersion), 16) == r.ATUCVersion, "ATUCVersion %s", r.ATUCVersion);
+    FUZZ_EXPECT(fuzz::hex_of(block + offsetof(Port, atucSerial), 32) == r.ATUCSerial, "ATUCSerial %s", r.ATUCSerial);
 
     // The port's text, at most 64 characters, followed by zeros.
+    const uint8_t *portText = block + offsetof(Port, text5304);
     char text[sizeof r.Text5304] = {};
-    std::memcpy(text, block + 5304, strnlen(reinterpret_cast<const char *>(block + 5304), 64));
+    std::memcpy(text, portText, strnlen(reinterpret_cast<const char *>(portText), 64));
     FUZZ_EXPECT(std::memcmp(text, r.Text5304, sizeof text) == 0, "Text5304 differs");
 
-    FUZZ_EXPECT(r.Value16 == load<uint32_t>(block + 16), "Value16");
-    FUZZ_EXPECT(r.Value88x10 == static_cast<int32_t>(load<uint16_t>(block + 88) * 10u), "Value88x10");
-    FUZZ_EXPECT(r.Value8x1000 == load<uint32_t>(block + 8) * 1000u, "Value8x1000");
-    FUZZ_EXPECT(r.Value176Plus500 == static_cast<int32_t>(load<uint32_t>(block + 176) + 500u),
+    FUZZ_EXPECT(r.Value16 == load<uint32_t>(block + offsetof(Port, value16)), "Value16");
+    FUZZ_EXPECT(r.Value88x10 == static_cast<int32_t>(load<uint16_t>(block + offsetof(Port, value88)) * 10u), "Value88x10");
+    FUZZ_EXPECT(r.Value8x1000 == load<uint32_t>(block + offsetof(Port, value8)) * 1000u, "Value8x1000");
+    FUZZ_EXPECT(r.Value176Plus500 == static_cast<int32_t>(load<uint32_t>(block + offsetof(Port, value176)) + 500u),
                 "Value176Plus500");
-    FUZZ_EXPECT(r.Value5436 == load<uint16_t>(block + 5436), "Value5436");
+    FUZZ_EXPECT(r.Value5436 == load<uint16_t>(block + offsetof(Port, value5436)), "Value5436");
 
     const bool running = load<uint32_t>(block + DSL_SHM_OFF_TOTAL_START_STATE) == 1;
     const uint32_t total = st.nowSecs - load<uint32_t>(block + DSL_SHM_OFF_TOTAL_START_STAMP);

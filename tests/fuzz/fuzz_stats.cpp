@@ -26,25 +26,33 @@ struct SlotSources {
     Source hourly;
 };
 
+// A counter of the port block, and a field of the hourly record, by name.
+#define PORT(field) Source{offsetof(DslShmPortData, field), sizeof(DslShmPortData::field)}
+#define HOURLY(field) Source{offsetof(DslIntervalStats, field), sizeof(DslIntervalStats::field)}
+constexpr Source kNone = {0, 0};
+
 constexpr SlotSources kSlotSources[kSlots] = {
-    {{27856, 4}, {104, 4},  {offsetof(DslIntervalStats, stat0), 4}},
-    {{27780, 4}, {116, 4},  {offsetof(DslIntervalStats, crc_us), 4}},
-    {{27776, 4}, {120, 4},  {offsetof(DslIntervalStats, crc_ds), 4}},
-    {{27772, 4}, {124, 4},  {offsetof(DslIntervalStats, stat3), 4}},
-    {{27768, 4}, {128, 4},  {offsetof(DslIntervalStats, stat4), 4}},
-    {{0, 0},     {0, 0},    {0, 0}},
-    {{27852, 4}, {148, 4},  {offsetof(DslIntervalStats, stat6), 4}},
-    {{27848, 4}, {152, 4},  {offsetof(DslIntervalStats, stat7), 4}},
-    {{27788, 4}, {5380, 4}, {offsetof(DslIntervalStats, es_us), 4}},
-    {{27796, 4}, {5372, 4}, {offsetof(DslIntervalStats, ses_us), 4}},
-    {{27784, 4}, {5384, 4}, {offsetof(DslIntervalStats, es_ds), 4}},
-    {{27792, 4}, {5376, 4}, {offsetof(DslIntervalStats, ses_ds), 4}},
-    {{27872, 8}, {156, 4},  {offsetof(DslIntervalStats, stat12), 4}},
-    {{27864, 8}, {164, 4},  {offsetof(DslIntervalStats, stat13), 4}},
-    {{27760, 2}, {27760, 2}, {offsetof(DslIntervalStats, resync), 2}},
-    {{0, 0},     {0, 0},    {0, 0}},
-    {{0, 0},     {0, 0},    {0, 0}},
+    {PORT(totalStat0),  PORT(showtimeStat0),  HOURLY(stat0)},
+    {PORT(totalCrcUs),  PORT(showtimeCrcUs),  HOURLY(crc_us)},
+    {PORT(totalCrcDs),  PORT(showtimeCrcDs),  HOURLY(crc_ds)},
+    {PORT(totalStat3),  PORT(showtimeStat3),  HOURLY(stat3)},
+    {PORT(totalStat4),  PORT(showtimeStat4),  HOURLY(stat4)},
+    {kNone,             kNone,                kNone},
+    {PORT(totalStat6),  PORT(showtimeStat6),  HOURLY(stat6)},
+    {PORT(totalStat7),  PORT(showtimeStat7),  HOURLY(stat7)},
+    {PORT(totalEsUs),   PORT(showtimeEsUs),   HOURLY(es_us)},
+    {PORT(totalSesUs),  PORT(showtimeSesUs),  HOURLY(ses_us)},
+    {PORT(totalEsDs),   PORT(showtimeEsDs),   HOURLY(es_ds)},
+    {PORT(totalSesDs),  PORT(showtimeSesDs),  HOURLY(ses_ds)},
+    {PORT(totalStat12), PORT(showtimeStat12), HOURLY(stat12)},
+    {PORT(totalStat13), PORT(showtimeStat13), HOURLY(stat13)},
+    {PORT(resync),      PORT(resync),         HOURLY(resync)},
+    {kNone,             kNone,                kNone},
+    {kNone,             kNone,                kNone},
 };
+
+#undef PORT
+#undef HOURLY
 
 uint32_t read_source(const uint8_t *p, uint32_t width) {
     switch (width) {

@@ -316,7 +316,8 @@ int dsl_utils_decode_vendor_id(char *text, int *len, uint8_t, uint32_t) {
 
 int dsl_utils_decode_vendor_version(char *text, int *len, uint8_t, uint32_t,
                                     const uint8_t *versionInfo) {
-    FUZZ_EXPECT(fuzz::in_area(versionInfo, 16), "version bytes outside the area");
+    FUZZ_EXPECT(fuzz::in_area(versionInfo, sizeof(DslShmPortData::dslamVersionInfo)),
+                "version bytes outside the area");
     return fuzz::decode(text, len, g_settings.version);
 }
 

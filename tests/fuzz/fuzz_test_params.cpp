@@ -10,6 +10,7 @@
 namespace {
 
 using fuzz::load;
+using Port = DslShmPortData;
 using Rec = DslTr69TestParamsRecord;
 
 struct ListField {
@@ -21,14 +22,14 @@ struct ListField {
     unsigned width;
 };
 #define LIST(field, src, count, width) \
-    ListField{#field, offsetof(Rec, field), sizeof(Rec::field), src, count, width}
+    ListField{#field, offsetof(Rec, field), sizeof(Rec::field), offsetof(Port, src), count, width}
 
 constexpr ListField kLists[] = {
-    LIST(HLOGpsds, 3366, 512, 2),
-    LIST(QLNpsds, 4396, 512, 1),
-    LIST(SNRpsds, 2848, 512, 1),
-    LIST(LATNds, 54, 5, 2),
-    LIST(LATNus, 78, 5, 2),
+    LIST(HLOGpsds, hlogPerGroup, 512, 2),
+    LIST(QLNpsds, qlnPerGroup, 512, 1),
+    LIST(SNRpsds, snrPerGroup, 512, 1),
+    LIST(LATNds, latnDs, 5, 2),
+    LIST(LATNus, latnUs, 5, 2),
 };
 
 void check(const Rec &r, const uint8_t *block) {
@@ -38,12 +39,12 @@ void check(const Rec &r, const uint8_t *block) {
         FUZZ_EXPECT(std::memcmp(bytes + f.dstOffset, want.data(), f.dstSize) == 0,
                     "%s differs from the reference list", f.name);
     }
-    FUZZ_EXPECT(r.HLOGMTds == load<uint16_t>(block + 3360), "HLOGMTds");
-    FUZZ_EXPECT(r.QLNMTds == load<uint16_t>(block + 4390), "QLNMTds");
-    FUZZ_EXPECT(r.SNRMTds == load<uint16_t>(block + 2844), "SNRMTds");
-    FUZZ_EXPECT(r.HLOGGds == block[3362], "HLOGGds");
-    FUZZ_EXPECT(r.QLNGds == block[4392], "QLNGds");
-    FUZZ_EXPECT(r.SNRGds == load<uint16_t>(block + 2846), "SNRGds");
+    FUZZ_EXPECT(r.HLOGMTds == load<uint16_t>(block + offsetof(Port, hlogMeasTime)), "HLOGMTds");
+    FUZZ_EXPECT(r.QLNMTds == load<uint16_t>(block + offsetof(Port, qlnMeasTime)), "QLNMTds");
+    FUZZ_EXPECT(r.SNRMTds == load<uint16_t>(block + offsetof(Port, snrMeasTime)), "SNRMTds");
+    FUZZ_EXPECT(r.HLOGGds == block[offsetof(Port, hlogGroupSize)], "HLOGGds");
+    FUZZ_EXPECT(r.QLNGds == block[offsetof(Port, qlnGroupSize)], "QLNGds");
+    FUZZ_EXPECT(r.SNRGds == load<uint16_t>(block + offsetof(Port, snrGroupSize)), "SNRGds");
 
     FUZZ_EXPECT(fuzz::all_zero(r.HLOGpsus, sizeof r.HLOGpsus) && fuzz::all_zero(r.QLNpsus, sizeof r.QLNpsus) &&
                     fuzz::all_zero(r.SNRpsus, sizeof r.SNRpsus) && fuzz::all_zero(r.SATNds, sizeof r.SATNds) &&

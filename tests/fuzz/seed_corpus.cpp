@@ -20,6 +20,7 @@
 namespace {
 
 using fuzz::InputWriter;
+using Port = DslShmPortData;
 
 constexpr uint32_t kPort1 = DSL_SHM_PORT_BLOCK_SIZE;
 
@@ -32,25 +33,38 @@ uint32_t hour_at(uint32_t port, uint32_t day, uint32_t hour, size_t field) {
 // test parameters that look measured.
 void vdsl_line(InputWriter &w, uint32_t base) {
     w.value<uint8_t>(base + DSL_SHM_OFF_TRAINED_MODE, 7).value<uint8_t>(base + DSL_SHM_OFF_ANNEX_FLAGS, 0x02);
-    w.value<uint32_t>(base + 8, 99968).value<uint32_t>(base + 12, 39936);    // rates, kbit/s
-    w.value<uint32_t>(base + 16, 109436).value<uint32_t>(base + 20, 45012);  // attainable rates
-    w.value<uint8_t>(base + 33, 1);                                          // interleaved
+    // Rates and attainable rates in kbit/s, an interleaved path.
+    w.value<uint32_t>(base + offsetof(Port, value8), 99968);
+    w.value<uint32_t>(base + offsetof(Port, value12), 39936);
+    w.value<uint32_t>(base + offsetof(Port, value16), 109436);
+    w.value<uint32_t>(base + offsetof(Port, value20), 45012);
+    w.value<uint8_t>(base + offsetof(Port, dataPath), 1);
     const uint16_t latn[5] = {105, 230, 312, 0, 0};
-    w.literal(base + 54, latn, sizeof latn).literal(base + 78, latn, sizeof latn);
-    w.value<uint16_t>(base + 52, 62).value<uint16_t>(base + 64, 71).value<uint16_t>(base + 76, 145);
-    w.value<uint16_t>(base + 88, 118);
-    w.value<uint32_t>(base + 104, 12).value<uint32_t>(base + 116, 3).value<uint32_t>(base + 120, 41);
-    w.value<uint32_t>(base + 156, 7123456).value<uint32_t>(base + 164, 1234567);
-    w.value<uint32_t>(base + 176, 0xFFFFFFF6u).value<uint32_t>(base + 180, 12);
+    w.literal(base + offsetof(Port, latnDs), latn, sizeof latn);
+    w.literal(base + offsetof(Port, latnUs), latn, sizeof latn);
+    w.value<uint16_t>(base + offsetof(Port, value52), 62);
+    w.value<uint16_t>(base + offsetof(Port, value64), 71);
+    w.value<uint16_t>(base + offsetof(Port, value76), 145);
+    w.value<uint16_t>(base + offsetof(Port, value88), 118);
+    w.value<uint32_t>(base + offsetof(Port, showtimeStat0), 12);
+    w.value<uint32_t>(base + offsetof(Port, showtimeCrcUs), 3);
+    w.value<uint32_t>(base + offsetof(Port, showtimeCrcDs), 41);
+    w.value<uint32_t>(base + offsetof(Port, showtimeStat12), 7123456);
+    w.value<uint32_t>(base + offsetof(Port, showtimeStat13), 1234567);
+    w.value<uint32_t>(base + offsetof(Port, value176), 0xFFFFFFF6u);
+    w.value<uint32_t>(base + offsetof(Port, value180), 12);
     // Test parameters: measured arrays and their times and group sizes.
-    w.value<uint16_t>(base + 2844, 250).value<uint16_t>(base + 2846, 8);
-    w.fill(base + 2848, 96, 1, 512);
-    w.value<uint16_t>(base + 3360, 250).value<uint8_t>(base + 3362, 8);
-    w.fill(base + 3366, 721, 2, 512);
-    w.value<uint16_t>(base + 4390, 250).value<uint8_t>(base + 4392, 8);
-    w.fill(base + 4396, 151, 1, 512);
+    w.value<uint16_t>(base + offsetof(Port, snrMeasTime), 250);
+    w.value<uint16_t>(base + offsetof(Port, snrGroupSize), 8);
+    w.fill(base + offsetof(Port, snrPerGroup), 96, 1, 512);
+    w.value<uint16_t>(base + offsetof(Port, hlogMeasTime), 250);
+    w.value<uint8_t>(base + offsetof(Port, hlogGroupSize), 8);
+    w.fill(base + offsetof(Port, hlogPerGroup), 721, 2, 512);
+    w.value<uint16_t>(base + offsetof(Port, qlnMeasTime), 250);
+    w.value<uint8_t>(base + offsetof(Port, qlnGroupSize), 8);
+    w.fill(base + offsetof(Port, qlnPerGroup), 151, 1, 512);
     const uint8_t snrTail[] = {200, 180, 160, 140, 120, 100, 80, 60, 40, 20, 0, 255};
-    w.literal(base + 2848 + 500, snrTail, sizeof snrTail);
+    w.literal(base + offsetof(Port, snrPerGroup) + 500, snrTail, sizeof snrTail);
     // Far end: vendor id, G.994.1 identification, version, serial, text.
     w.value<uint32_t>(base + DSL_SHM_OFF_DSLAM_VENDOR_ID, 0x514E5452u);  // "QNTR"
     const char version[] = "v2.14.1-b7\0\0\0\0\0";
@@ -58,16 +72,22 @@ void vdsl_line(InputWriter &w, uint32_t base) {
     const uint8_t vendorId[8] = {0xB5, 0x00, 0x51, 0x4E, 0x54, 0x52, 0xA4, 0x1C};
     w.literal(base + DSL_SHM_OFF_ATUC_VENDOR_ID, vendorId, sizeof vendorId);
     const char atucVersion[] = "A2pv6F039t.d26a";
-    w.literal(base + 5252, atucVersion, 16);
+    w.literal(base + offsetof(Port, atucVersion), atucVersion, 16);
     const char serial[] = "S/N 0044-7713-2209 slot 3 port 7";
-    w.literal(base + 5268, serial, 32);
+    w.literal(base + offsetof(Port, atucSerial), serial, 32);
     const char text[] = "Line card 17a vector group 2";
-    w.literal(base + 5304, text, sizeof text);
-    w.value<uint32_t>(base + 4940, 3).value<uint32_t>(base + 5044, 1).value<uint32_t>(base + 5048, 1);
-    w.value<uint32_t>(base + 5368, 64).value<uint32_t>(base + 5372, 2).value<uint32_t>(base + 5380, 17);
-    w.value<uint16_t>(base + 5436, 1522).value<uint8_t>(base + 5469, 7);
+    w.literal(base + offsetof(Port, text5304), text, sizeof text);
+    w.value<uint32_t>(base + offsetof(Port, value4940), 3);
+    w.value<uint32_t>(base + offsetof(Port, sra5044), 1);
+    w.value<uint32_t>(base + offsetof(Port, sra5048), 1);
+    w.value<uint32_t>(base + offsetof(Port, value5368), 64);
+    w.value<uint32_t>(base + offsetof(Port, showtimeSesUs), 2);
+    w.value<uint32_t>(base + offsetof(Port, showtimeEsUs), 17);
+    w.value<uint16_t>(base + offsetof(Port, value5436), 1522);
+    w.value<uint8_t>(base + offsetof(Port, currentProfile), 7);
     w.value<uint8_t>(base + DSL_SHM_OFF_GVECT_TYPE_A, 2).value<uint8_t>(base + DSL_SHM_OFF_GVECT_TYPE_B, 2);
-    w.value<uint8_t>(base + 5496, 1).value<uint8_t>(base + 5520, 1);
+    w.value<uint8_t>(base + offsetof(Port, rtxType5496), 1);
+    w.value<uint8_t>(base + offsetof(Port, rtxType5520), 1);
     // Times and the history's position.
     w.value<uint32_t>(base + DSL_SHM_OFF_LAST_UPDATE_MS, 0x7FFFFFF0u);
     w.value<uint32_t>(base + DSL_SHM_OFF_TOTAL_START_STATE, 1);
@@ -87,10 +107,13 @@ void vdsl_line(InputWriter &w, uint32_t base) {
         w.value<uint32_t>(hour_at(base, d, 5, offsetof(DslIntervalStats, crc_us)), 40000 + d);
     }
     // Totals counters, the 64-bit ones past 2^32, and the standards bit map.
-    w.value<uint16_t>(base + 27760, 9);
-    w.value<uint32_t>(base + 27776, 5011).value<uint32_t>(base + 27780, 77);
-    w.value<uint32_t>(base + 27784, 19).value<uint32_t>(base + 27792, 2);
-    w.value<uint64_t>(base + 27864, 0x100000005ull).value<uint64_t>(base + 27872, 0x2FFFFFFFFull);
+    w.value<uint16_t>(base + offsetof(Port, resync), 9);
+    w.value<uint32_t>(base + offsetof(Port, totalCrcDs), 5011);
+    w.value<uint32_t>(base + offsetof(Port, totalCrcUs), 77);
+    w.value<uint32_t>(base + offsetof(Port, totalEsDs), 19);
+    w.value<uint32_t>(base + offsetof(Port, totalSesDs), 2);
+    w.value<uint64_t>(base + offsetof(Port, totalStat13), 0x100000005ull);
+    w.value<uint64_t>(base + offsetof(Port, totalStat12), 0x2FFFFFFFFull);
     const uint8_t xtse[8] = {0x14, 0, 0x14, 0x40, 0x4C, 0x05, 0x05, 0x07};
     w.literal(base + DSL_SHM_OFF_STANDARDS_SUPPORTED, xtse, sizeof xtse);
 }
@@ -98,7 +121,8 @@ void vdsl_line(InputWriter &w, uint32_t base) {
 // An ADSL2+ Annex M line with a poor history.
 void adsl_line(InputWriter &w, uint32_t base) {
     w.value<uint8_t>(base + DSL_SHM_OFF_TRAINED_MODE, 6).value<uint8_t>(base + DSL_SHM_OFF_ANNEX_FLAGS, 0x40);
-    w.value<uint32_t>(base + 8, 16384).value<uint32_t>(base + 12, 2048);
+    w.value<uint32_t>(base + offsetof(Port, value8), 16384);
+    w.value<uint32_t>(base + offsetof(Port, value12), 2048);
     w.value<uint16_t>(base + DSL_SHM_OFF_HOUR_INDEX, 23).value<uint16_t>(base + DSL_SHM_OFF_DAY_INDEX, 6);
     for (uint32_t h = 0; h < DSL_SHM_HISTORY_HOURS; ++h) {
         w.value<uint16_t>(hour_at(base, 6, h, offsetof(DslIntervalStats, resync)), 65535);
@@ -107,8 +131,10 @@ void adsl_line(InputWriter &w, uint32_t base) {
     }
     w.value<uint32_t>(base + DSL_SHM_OFF_DSLAM_VENDOR_ID, 0x00000001u);
     w.value<uint32_t>(base + DSL_SHM_OFF_TOTAL_START_STATE, 2);
-    w.fill(base + 3366, 65535, 2, 512).fill(base + 4396, 255, 1, 512).fill(base + 2848, 255, 1, 512);
-    w.fill(base + 54, 65535, 2, 32);  // the band values and what follows them
+    w.fill(base + offsetof(Port, hlogPerGroup), 65535, 2, 512);
+    w.fill(base + offsetof(Port, qlnPerGroup), 255, 1, 512);
+    w.fill(base + offsetof(Port, snrPerGroup), 255, 1, 512);
+    w.fill(base + offsetof(Port, latnDs), 65535, 2, 32);  // the band values and what follows them
 }
 
 // Every byte of the area one value.
@@ -118,8 +144,8 @@ void whole_area(InputWriter &w, uint8_t value) {
 
 // Texts and arrays that run to the end of their source without a terminator.
 void unterminated(InputWriter &w, uint32_t base) {
-    w.fill(base + 5304 - 32, 'x', 1, 128);
-    w.fill(base + 5244, 0xEE, 1, 64);
+    w.fill(base + offsetof(Port, text5304) - 32, 'x', 1, 128);
+    w.fill(base + offsetof(Port, atucVendorId), 0xEE, 1, 64);
     w.fill(base + DSL_SHM_OFF_STANDARDS_SUPPORTED - 24, 0xFF, 1, 32);  // up to the block's last byte
 }
 
