@@ -13,28 +13,24 @@
 #include <vector>
 
 #include "dslremotemgmt.h"
+#include "support/config_spans.h"
+#include "support/port_image.h"
 #include "support/seams.h"
 
 namespace {
 
+using dsltest::PortImage;
+using Port = DslShmPortData;
 using Rec = DslTr69ConfigRecord;
 
 constexpr uint32_t kNowSecs = 777000;
 constexpr size_t kGuard = 32;
 constexpr uint8_t kGuardByte = 0xA5;
 
-struct Block {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(DSL_SHM_PORT_BLOCK_SIZE, 0);
-    void u8(uint32_t off, uint8_t v) { bytes[off] = v; }
-    void u16(uint32_t off, uint16_t v) { std::memcpy(&bytes[off], &v, 2); }
-    void u32(uint32_t off, uint32_t v) { std::memcpy(&bytes[off], &v, 4); }
-    void raw(uint32_t off, const std::vector<uint8_t> &v) { std::memcpy(&bytes[off], v.data(), v.size()); }
-};
-
 // Zeroes a record and runs every row of the config map that has a converter,
 // as the config getter does; the record lies between guard bytes, which must
 // survive.
-Rec convert(const Block &block) {
+Rec convert(const PortImage &block) {
     uint32_t count = 0;
     const DslRemoteMgmtMapEntry *map = dsl_remote_mgmt_tr69_config_get_map(&count);
     EXPECT_NE(nullptr, map);
@@ -42,7 +38,7 @@ Rec convert(const Block &block) {
     uint8_t *record = buf.data() + kGuard;
     std::memset(record, 0, sizeof(Rec));
     for (uint32_t i = 0; map && i < count; ++i)
-        if (map[i].converter) map[i].converter(&map[i], block.bytes.data(), record);
+        if (map[i].converter) map[i].converter(&map[i], block.bytes(), record);
     for (size_t i = 0; i < kGuard; ++i) {
         EXPECT_EQ(kGuardByte, buf[i]) << "byte " << i << " before the record";
         EXPECT_EQ(kGuardByte, buf[kGuard + sizeof(Rec) + i]) << "byte " << i << " after the record";
@@ -99,15 +95,15 @@ TEST_F(ConfigMap, HasItsRowsInTheirDocumentedOrder) {
         size_t dstOffset;
         uint32_t srcOffset;
     } rows[] = {
-        {0, offsetof(Rec, ModulationType), 2},
-        {1, offsetof(Rec, StandardUsed), 0},
-        {29, offsetof(Rec, Sra5044), 5044},
-        {30, offsetof(Rec, Sra5048), 5048},
-        {44, offsetof(Rec, StandardsSupported), 27880},
+        {0, offsetof(Rec, ModulationType), offsetof(Port, trainedMode)},
+        {1, offsetof(Rec, StandardUsed), 0},  // the converter's own index cell
+        {29, offsetof(Rec, Sra5044), offsetof(Port, sra5044)},
+        {30, offsetof(Rec, Sra5048), offsetof(Port, sra5048)},
+        {44, offsetof(Rec, StandardsSupported), offsetof(Port, standardsSupportedBits)},
         {77, offsetof(Rec, reserved1844) + 40, 0},
-        {78, offsetof(Rec, Value5436), 5436},
-        {79, offsetof(Rec, DslMgrUptime), 10232},
-        {80, offsetof(Rec, Value5368), 5368},
+        {78, offsetof(Rec, Value5436), offsetof(Port, value5436)},
+        {79, offsetof(Rec, DslMgrUptime), offsetof(Port, dslMgrStartStamp)},
+        {80, offsetof(Rec, Value5368), offsetof(Port, value5368)},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(r.dstOffset, map[r.row].dstOffset) << "row " << r.row;
@@ -144,52 +140,52 @@ TEST_F(ConfigMap, AllZeroBlockGivesTheZeroValuesOfEveryEnumeration) {
     expected.Value180Plus500 = 500;
     expected.DslMgrUptime = kNowSecs;  // a zero stamp: seconds since the clock's origin
 
-    Rec rec = convert(Block{});
+    Rec rec = convert(PortImage{});
     EXPECT_TRUE(same_record(expected, rec));
     EXPECT_EQ(0, rec.pad187[0]);
     EXPECT_EQ("UNDEFINED", std::string(rec.CurrentProfile));  // ends at the pad byte
 }
 
 TEST_F(ConfigMap, TrainedVdsl2LineGivesItsGoldenRecord) {
-    Block b;
-    b.u8(2, 7);      // trained mode: VDSL
-    b.u8(3, 0x02);   // Annex B
-    b.u32(8, 5000000);
-    b.u32(12, 40000);
-    b.u32(16, 99808);
-    b.u32(20, 39976);
-    b.u8(33, 1);     // interleaved
-    b.u16(52, 31);
-    b.u16(64, 120);
-    b.u16(76, 65);
-    b.u16(88, 0xFFFF);
-    b.u32(156, 1);
-    b.u32(164, 2);
-    b.u32(172, 3);
-    b.u32(176, 0xFFFFFFFF);
-    b.u32(180, 120);
-    b.u32(4940, 8);
-    b.u32(5044, 1);
-    b.u32(5048, 0);
-    b.raw(5244, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0});
-    std::vector<uint8_t> version(16), serial(32);
-    for (int i = 0; i < 16; ++i) version[i] = static_cast<uint8_t>(i);
-    for (int i = 0; i < 32; ++i) serial[i] = static_cast<uint8_t>(0xF0 - 7 * i);
-    b.raw(5252, version);
-    b.raw(5268, serial);
+    PortImage image;
+    DslShmPortData &b = image.port;
+    b.trainedMode = 7;  // VDSL
+    b.annexFlags = 0x02;  // Annex B
+    b.value8 = 5000000;
+    b.value12 = 40000;
+    b.value16 = 99808;
+    b.value20 = 39976;
+    b.dataPath = 1;  // interleaved
+    b.value52 = 31;
+    b.value64 = 120;
+    b.value76 = 65;
+    b.value88 = 0xFFFF;
+    b.showtimeStat12 = 1;
+    b.showtimeStat13 = 2;
+    b.value172 = 3;
+    b.value176 = 0xFFFFFFFF;
+    b.value180 = 120;
+    b.value4940 = 8;
+    b.sra5044 = 1;
+    b.sra5048 = 0;
+    const uint8_t vendorId[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+    std::memcpy(b.atucVendorId, vendorId, sizeof vendorId);
+    for (int i = 0; i < 16; ++i) b.atucVersion[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 32; ++i) b.atucSerial[i] = static_cast<uint8_t>(0xF0 - 7 * i);
     const std::string firmware = "fw 4.2.1 build 77";
-    b.raw(5304, std::vector<uint8_t>(firmware.begin(), firmware.end()));
-    b.u32(5368, 123456);
-    b.u16(5436, 17);
-    b.u8(5469, 7);   // profile 17a
-    b.u8(5472, 2);   // full vectoring both ways
-    b.u8(5484, 2);
-    b.u8(5496, 3);
-    b.u8(5520, 1);
-    b.u32(10224, 1);
-    b.u32(10228, kNowSecs - 7200);   // line up for two hours
-    b.u32(10232, kNowSecs - 86400);  // DSL manager up for a day
-    b.raw(27880, {0, 0, 0x10, 0, 0, 0x04, 0, 0x02});
+    std::memcpy(b.text5304, firmware.data(), firmware.size());
+    b.value5368 = 123456;
+    b.value5436 = 17;
+    b.currentProfile = 7;  // 17a
+    b.gvectTypeA = 2;  // full vectoring both ways
+    b.gvectTypeB = 2;
+    b.rtxType5496 = 3;
+    b.rtxType5520 = 1;
+    b.totalStartState = 1;
+    dsltest::set_stamp(b.totalStartStamp, kNowSecs - 7200);   // line up for two hours
+    dsltest::set_stamp(b.dslMgrStartStamp, kNowSecs - 86400);  // DSL manager up for a day
+    const uint8_t standards[] = {0, 0, 0x10, 0, 0, 0x04, 0, 0x02};
+    std::memcpy(b.standardsSupportedBits, standards, sizeof standards);
     seams::set_wall_clock(3600 + 86400 * 100);  // 01:00:00
 
     Rec expected = zeroed();
@@ -233,14 +229,14 @@ TEST_F(ConfigMap, TrainedVdsl2LineGivesItsGoldenRecord) {
     expected.Value12x1000 = 40000000;
     put(expected.StandardsSupported, "G.992.3_Annex_B,G.992.5_Annex_B,G.993.2_Annex_B");
 
-    EXPECT_TRUE(same_record(expected, convert(b)));
+    EXPECT_TRUE(same_record(expected, convert(image)));
 }
 
 // One port byte set in an otherwise zero block, and what a field then holds
 // (empty: the field stays all zero).
 struct IndexCase {
     const char *name;
-    uint32_t offset;
+    size_t offset;
     uint8_t value;
     size_t field;
     size_t size;
@@ -249,32 +245,32 @@ struct IndexCase {
 
 TEST_F(ConfigMap, EnumerationIndicesOutOfRangeLeaveTheFieldZero) {
     const IndexCase cases[] = {
-        {"trained_mode_7", 2, 7, offsetof(Rec, ModulationType), 17, "VDSL"},
-        {"trained_mode_8", 2, 8, offsetof(Rec, ModulationType), 17, ""},
-        {"trained_mode_255", 2, 255, offsetof(Rec, ModulationType), 17, ""},
-        {"data_path_2", 33, 2, offsetof(Rec, DataPath), 17, "None"},
-        {"data_path_3", 33, 3, offsetof(Rec, DataPath), 17, ""},
-        {"profile_12", 5469, 12, offsetof(Rec, CurrentProfile), 9, "212a"},
-        {"profile_13", 5469, 13, offsetof(Rec, CurrentProfile), 9, ""},
-        {"profile_255", 5469, 255, offsetof(Rec, CurrentProfile), 9, ""},
-        {"gvect_a_2", 5472, 2, offsetof(Rec, GvectType5472), 33, "GVECT_FULL"},
-        {"gvect_a_3", 5472, 3, offsetof(Rec, GvectType5472), 33, ""},
-        {"gvect_b_1", 5484, 1, offsetof(Rec, GvectType5484), 33, "GVECT_FRIENDLY"},
-        {"gvect_b_3", 5484, 3, offsetof(Rec, GvectType5484), 33, ""},
+        {"trained_mode_7", offsetof(Port, trainedMode), 7, offsetof(Rec, ModulationType), 17, "VDSL"},
+        {"trained_mode_8", offsetof(Port, trainedMode), 8, offsetof(Rec, ModulationType), 17, ""},
+        {"trained_mode_255", offsetof(Port, trainedMode), 255, offsetof(Rec, ModulationType), 17, ""},
+        {"data_path_2", offsetof(Port, dataPath), 2, offsetof(Rec, DataPath), 17, "None"},
+        {"data_path_3", offsetof(Port, dataPath), 3, offsetof(Rec, DataPath), 17, ""},
+        {"profile_12", offsetof(Port, currentProfile), 12, offsetof(Rec, CurrentProfile), 9, "212a"},
+        {"profile_13", offsetof(Port, currentProfile), 13, offsetof(Rec, CurrentProfile), 9, ""},
+        {"profile_255", offsetof(Port, currentProfile), 255, offsetof(Rec, CurrentProfile), 9, ""},
+        {"gvect_a_2", offsetof(Port, gvectTypeA), 2, offsetof(Rec, GvectType5472), 33, "GVECT_FULL"},
+        {"gvect_a_3", offsetof(Port, gvectTypeA), 3, offsetof(Rec, GvectType5472), 33, ""},
+        {"gvect_b_1", offsetof(Port, gvectTypeB), 1, offsetof(Rec, GvectType5484), 33, "GVECT_FRIENDLY"},
+        {"gvect_b_3", offsetof(Port, gvectTypeB), 3, offsetof(Rec, GvectType5484), 33, ""},
         // Too long for the field: cut so the field keeps its terminator
         // instead of running on into the next one.
-        {"rtx_a_5_is_cut_and_terminated", 5520, 5, offsetof(Rec, RtxType5520), 33,
+        {"rtx_a_5_is_cut_and_terminated", offsetof(Port, rtxType5520), 5, offsetof(Rec, RtxType5520), 33,
          "NOT_IN_USE_NOT_SUPPORTED_XTUC_NO"},
-        {"rtx_b_5_is_cut_and_terminated", 5496, 5, offsetof(Rec, RtxType5496), 33,
+        {"rtx_b_5_is_cut_and_terminated", offsetof(Port, rtxType5496), 5, offsetof(Rec, RtxType5496), 33,
          "NOT_IN_USE_NOT_SUPPORTED_XTUC_NO"},
-        {"rtx_a_6", 5520, 6, offsetof(Rec, RtxType5520), 33, ""},
-        {"rtx_b_4", 5496, 4, offsetof(Rec, RtxType5496), 33, "NOT_IN_USE_NOT_SUPPORTED_XTUR"},
-        {"rtx_b_6", 5496, 6, offsetof(Rec, RtxType5496), 33, ""},
+        {"rtx_a_6", offsetof(Port, rtxType5520), 6, offsetof(Rec, RtxType5520), 33, ""},
+        {"rtx_b_4", offsetof(Port, rtxType5496), 4, offsetof(Rec, RtxType5496), 33, "NOT_IN_USE_NOT_SUPPORTED_XTUR"},
+        {"rtx_b_6", offsetof(Port, rtxType5496), 6, offsetof(Rec, RtxType5496), 33, ""},
     };
     for (const IndexCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Block b;
-        b.u8(c.offset, c.value);
+        PortImage b;
+        b.bytes()[c.offset] = c.value;
         Rec rec = convert(b);
         std::string expected = c.expected;
         expected.resize(c.size, '\0');
@@ -282,96 +278,61 @@ TEST_F(ConfigMap, EnumerationIndicesOutOfRangeLeaveTheFieldZero) {
     }
 }
 
-TEST_F(ConfigMap, TrainedModeDecidesTheSraFlags) {
+// The trained mode alone (no annex bits): its modulation text, its standard
+// where the mode names one by itself, and the SRA flag from mode 5 on.
+TEST_F(ConfigMap, TrainedModeDecidesModulationStandardAndSraFlags) {
     struct {
         uint8_t trainedMode;
         const char *modulation;
+        const char *standard;
         uint32_t sra5044;
     } cases[] = {
-        {4, "ADSL_G.lite", 0},
-        {5, "ADSL_G.dmt.bis", 1},
-        {6, "ADSL_2plus", 1},
-        {8, "", 1},
+        {4, "ADSL_G.lite", "", 0},
+        {5, "ADSL_G.dmt.bis", "", 1},
+        {6, "ADSL_2plus", "", 1},
+        {8, "", "G.9701", 1},  // a standard but no modulation text
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int{c.trainedMode});
-        Block b;
-        b.u8(2, c.trainedMode);
-        b.u32(5044, 0x00010000);  // non-zero in a byte that a narrow read would miss
+        PortImage b;
+        b.port.trainedMode = c.trainedMode;
+        b.port.sra5044 = 0x00010000;  // non-zero in a byte that a narrow read would miss
         Rec rec = convert(b);
         EXPECT_EQ(std::string(c.modulation), std::string(rec.ModulationType));
+        EXPECT_EQ(std::string(c.standard), std::string(rec.StandardUsed));
         EXPECT_EQ(c.sra5044, rec.Sra5044);
         EXPECT_EQ(0u, rec.Sra5048);
     }
 }
 
-TEST_F(ConfigMap, TrainedModeG9701HasAStandardButNoModulationText) {
-    Block b;
-    b.u8(2, 8);
-    Rec rec = convert(b);
-    EXPECT_EQ("", std::string(rec.ModulationType));
-    EXPECT_EQ("G.9701", std::string(rec.StandardUsed));
-}
-
-// Every byte of the record that no row fills: reserved fields and pads.
-struct Span {
-    size_t offset, size;
-};
-const Span kNeverWritten[] = {
-    {offsetof(Rec, pad34), sizeof(Rec::pad34)},
-    {offsetof(Rec, pad103), sizeof(Rec::pad103)},
-    {offsetof(Rec, reserved128), sizeof(Rec::reserved128)},
-    {offsetof(Rec, reserved153), sizeof(Rec::reserved153)},
-    {offsetof(Rec, pad187), sizeof(Rec::pad187)},
-    {offsetof(Rec, reserved188), sizeof(Rec::reserved188)},
-    {offsetof(Rec, reserved212), sizeof(Rec::reserved212)},
-    {offsetof(Rec, reserved237), sizeof(Rec::reserved237)},
-    {offsetof(Rec, pad262), sizeof(Rec::pad262)},
-    {offsetof(Rec, reserved853), sizeof(Rec::reserved853)},
-    {offsetof(Rec, reserved862), sizeof(Rec::reserved862)},
-    {offsetof(Rec, reserved871), sizeof(Rec::reserved871)},
-    {offsetof(Rec, reserved880), sizeof(Rec::reserved880)},
-    {offsetof(Rec, reserved892), sizeof(Rec::reserved892)},
-    {offsetof(Rec, reserved1149), sizeof(Rec::reserved1149)},
-    {offsetof(Rec, pad1406), sizeof(Rec::pad1406)},
-    {offsetof(Rec, reserved1408), sizeof(Rec::reserved1408)},
-    {offsetof(Rec, reserved1456), sizeof(Rec::reserved1456)},
-    {offsetof(Rec, reserved1713), sizeof(Rec::reserved1713)},
-    {offsetof(Rec, pad1842), sizeof(Rec::pad1842)},
-    {offsetof(Rec, reserved1844), sizeof(Rec::reserved1844)},
-};
-
 void expect_never_written_zero(const Rec &rec) {
     const uint8_t *p = reinterpret_cast<const uint8_t *>(&rec);
-    for (const Span &s : kNeverWritten)
+    for (const dsltest::RecordSpan &s : dsltest::kConfigNeverWritten)
         for (size_t i = s.offset; i < s.offset + s.size; ++i)
             ASSERT_EQ(0, p[i]) << "record byte " << i;
 }
 
 TEST_F(ConfigMap, ReservedFieldsAndPadsStayZeroWhateverTheBlockHolds) {
-    Block ones;
-    std::memset(ones.bytes.data(), 0xFF, ones.bytes.size());
+    PortImage ones;
+    std::memset(ones.bytes(), 0xFF, PortImage::kSize);
     expect_never_written_zero(convert(ones));
 
     std::mt19937 rng(11);
     for (int round = 0; round < 20; ++round) {
-        Block random;
-        for (auto &byte : random.bytes) byte = static_cast<uint8_t>(rng());
+        PortImage random;
+        for (size_t i = 0; i < PortImage::kSize; ++i) random.bytes()[i] = static_cast<uint8_t>(rng());
         // Now and then a running total time, so the time rows write too.
-        if (round % 2) random.u32(10224, 1);
+        if (round % 2) random.port.totalStartState = 1;
         expect_never_written_zero(convert(random));
     }
 }
 
 TEST_F(ConfigMap, AllOnesBlockKeepsEveryIndexInBounds) {
-    Block b;
-    std::memset(b.bytes.data(), 0xFF, b.bytes.size());
+    PortImage b;
+    std::memset(b.bytes(), 0xFF, PortImage::kSize);
     Rec rec = convert(b);
     // Every enumeration byte is 255: beyond each map, so each field is empty.
-    for (const Span &s : {Span{offsetof(Rec, ModulationType), 17}, Span{offsetof(Rec, StandardUsed), 17},
-                          Span{offsetof(Rec, DataPath), 17}, Span{offsetof(Rec, CurrentProfile), 9},
-                          Span{offsetof(Rec, GvectType5472), 33}, Span{offsetof(Rec, GvectType5484), 33},
-                          Span{offsetof(Rec, RtxType5520), 33}, Span{offsetof(Rec, RtxType5496), 33}})
+    for (const dsltest::RecordSpan &s : dsltest::kConfigEnumerationTexts)
         EXPECT_EQ(std::string(s.size, '\0'),
                   std::string(reinterpret_cast<const char *>(&rec) + s.offset, s.size))
             << "field at " << s.offset;

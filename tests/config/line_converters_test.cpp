@@ -13,6 +13,7 @@
 #include "config/line_converters.h"
 #include "dslremotemgmt.h"
 #include "dslsim.h"
+#include "support/port_image.h"
 #include "support/seams.h"
 
 namespace {
@@ -30,19 +31,15 @@ const DslRemoteMgmtMapEntry &config_row(uint32_t index) {
     return map[index];
 }
 
-struct Block {
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(DSL_SHM_PORT_BLOCK_SIZE, 0);
-    void u8(uint32_t off, uint8_t v) { bytes[off] = v; }
-    void u32(uint32_t off, uint32_t v) { std::memcpy(&bytes[off], &v, 4); }
-};
+using dsltest::PortImage;
 
 // Runs the given rows of the config map into a zeroed record.
-DslTr69ConfigRecord run_rows(const Block &block, std::initializer_list<uint32_t> rows) {
+DslTr69ConfigRecord run_rows(const PortImage &block, std::initializer_list<uint32_t> rows) {
     DslTr69ConfigRecord rec;
     std::memset(&rec, 0, sizeof rec);
     for (uint32_t i : rows) {
         const DslRemoteMgmtMapEntry &r = config_row(i);
-        EXPECT_EQ(0, r.converter(&r, block.bytes.data(), reinterpret_cast<uint8_t *>(&rec)));
+        EXPECT_EQ(0, r.converter(&r, block.bytes(), reinterpret_cast<uint8_t *>(&rec)));
     }
     return rec;
 }
@@ -60,8 +57,8 @@ bool zero_outside(const DslTr69ConfigRecord &rec, size_t offset, size_t size) {
 struct StandardCase {
     uint8_t trainedMode;
     uint8_t annexFlags;
-    uint8_t gvectA;  // byte at 5472
-    uint8_t gvectB;  // byte at 5484
+    uint8_t gvectA;  // the two G.vector type bytes
+    uint8_t gvectB;
     const char *expected;
 };
 
@@ -111,11 +108,11 @@ TEST(StandardUsed, FollowsTheTrainedModeAndAnnexBits) {
         SCOPED_TRACE(testing::Message() << "mode " << int{c.trainedMode} << ", annex 0x" << std::hex
                                         << int{c.annexFlags} << ", G.vector " << int{c.gvectA} << "/"
                                         << int{c.gvectB});
-        Block b;
-        b.u8(DSL_SHM_OFF_TRAINED_MODE, c.trainedMode);
-        b.u8(DSL_SHM_OFF_ANNEX_FLAGS, c.annexFlags);
-        b.u8(DSL_SHM_OFF_GVECT_TYPE_A, c.gvectA);
-        b.u8(DSL_SHM_OFF_GVECT_TYPE_B, c.gvectB);
+        PortImage b;
+        b.port.trainedMode = c.trainedMode;
+        b.port.annexFlags = c.annexFlags;
+        b.port.gvectTypeA = c.gvectA;
+        b.port.gvectTypeB = c.gvectB;
         DslTr69ConfigRecord rec = run_rows(b, {kStandardUsedRow});
         // The text, NUL-padded to the end of the 17-byte field.
         std::string expected(c.expected);
@@ -130,7 +127,7 @@ TEST(StandardUsed, FollowsTheTrainedModeAndAnnexBits) {
 
 struct SupportedCase {
     const char *name;
-    std::vector<uint8_t> bits;  // the 8 bytes at 27880
+    std::vector<uint8_t> bits;  // the 8 bytes of the bit map
     std::string expected;
 };
 
@@ -153,8 +150,8 @@ TEST(StandardsSupported, ListsTheMarkedStandards) {
     ASSERT_EQ(223u, all14.size());
     for (const SupportedCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Block b;
-        std::memcpy(&b.bytes[DSL_SHM_OFF_STANDARDS_SUPPORTED], c.bits.data(), 8);
+        PortImage b;
+        std::memcpy(b.port.standardsSupportedBits, c.bits.data(), 8);
         DslTr69ConfigRecord rec = run_rows(b, {kStandardsSupportedRow});
         std::string expected = c.expected;
         expected.resize(sizeof rec.StandardsSupported, '\0');
@@ -219,14 +216,14 @@ protected:
     }
     // A line whose total time started `ago` seconds before now and whose DSL
     // manager started 5000 seconds before now.
-    static Block line(uint32_t state, uint32_t ago) {
-        Block b;
-        b.u32(DSL_SHM_OFF_TOTAL_START_STATE, state);
-        b.u32(DSL_SHM_OFF_TOTAL_START_STAMP, kNowSecs - ago);
-        b.u32(DSL_SHM_OFF_DSLMGR_START_STAMP, kNowSecs - 5000);
+    static PortImage line(uint32_t state, uint32_t ago) {
+        PortImage b;
+        b.port.totalStartState = state;
+        dsltest::set_stamp(b.port.totalStartStamp, kNowSecs - ago);
+        dsltest::set_stamp(b.port.dslMgrStartStamp, kNowSecs - 5000);
         return b;
     }
-    static DslTr69ConfigRecord run(const Block &b) {
+    static DslTr69ConfigRecord run(const PortImage &b) {
         return run_rows(b, {kCurrentDayStartRow, kTotalTimeRow, kDslMgrUptimeRow});
     }
 };

@@ -63,7 +63,7 @@ TEST_F(MapEngineTest, PortOneBlockLiesOneBlockAfterPortZero) {
     uint8_t record[3] = {};
     ASSERT_EQ(dslrm::run_map("tag", 1, record, kTestMap, 3), 0);
     ASSERT_FALSE(g_seen.empty());
-    EXPECT_EQ(g_seen[0].block, gpDslShmData + 27888);
+    EXPECT_EQ(g_seen[0].block, gpDslShmData + DSL_SHM_PORT_BLOCK_SIZE);
 }
 
 TEST_F(MapEngineTest, NullMapRunsNoRowsWhateverTheCount) {
@@ -153,7 +153,7 @@ TEST_F(MapEngineTest, PortZeroFormsGiveThePerPortRecordOfPortZero) {
     attach_shm();
     mark_fresh();
     // Something in every record kind's sources, so equality means something.
-    for (uint32_t off = 0; off < 27888; off += 97) dslsim_port_write_u8(0, off, uint8_t(off * 7));
+    for (uint32_t off = 0; off < DSL_SHM_PORT_BLOCK_SIZE; off += 97) dslsim_port_write_u8(0, off, uint8_t(off * 7));
     dslsim_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, 7);
     mark_fresh();
 

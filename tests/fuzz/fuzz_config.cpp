@@ -7,6 +7,7 @@
 
 #include "fuzz/fuzz_controls.h"
 #include "fuzz/fuzz_oracle.h"
+#include "support/config_spans.h"
 
 namespace {
 
@@ -14,29 +15,16 @@ using fuzz::load;
 using Port = DslShmPortData;
 using Rec = DslTr69ConfigRecord;
 
-struct Span {
-    size_t offset;
-    size_t size;
-};
-#define SPAN(field) Span{offsetof(Rec, field), sizeof(Rec::field)}
-
-constexpr Span kAlwaysZero[] = {
-    SPAN(pad34),        SPAN(pad103),       SPAN(reserved128),  SPAN(reserved153),
-    SPAN(pad187),       SPAN(reserved188),  SPAN(reserved212),  SPAN(reserved237),
-    SPAN(pad262),       SPAN(reserved853),  SPAN(reserved862),  SPAN(reserved871),
-    SPAN(reserved880),  SPAN(reserved892),  SPAN(reserved1149), SPAN(pad1406),
-    SPAN(reserved1408), SPAN(reserved1456), SPAN(reserved1713), SPAN(pad1842),
-    SPAN(reserved1844),
-};
-
 // Text fields that always hold their terminator (CurrentProfile may fill its
 // nine bytes; the zero pad after it ends the text).
-constexpr Span kTexts[] = {
+#define SPAN DSLTEST_CONFIG_SPAN
+constexpr dsltest::RecordSpan kTexts[] = {
     SPAN(ModulationType), SPAN(StandardUsed),  SPAN(DataPath),      SPAN(ATUCVendor),
     SPAN(ATUCCountry),    SPAN(GvectType5472), SPAN(GvectType5484), SPAN(RtxType5520),
     SPAN(RtxType5496),    SPAN(ATUCRevision),  SPAN(ATUCVersion),   SPAN(ATUCSerial),
     SPAN(Text5304),       SPAN(StandardsSupported),
 };
+#undef SPAN
 
 constexpr const char *kStandards[] = {
     "G.992.1_Annex_A", "G.992.1_Annex_B", "G.992.3_Annex_A", "G.992.3_Annex_B", "G.992.3_Annex_J",
@@ -52,9 +40,9 @@ bool known_standard(const std::string &s) {
 
 void check_shape(const Rec &r) {
     const auto *bytes = reinterpret_cast<const uint8_t *>(&r);
-    for (const Span &s : kAlwaysZero)
+    for (const dsltest::RecordSpan &s : dsltest::kConfigNeverWritten)
         FUZZ_EXPECT(fuzz::all_zero(bytes + s.offset, s.size), "reserved bytes at %zu written", s.offset);
-    for (const Span &s : kTexts)
+    for (const dsltest::RecordSpan &s : kTexts)
         FUZZ_EXPECT(fuzz::terminated(reinterpret_cast<const char *>(bytes + s.offset), s.size),
                     "text at %zu not terminated", s.offset);
     FUZZ_EXPECT(r.Sra5048 <= 1 && r.Sra5044 <= 1, "SRA flags %u %u", r.Sra5048, r.Sra5044);

@@ -25,9 +25,9 @@ constexpr uint16_t kMarker16 = 0xBEEF;
 
 void plant_markers() {
     for (unsigned p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p) {
-        dslsim_port_write_u32(p, 16, kMarker);                                // Value16
-        dslsim_port_write_u32(p, 27856, kMarker);                             // totals slot 0
-        dslsim_port_write_u16(p, 3360, kMarker16);                            // HLOGMTds
+        dslsim_port_write_u32(p, offsetof(DslShmPortData, value16), kMarker);
+        dslsim_port_write_u32(p, offsetof(DslShmPortData, totalStat0), kMarker);
+        dslsim_port_write_u16(p, offsetof(DslShmPortData, hlogMeasTime), kMarker16);
         dslsim_port_write_u32(p, DSL_SHM_OFF_HISTORY + offsetof(DslIntervalStats, crc_ds), kMarker);
     }
 }

@@ -22,14 +22,31 @@ namespace {
 
 using dslrm::store_u32;
 
+using Port = DslShmPortData;
+
 // Port-block words that the config record copies one to one (Value8 ...).
-constexpr uint32_t kConfigWords[] = {8, 12, 16, 20, 156, 164, 172, 176, 4940, 5368};
+constexpr size_t kConfigWords[] = {
+    offsetof(Port, value8),         offsetof(Port, value12),        offsetof(Port, value16),
+    offsetof(Port, value20),        offsetof(Port, showtimeStat12), offsetof(Port, showtimeStat13),
+    offsetof(Port, value172),       offsetof(Port, value176),       offsetof(Port, value4940),
+    offsetof(Port, value5368),
+};
 // Totals and showtime counters (32-bit), the two 64-bit totals, the resync count.
-constexpr uint32_t kCounterWords[] = {27768, 27772, 27776, 27780, 27784, 27788, 27792, 27796, 27848,
-                                      27852, 27856, 104,   116,   120,   124,   128,   148,   152,
-                                      5372,  5376,  5380,  5384};
-constexpr uint32_t kCounter64[] = {27864, 27872};
-constexpr uint32_t kResync = 27760;
+constexpr size_t kCounterWords[] = {
+    offsetof(Port, totalStat4),    offsetof(Port, totalStat3),    offsetof(Port, totalCrcDs),
+    offsetof(Port, totalCrcUs),    offsetof(Port, totalEsDs),     offsetof(Port, totalEsUs),
+    offsetof(Port, totalSesDs),    offsetof(Port, totalSesUs),    offsetof(Port, totalStat7),
+    offsetof(Port, totalStat6),    offsetof(Port, totalStat0),    offsetof(Port, showtimeStat0),
+    offsetof(Port, showtimeCrcUs), offsetof(Port, showtimeCrcDs), offsetof(Port, showtimeStat3),
+    offsetof(Port, showtimeStat4), offsetof(Port, showtimeStat6), offsetof(Port, showtimeStat7),
+    offsetof(Port, showtimeSesUs), offsetof(Port, showtimeSesDs), offsetof(Port, showtimeEsUs),
+    offsetof(Port, showtimeEsDs),
+};
+constexpr size_t kCounter64[] = {offsetof(Port, totalStat13), offsetof(Port, totalStat12)};
+constexpr size_t kResync = offsetof(Port, resync);
+// Test-parameter numbers of 16 bits.
+constexpr size_t kTestParamWords16[] = {offsetof(Port, hlogMeasTime), offsetof(Port, qlnMeasTime),
+                                        offsetof(Port, snrMeasTime), offsetof(Port, snrGroupSize)};
 // Hourly fields that the statistics records sum or copy.
 constexpr size_t kHourWords[] = {
     offsetof(DslIntervalStats, stat0),  offsetof(DslIntervalStats, crc_us), offsetof(DslIntervalStats, crc_ds),
@@ -49,25 +66,25 @@ void store_u16(uint8_t *p, uint32_t v) {
 void stamp_fields(uint8_t *block, uint32_t g) {
     const uint32_t g16 = g & 0xFFFF;
     const uint8_t g8 = static_cast<uint8_t>(g);
-    for (uint32_t off : kConfigWords) store_u32(block + off, g);
+    for (size_t off : kConfigWords) store_u32(block + off, g);
     char text[64] = {};
     std::snprintf(text, sizeof text, "generation %u", g);
-    std::memcpy(block + 5304, text, sizeof text);
-    for (uint32_t off : kCounterWords) store_u32(block + off, g);
-    for (uint32_t off : kCounter64) {
+    std::memcpy(block + offsetof(Port, text5304), text, sizeof text);
+    for (size_t off : kCounterWords) store_u32(block + off, g);
+    for (size_t off : kCounter64) {
         const uint64_t v = g;
         std::memcpy(block + off, &v, sizeof v);
     }
     store_u16(block + kResync, g16);
 
-    for (uint32_t off : {3360u, 4390u, 2844u, 2846u}) store_u16(block + off, g16);
-    block[3362] = block[4392] = g8;
-    for (uint32_t i = 0; i < 512; ++i) store_u16(block + 3366 + 2 * i, g16);
-    std::memset(block + 4396, g8, 512);
-    std::memset(block + 2848, g8, 512);
+    for (size_t off : kTestParamWords16) store_u16(block + off, g16);
+    block[offsetof(Port, hlogGroupSize)] = block[offsetof(Port, qlnGroupSize)] = g8;
+    for (uint32_t i = 0; i < 512; ++i) store_u16(block + offsetof(Port, hlogPerGroup) + 2 * i, g16);
+    std::memset(block + offsetof(Port, qlnPerGroup), g8, 512);
+    std::memset(block + offsetof(Port, snrPerGroup), g8, 512);
     for (uint32_t i = 0; i < 5; ++i) {
-        store_u16(block + 54 + 2 * i, g16);
-        store_u16(block + 78 + 2 * i, g16);
+        store_u16(block + offsetof(Port, latnDs) + 2 * i, g16);
+        store_u16(block + offsetof(Port, latnUs) + 2 * i, g16);
     }
 
     store_u16(block + DSL_SHM_OFF_HOUR_INDEX, DSL_SHM_HISTORY_HOURS - 1);

@@ -16,7 +16,7 @@ DslTr69StatsRecord current_day(const PortImage &p) {
     const DslRemoteMgmtMapEntry *map =
         dsl_remote_mgmt_tr69_stats_get_map(&count, DSL_STATS_TYPE_CURRENT_DAY);
     DslTr69StatsRecord out{};
-    linehist::walk_map(map, count, p.bytes, &out);
+    linehist::walk_map(map, count, p.bytes(), &out);
     return out;
 }
 
@@ -132,7 +132,7 @@ TEST_P(CurrentDayOutOfRange, StoresZeroAndReadsNothingOutside) {
     const Position &pos = GetParam();
     auto port = linehist::new_port();
     linehist::fill_trained_week(*port, 0, 0);
-    std::memset(port->bytes + DSL_SHM_OFF_HISTORY_END, 0x11,
+    std::memset(port->bytes() + DSL_SHM_OFF_HISTORY_END, 0x11,
                 DSL_SHM_PORT_BLOCK_SIZE - DSL_SHM_OFF_HISTORY_END);
     port->set_now(pos.day, pos.hour);
 
@@ -143,7 +143,7 @@ TEST_P(CurrentDayOutOfRange, StoresZeroAndReadsNothingOutside) {
     std::memset(&got, 0xCC, sizeof got);
     for (uint32_t i = 0; i < count; ++i) {
         if (!map[i].converter) continue;
-        EXPECT_EQ(map[i].converter(&map[i], port->bytes, reinterpret_cast<uint8_t *>(&got)), 0);
+        EXPECT_EQ(map[i].converter(&map[i], port->bytes(), reinterpret_cast<uint8_t *>(&got)), 0);
         uint32_t word;
         std::memcpy(&word, reinterpret_cast<const uint8_t *>(&got) + map[i].dstOffset, 4);
         EXPECT_EQ(word, 0u) << "row " << i;
@@ -174,7 +174,7 @@ TEST(CurrentDay, SourceBeyondTheRecordStoresZero) {
     row.dstSize = 4;
     DslTr69StatsRecord got;
     std::memset(&got, 0xCC, sizeof got);
-    dsl_remote_mgmt_tr69_U32stats_calc_currentDay(&row, port->bytes, reinterpret_cast<uint8_t *>(&got));
+    dsl_remote_mgmt_tr69_U32stats_calc_currentDay(&row, port->bytes(), reinterpret_cast<uint8_t *>(&got));
     EXPECT_EQ(got.crc_ds, 0u);
     EXPECT_EQ(got.crc_us, 0xCCCCCCCCu);  // the neighbours are untouched
     EXPECT_EQ(got.stat3, 0xCCCCCCCCu);

@@ -16,6 +16,7 @@
 namespace {
 
 using linehist::PortImage;
+using Port = DslShmPortData;
 
 constexpr const char *kWeekTag = "getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort";
 constexpr const char *kStatsTag = "getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort";
@@ -24,36 +25,47 @@ constexpr const char *kTestParamsTag = "getQelDslRemoteMgmtIfTR69WANDSLTestParam
 // A trained line's test parameters: HLOG falling with frequency, a noise
 // floor with a bump, SNR per group, group sizes of 8, five bands.
 void put_trained_test_params(PortImage &p, unsigned seed) {
+    DslShmPortData &b = p.port;
     for (uint32_t g = 0; g < 512; ++g) {
-        p.put<uint16_t>(3366 + 2 * g, static_cast<uint16_t>(96 + g / 2 + seed));
-        p.bytes[4396 + g] = static_cast<uint8_t>(220 - (g % 40) - seed);
-        p.bytes[2848 + g] = static_cast<uint8_t>(g < 32 ? 0 : 60 + (g % 50) + seed);
+        b.hlogPerGroup[g] = static_cast<uint16_t>(96 + g / 2 + seed);
+        b.qlnPerGroup[g] = static_cast<uint8_t>(220 - (g % 40) - seed);
+        b.snrPerGroup[g] = static_cast<uint8_t>(g < 32 ? 0 : 60 + (g % 50) + seed);
     }
-    p.put<uint16_t>(3360, 256);
-    p.bytes[3362] = 8;
-    p.put<uint16_t>(4390, 256);
-    p.bytes[4392] = 8;
-    p.put<uint16_t>(2844, 256);
-    p.put<uint16_t>(2846, 8 + seed);
+    b.hlogMeasTime = 256;
+    b.hlogGroupSize = 8;
+    b.qlnMeasTime = 256;
+    b.qlnGroupSize = 8;
+    b.snrMeasTime = 256;
+    b.snrGroupSize = static_cast<uint16_t>(8 + seed);
     const uint16_t latnDs[5] = {105, 230, 352, 0, 0};
     const uint16_t latnUs[5] = {87, 199, 341, 0, 0};
-    for (int b = 0; b < 5; ++b) {
-        p.put<uint16_t>(54 + 2 * b, static_cast<uint16_t>(latnDs[b] + seed));
-        p.put<uint16_t>(78 + 2 * b, latnUs[b]);
+    for (int band = 0; band < 5; ++band) {
+        b.latnDs[band] = static_cast<uint16_t>(latnDs[band] + seed);
+        b.latnUs[band] = latnUs[band];
     }
 }
 
-// Counters of the totals and showtime records.
+// Counters of the totals and showtime records. Each word of the three runs
+// of counters holds its own offset plus 1000, 2000 or 3000, so a slot read
+// from the wrong counter shows.
 void put_counters(PortImage &p, unsigned seed) {
-    for (uint32_t off = 104; off <= 164; off += 4) p.put<uint32_t>(off, 1000 + off + seed);
-    for (uint32_t off = 5372; off <= 5384; off += 4) p.put<uint32_t>(off, 2000 + off + seed);
-    for (uint32_t off = 27768; off <= 27796; off += 4) p.put<uint32_t>(off, 3000 + off + seed);
-    p.put<uint32_t>(27848, 17 + seed);
-    p.put<uint32_t>(27852, 18 + seed);
-    p.put<uint32_t>(27856, 86400 * 3 + seed);
-    p.put<uint64_t>(27864, 0x0000000300000010ull + seed);
-    p.put<uint64_t>(27872, 0x0000000100000005ull + seed);
-    p.put<uint16_t>(27760, static_cast<uint16_t>(4 + seed));
+    const struct {
+        size_t first, last;
+        uint32_t base;
+    } runs[] = {
+        {offsetof(Port, showtimeStat0), offsetof(Port, showtimeStat13), 1000},
+        {offsetof(Port, showtimeSesUs), offsetof(Port, showtimeEsDs), 2000},
+        {offsetof(Port, totalStat4), offsetof(Port, totalSesUs), 3000},
+    };
+    for (const auto &run : runs)
+        for (size_t off = run.first; off <= run.last; off += 4)
+            p.put<uint32_t>(off, run.base + static_cast<uint32_t>(off) + seed);
+    p.port.totalStat7 = 17 + seed;
+    p.port.totalStat6 = 18 + seed;
+    p.port.totalStat0 = 86400 * 3 + seed;
+    p.port.totalStat13 = 0x0000000300000010ull + seed;
+    p.port.totalStat12 = 0x0000000100000005ull + seed;
+    p.port.resync = static_cast<uint16_t>(4 + seed);
 }
 
 class StatsGetters : public SimTest {
@@ -73,7 +85,7 @@ protected:
     // Puts the image into the simulated port; lastUpdateMs (port 0) is then
     // set fresh, so the getters' refresh asks the manager for nothing.
     void load(unsigned n) {
-        dslsim_port_write(n, 0, images_[n]->bytes, sizeof images_[n]->bytes);
+        dslsim_port_write(n, 0, images_[n]->bytes(), PortImage::kSize);
         mark_fresh();
     }
     void load_both() {
@@ -179,7 +191,7 @@ TEST_F(StatsGetters, WeekPort0FormGivesThePerPortRecordAndItsTag) {
 
 TEST_F(StatsGetters, WeekGetterFillsTheRecordWhenTheRefreshFails) {
     attach_shm();
-    dslsim_port_write(0, 0, images_[0]->bytes, sizeof images_[0]->bytes);  // stale, not marked
+    dslsim_port_write(0, 0, images_[0]->bytes(), PortImage::kSize);  // stale, not marked
     const dslsim_behaviour refuse = {DSLSIM_ANSWER_REFUSE, 0, 0};
     dslsim_manager_set_behaviour(&refuse);
     auto week = filled_week();
@@ -220,7 +232,7 @@ TEST_F(StatsGetters, StatsRecordForEveryType) {
         uint32_t count = 0;
         const DslRemoteMgmtMapEntry *map = dsl_remote_mgmt_tr69_stats_get_map(&count, type);
         DslTr69StatsRecord want{};
-        linehist::walk_map(map, count, images_[1]->bytes, &want);
+        linehist::walk_map(map, count, images_[1]->bytes(), &want);
 
         DslTr69StatsRecord got;
         std::memset(&got, 0xAB, sizeof got);
@@ -247,7 +259,7 @@ TEST_F(StatsGetters, StatsRecordsOfATrainedLine) {
     EXPECT_EQ(total.stat13, 0x10u);
     EXPECT_EQ(total.resync, 4u);
     EXPECT_EQ(showtime.resync, total.resync);
-    EXPECT_EQ(showtime.crc_ds, 1000u + 120u);
+    EXPECT_EQ(showtime.crc_ds, 1000u + offsetof(Port, showtimeCrcDs));
     // Port 0 is at day slot 4, hour slot 10: eleven hours so far.
     uint32_t crcDs = 0;
     for (uint32_t h = 0; h <= 10; ++h) crcDs += images_[0]->hour(4, h).crc_ds;
@@ -293,7 +305,7 @@ TEST_F(StatsGetters, TestParamsClearEveryByteTheRowsDoNotWrite) {
         ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, got.get()), 0);
         auto want = std::make_unique<DslTr69TestParamsRecord>();
         std::memset(want.get(), 0, sizeof *want);
-        linehist::walk_map(map, count, images_[port]->bytes, want.get());
+        linehist::walk_map(map, count, images_[port]->bytes(), want.get());
         EXPECT_EQ(std::memcmp(got.get(), want.get(), sizeof *want), 0) << "port " << port;
     }
 }
@@ -304,11 +316,16 @@ TEST_F(StatsGetters, TestParamsClearEveryByteTheRowsDoNotWrite) {
 // over a cleared record.
 TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
     constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
-    const auto row = [](uint32_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
+    const auto row = [](size_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
                         DslRemoteMgmtConverter c) {
-        return DslRemoteMgmtMapEntry{.srcOffset = src, .srcSize = srcSize, .dstOffset = dst,
-                                     .dstSize = dstSize, .converter = c, .arg = kNoArg};
+        return DslRemoteMgmtMapEntry{.srcOffset = static_cast<uint32_t>(src), .srcSize = srcSize,
+                                     .dstOffset = dst, .dstSize = dstSize, .converter = c,
+                                     .arg = kNoArg};
     };
+    constexpr size_t kHlogMt = offsetof(Port, hlogMeasTime);
+    constexpr size_t kHlog = offsetof(Port, hlogPerGroup);
+    constexpr size_t kQln = offsetof(Port, qlnPerGroup);
+    constexpr size_t kText = offsetof(Port, text5304);
     const DslRemoteMgmtConverter u16 = dsl_remote_mgmt_utils_U16ArrayToString;
     const DslRemoteMgmtConverter u8 = dsl_remote_mgmt_utils_U8ArrayToString;
     const DslRemoteMgmtConverter uint = dsl_remote_mgmt_utils_NumberToUInt;
@@ -317,14 +334,14 @@ TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
         const char *name;
         std::vector<DslRemoteMgmtMapEntry> rows;
     } const cases[] = {
-        {"in order with gaps", {row(3360, 2, 4, 4, uint), row(4396, 512, 20, 300, u8),
-                                row(3366, 40, 330, 50, u16), row(0, 0, 390, 8, nullptr)}},
-        {"out of order", {row(4396, 512, 100, 64, u8), row(3360, 2, 8, 4, uint),
-                          row(3366, 1024, 200, 200, u16)}},
-        {"unknown converter and odd sizes", {row(4396, 16, 1, 7, u8), row(5000, 30, 9, 31, text),
-                                             row(3366, 6, 41, 3, u16), row(3360, 2, 45, 2, uint)}},
-        {"lists cut and empty", {row(4396, 0, 0, 10, u8), row(3366, 0, 12, 10, u16),
-                                 row(4396, 512, 30, 1, u8), row(3366, 512, 40, 2, u16)}},
+        {"in order with gaps", {row(kHlogMt, 2, 4, 4, uint), row(kQln, 512, 20, 300, u8),
+                                row(kHlog, 40, 330, 50, u16), row(0, 0, 390, 8, nullptr)}},
+        {"out of order", {row(kQln, 512, 100, 64, u8), row(kHlogMt, 2, 8, 4, uint),
+                          row(kHlog, 1024, 200, 200, u16)}},
+        {"unknown converter and odd sizes", {row(kQln, 16, 1, 7, u8), row(kText, 30, 9, 31, text),
+                                             row(kHlog, 6, 41, 3, u16), row(kHlogMt, 2, 45, 2, uint)}},
+        {"lists cut and empty", {row(kQln, 0, 0, 10, u8), row(kHlog, 0, 12, 10, u16),
+                                 row(kQln, 512, 30, 1, u8), row(kHlog, 512, 40, 2, u16)}},
     };
     attach_shm();
     load_both();
@@ -334,7 +351,7 @@ TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
         std::memset(want, 0, sizeof want);
         const auto n = static_cast<uint32_t>(c.rows.size());
         ASSERT_EQ(dslrm::run_map_once("write-once", 0, got, sizeof got, c.rows.data(), n), 0);
-        linehist::walk_map(c.rows.data(), n, images_[0]->bytes, want);
+        linehist::walk_map(c.rows.data(), n, images_[0]->bytes(), want);
         EXPECT_EQ(std::memcmp(got, want, sizeof want), 0) << c.name;
     }
     uint8_t refused[16];

@@ -10,6 +10,7 @@
 namespace {
 
 using linehist::PortImage;
+using Port = DslShmPortData;
 
 const uint32_t *slots(const DslTr69StatsRecord &r) { return reinterpret_cast<const uint32_t *>(&r); }
 
@@ -17,7 +18,7 @@ DslTr69StatsRecord run_stats_map(uint32_t statsType, const PortImage &p) {
     uint32_t count = 0;
     const DslRemoteMgmtMapEntry *map = dsl_remote_mgmt_tr69_stats_get_map(&count, statsType);
     DslTr69StatsRecord out{};
-    linehist::walk_map(map, count, p.bytes, &out);
+    linehist::walk_map(map, count, p.bytes(), &out);
     return out;
 }
 
@@ -65,39 +66,70 @@ TEST(StatsMaps, EachTypeHasItsOwnMap) {
 std::unique_ptr<PortImage> offset_pattern_port() {
     auto port = linehist::new_port();
     for (uint32_t off = 0; off + 4 <= DSL_SHM_PORT_BLOCK_SIZE; off += 4) port->put<uint32_t>(off, off);
-    port->put<uint64_t>(27872, 0x100000005ull);
-    port->put<uint64_t>(27864, 0xFFFFFFFF00000007ull);
-    port->put<uint16_t>(27760, 0xFFFF);
+    port->port.totalStat12 = 0x100000005ull;
+    port->port.totalStat13 = 0xFFFFFFFF00000007ull;
+    port->port.resync = 0xFFFF;
     return port;
 }
 
-TEST(StatsMaps, TotalsSlotsComeFromTheTotalCounters) {
+// Where each slot of the totals and showtime records comes from, as the
+// offset pattern shows it. Slot 12 of the totals is the low half of the
+// 64-bit counter (0x100000005), slot 13 likewise (0xFFFFFFFF00000007), and
+// slot 14 is the one resync count that both maps read.
+struct SlotOrigins {
+    const char *name;
+    uint32_t statsType;
+    uint32_t want[17];
+};
+
+const SlotOrigins kSlotOrigins[] = {
+    {"totals", DSL_STATS_TYPE_TOTAL, {
+        offsetof(Port, totalStat0),      // slot 0
+        offsetof(Port, totalCrcUs),      // slot 1
+        offsetof(Port, totalCrcDs),      // slot 2
+        offsetof(Port, totalStat3),      // slot 3
+        offsetof(Port, totalStat4),      // slot 4
+        0,                               // slot 5
+        offsetof(Port, totalStat6),      // slot 6
+        offsetof(Port, totalStat7),      // slot 7
+        offsetof(Port, totalEsUs),       // slot 8
+        offsetof(Port, totalSesUs),      // slot 9
+        offsetof(Port, totalEsDs),       // slot 10
+        offsetof(Port, totalSesDs),      // slot 11
+        5,                               // slot 12
+        7,                               // slot 13
+        65535,                           // slot 14
+        0,                               // slot 15
+        0,                               // slot 16
+    }},
+    {"showtime", DSL_STATS_TYPE_SHOWTIME, {
+        offsetof(Port, showtimeStat0),   // slot 0
+        offsetof(Port, showtimeCrcUs),   // slot 1
+        offsetof(Port, showtimeCrcDs),   // slot 2
+        offsetof(Port, showtimeStat3),   // slot 3
+        offsetof(Port, showtimeStat4),   // slot 4
+        0,                               // slot 5
+        offsetof(Port, showtimeStat6),   // slot 6
+        offsetof(Port, showtimeStat7),   // slot 7
+        offsetof(Port, showtimeEsUs),    // slot 8
+        offsetof(Port, showtimeSesUs),   // slot 9
+        offsetof(Port, showtimeEsDs),    // slot 10
+        offsetof(Port, showtimeSesDs),   // slot 11
+        offsetof(Port, showtimeStat12),  // slot 12
+        offsetof(Port, showtimeStat13),  // slot 13
+        65535,                           // slot 14
+        0,                               // slot 15
+        0,                               // slot 16
+    }},
+};
+
+TEST(StatsMaps, EachSlotComesFromItsCounter) {
     auto port = offset_pattern_port();
-    const DslTr69StatsRecord got = run_stats_map(DSL_STATS_TYPE_TOTAL, *port);
-    const uint32_t want[17] = {27856, 27780, 27776, 27772, 27768, 0,     27852, 27848, 27788,
-                               27796, 27784, 27792, 5,     7,     65535, 0,     0};
-    for (int slot = 0; slot < 17; ++slot) EXPECT_EQ(slots(got)[slot], want[slot]) << "slot " << slot;
-}
-
-TEST(StatsMaps, ShowtimeSlotsComeFromTheShowtimeCounters) {
-    auto port = offset_pattern_port();
-    const DslTr69StatsRecord got = run_stats_map(DSL_STATS_TYPE_SHOWTIME, *port);
-    const uint32_t want[17] = {104,  116,  120,  124, 128, 0,     148, 152, 5380,
-                               5372, 5384, 5376, 156, 164, 65535, 0,   0};
-    for (int slot = 0; slot < 17; ++slot) EXPECT_EQ(slots(got)[slot], want[slot]) << "slot " << slot;
-}
-
-TEST(StatsMaps, ShowtimeAndTotalsShareTheResyncCount) {
-    auto port = linehist::new_port();
-    port->put<uint16_t>(27760, 3);
-    EXPECT_EQ(run_stats_map(DSL_STATS_TYPE_SHOWTIME, *port).resync, 3u);
-    EXPECT_EQ(run_stats_map(DSL_STATS_TYPE_TOTAL, *port).resync, 3u);
-}
-
-TEST(StatsMaps, TotalsReportLowHalfOf64BitCounter) {
-    auto port = linehist::new_port();
-    port->put<uint64_t>(27872, 0x100000005ull);
-    EXPECT_EQ(run_stats_map(DSL_STATS_TYPE_TOTAL, *port).stat12, 5u);
+    for (const SlotOrigins &c : kSlotOrigins) {
+        SCOPED_TRACE(c.name);
+        const DslTr69StatsRecord got = run_stats_map(c.statsType, *port);
+        for (int slot = 0; slot < 17; ++slot) EXPECT_EQ(slots(got)[slot], c.want[slot]) << "slot " << slot;
+    }
 }
 
 TEST(StatsMaps, NoMapGivesNothingToRun) {

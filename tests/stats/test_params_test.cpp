@@ -13,27 +13,24 @@ namespace {
 using linehist::PortImage;
 using linehist::repeated_list;
 
-constexpr uint32_t kLatnDs = 54, kLatnUs = 78;
-constexpr uint32_t kSnrMt = 2844, kSnrG = 2846, kSnr = 2848;
-constexpr uint32_t kHlogMt = 3360, kHlogG = 3362, kHlog = 3366;
-constexpr uint32_t kQlnMt = 4390, kQlnG = 4392, kQln = 4396;
-
 std::unique_ptr<DslTr69TestParamsRecord> run_test_params(const PortImage &p) {
     uint32_t count = 0;
     const DslRemoteMgmtMapEntry *map = dsl_remote_mgmt_tr69_test_params_get_map(&count);
     auto out = std::make_unique<DslTr69TestParamsRecord>();
     std::memset(out.get(), 0, sizeof *out);
-    linehist::walk_map(map, count, p.bytes, out.get());
+    linehist::walk_map(map, count, p.bytes(), out.get());
     return out;
 }
 
-void put_u16s(PortImage &p, uint32_t offset, unsigned n, uint16_t v) {
-    for (unsigned i = 0; i < n; ++i) p.put<uint16_t>(offset + 2 * i, v);
+template <size_t N>
+void put_u16s(uint16_t (&field)[N], uint16_t v) {
+    for (uint16_t &x : field) x = v;
 }
 
-void put_u16s(PortImage &p, uint32_t offset, std::initializer_list<uint16_t> vs) {
-    unsigned i = 0;
-    for (uint16_t v : vs) p.put<uint16_t>(offset + 2 * i++, v);
+template <size_t N>
+void put_u16s(uint16_t (&field)[N], std::initializer_list<uint16_t> vs) {
+    size_t i = 0;
+    for (uint16_t v : vs) field[i++] = v;
 }
 
 TEST(TestParamsMap, HasTwentyOneRows) {
@@ -44,8 +41,8 @@ TEST(TestParamsMap, HasTwentyOneRows) {
 
 TEST(TestParamsMap, LineAttenuationPerBand) {
     auto port = linehist::new_port();
-    put_u16s(*port, kLatnDs, {105, 230, 0, 0, 0});
-    put_u16s(*port, kLatnUs, {87, 199, 341, 0, 0});
+    put_u16s(port->port.latnDs, {105, 230, 0, 0, 0});
+    put_u16s(port->port.latnUs, {87, 199, 341, 0, 0});
     auto rec = run_test_params(*port);
     EXPECT_STREQ(rec->LATNds, "105,230,0,0,0");
     EXPECT_STREQ(rec->LATNus, "87,199,341,0,0");
@@ -53,7 +50,7 @@ TEST(TestParamsMap, LineAttenuationPerBand) {
 
 TEST(TestParamsMap, LineAttenuationFillsItsFieldAtMost) {
     auto port = linehist::new_port();
-    put_u16s(*port, kLatnDs, 5, 1270);
+    put_u16s(port->port.latnDs, 1270);
     auto rec = run_test_params(*port);
     EXPECT_EQ(std::string(rec->LATNds), "1270,1270,1270,1270,1270");
     EXPECT_EQ(std::strlen(rec->LATNds), 24u);
@@ -62,9 +59,9 @@ TEST(TestParamsMap, LineAttenuationFillsItsFieldAtMost) {
 
 TEST(TestParamsMap, ListsAtTheirFieldLimits) {
     auto port = linehist::new_port();
-    put_u16s(*port, kHlog, 512, 1023);
-    std::memset(port->bytes + kQln, 255, 512);
-    std::memset(port->bytes + kSnr, 255, 512);
+    put_u16s(port->port.hlogPerGroup, 1023);
+    std::memset(port->port.qlnPerGroup, 255, 512);
+    std::memset(port->port.snrPerGroup, 255, 512);
     auto rec = run_test_params(*port);
 
     EXPECT_EQ(std::strlen(rec->HLOGpsds), 2559u);  // 512 * 4 + 511 commas
@@ -93,14 +90,14 @@ TEST(TestParamsMap, AllZeroListsHold512Zeros) {
 
 TEST(TestParamsMap, GroupSizesAndMeasurementTimes) {
     auto port = linehist::new_port();
-    port->put<uint16_t>(kSnrG, 0x0108);
-    port->bytes[kHlogG] = 0xFF;  // one byte: the byte after it is not part of it
-    port->bytes[kHlogG + 1] = 0x01;
-    port->bytes[kQlnG] = 8;
-    port->bytes[kQlnG + 1] = 0x7F;
-    port->put<uint16_t>(kSnrMt, 256);
-    port->put<uint16_t>(kHlogMt, 0xFFFF);
-    port->put<uint16_t>(kQlnMt, 1200);
+    port->port.snrGroupSize = 0x0108;
+    port->port.hlogGroupSize = 0xFF;  // one byte: the byte after it is not part of it
+    port->bytes()[offsetof(DslShmPortData, hlogGroupSize) + 1] = 0x01;
+    port->port.qlnGroupSize = 8;
+    port->bytes()[offsetof(DslShmPortData, qlnGroupSize) + 1] = 0x7F;
+    port->port.snrMeasTime = 256;
+    port->port.hlogMeasTime = 0xFFFF;
+    port->port.qlnMeasTime = 1200;
     auto rec = run_test_params(*port);
 
     EXPECT_EQ(rec->SNRGds, 264u);
@@ -115,7 +112,7 @@ TEST(TestParamsMap, GroupSizesAndMeasurementTimes) {
 // signal attenuations have no source.
 TEST(TestParamsMap, FieldsWithoutSourceStayEmpty) {
     auto port = linehist::new_port();
-    std::memset(port->bytes, 0x35, sizeof port->bytes);
+    std::memset(port->bytes(), 0x35, PortImage::kSize);
     auto rec = run_test_params(*port);
 
     for (const char *text : {rec->HLOGpsus, rec->QLNpsus, rec->SNRpsus, rec->SATNds, rec->SATNus})
