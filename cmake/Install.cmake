@@ -84,7 +84,7 @@ if(TARGET dslhostplatform)
     EXPORT dslremotemgmtHostPlatformTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT host-platform NAMELINK_COMPONENT host-platform
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${DSL_INSTALL_HOST_INCLUDEDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/dslsim.h
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/include/dslsim.h
     DESTINATION ${DSL_INSTALL_HOST_INCLUDEDIR} COMPONENT host-platform)
   install(EXPORT dslremotemgmtHostPlatformTargets
     NAMESPACE dslremotemgmt::
