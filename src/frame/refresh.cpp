@@ -15,12 +15,16 @@ int32_t g_dslstat_event_handle = -1;
 namespace {
 
 constexpr int32_t kFreshnessLimitMs = 3000;
+// The registration and the read as the event service's contract fixes them
+// (qel_event.h): the library's name and two values whose meaning is the
+// service's, and the largest read that takes an event off the descriptor.
 constexpr const char *kEventName = "libdslremotemgmt";
 constexpr int kEventArg1 = 1;
 constexpr int kEventArg2 = 16;
+constexpr size_t kMaxEventRead = 27896;
+// The bounded wait: at most four polls of 500 ms that find no fresh data.
 constexpr int kPollTimeoutMs = 500;
 constexpr int kWaitAttempts = 4;
-constexpr size_t kMaxEventRead = 27896;
 
 // The event's contents are discarded; the read only takes it off the
 // descriptor. Static: it is too large for a small thread stack, and only one

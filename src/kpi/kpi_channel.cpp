@@ -12,6 +12,12 @@ namespace {
 constexpr int kRegisterNoClient = 80;
 constexpr int kRegisterNoNotifier = 128;
 
+// The client's name, the notification it hears and the receiver of its
+// documents are the bus's names for this channel, fixed by the peers.
+constexpr const char kClientName[] = "dsl_remote_mgmt_kpi";
+constexpr const char kNotification[] = "KPI_PRE_INFORM_NOTIFY";
+constexpr const char kReceiver[] = "KPI";
+
 // Written only by register and unregister, on the host's thread; read by
 // the handler on the IPC service's listener thread, so every access is one
 // atomic word. Destroying the client waits for a handler in progress, and
@@ -55,7 +61,9 @@ void dsl_remote_mgmt_kpi_event_handler(qelipc_client *, const char *, void *) {
 int dsl_remote_mgmt_kpi_send(const char *document) {
     qelipc_client *client = get(kpi_state.ipcHandle);
     if (client == nullptr) return static_cast<int>(dslrm::kpi::kErrNoChannel);
-    const int32_t rc = qelipc_msg_printf(client, "KPI", "DSL %d %s", 1, document);
+    // The receiver parses "DSL 1 <document>": the word, the number 1 and the
+    // document, one blank apart.
+    const int32_t rc = qelipc_msg_printf(client, kReceiver, "DSL %d %s", 1, document);
     if (rc < 0) return rc | static_cast<int32_t>(dslrm::kpi::kErrSendFailed);
     return 0;
 }
@@ -63,11 +71,11 @@ int dsl_remote_mgmt_kpi_send(const char *document) {
 int dsl_remote_mgmt_kpi_register_handler(void *shmData) {
     // A client left from an earlier register is closed, not leaked.
     close_client();
-    qelipc_client *client = qelipc_create("dsl_remote_mgmt_kpi");
+    qelipc_client *client = qelipc_create(kClientName);
     set(kpi_state.ipcHandle, client);
     if (client == nullptr) return kRegisterNoClient;
-    if (qelipc_event_register_notifier(client, "KPI_PRE_INFORM_NOTIFY",
-                                       dsl_remote_mgmt_kpi_event_handler, nullptr) != 0) {
+    if (qelipc_event_register_notifier(client, kNotification, dsl_remote_mgmt_kpi_event_handler,
+                                       nullptr) != 0) {
         close_client();
         return kRegisterNoNotifier;
     }

@@ -28,7 +28,14 @@ constexpr const char kFallbackFormat[] = "{\"sv\":\"gen/v1\",\"kpi\":{\"err\":%d
 // The text a decode's member carries when the decode gave nothing usable.
 constexpr const char kDecodeFailedText[] = "err_too_long";
 
-// Detail lines of the document's checks.
+// A failing check names itself in the detail record by a function name and
+// a line number. Both are fixed values of the fallback document's format,
+// which the receiver parses: they are not names or lines of this code, and
+// stay as they are when the code moves.
+constexpr const char kFnAddData[] = "dsl_remote_mgmt_kpi_add_data";
+constexpr const char kFnAddMisc[] = "dsl_remote_mgmt_kpi_add_misc";
+constexpr const char kFnAddErrIndicator[] = "dsl_remote_mgmt_kpi_add_err_indicator";
+
 constexpr int kLineOuterOpen = 389;
 constexpr int kLineSvName = 390;
 constexpr int kLineSvValue = 391;
@@ -143,7 +150,7 @@ inline void copy_piece(char *dst, const char *piece, size_t n) {
 
 // Every step of the document body; a failing step's code and line end it.
 uint32_t add_data(int32_t port, const void *shmData, yajl_gen *gen) {
-    static constexpr const char kFn[] = "dsl_remote_mgmt_kpi_add_data";
+    constexpr const char *kFn = kFnAddData;
     yajl_gen g = *gen;
     if (uint32_t c = check(yajl_gen_map_open(g), kFn, kLineOuterOpen)) return c;
     if (uint32_t c = check(dsl_remote_mgmt_yajl_gen_string(g, "sv"), kFn, kLineSvName)) return c;
@@ -185,16 +192,16 @@ int32_t dsl_remote_mgmt_kpi_add_misc(int32_t port, const void *shmData, yajl_gen
         DslRemoteMgmtKpiEntry entry;
         clear_entry(&entry);
         const int found = misc_lookup(static_cast<DslRemoteMgmtKpiKey>(k), port, shmData, &entry);
-        if (uint32_t c = check(static_cast<uint32_t>(found), __func__, kLineMiscLookup))
+        if (uint32_t c = check(static_cast<uint32_t>(found), kFnAddMisc, kLineMiscLookup))
             return static_cast<int32_t>(c);
-        if (uint32_t c = check(dsl_remote_mgmt_yajl_gen_string(*gen, entry.name), __func__, kLineMiscName))
+        if (uint32_t c = check(dsl_remote_mgmt_yajl_gen_string(*gen, entry.name), kFnAddMisc, kLineMiscName))
             return static_cast<int32_t>(c);
         if (entry.type == DSL_KPI_TYPE_INTEGER) {
             const long long value = entry.value;
-            if (uint32_t c = check(yajl_gen_integer(*gen, value), __func__, kLineMiscInteger))
+            if (uint32_t c = check(yajl_gen_integer(*gen, value), kFnAddMisc, kLineMiscInteger))
                 return static_cast<int32_t>(c);
         } else {
-            if (uint32_t c = check(dsl_remote_mgmt_yajl_gen_string(*gen, entry.text), __func__, kLineMiscText))
+            if (uint32_t c = check(dsl_remote_mgmt_yajl_gen_string(*gen, entry.text), kFnAddMisc, kLineMiscText))
                 return static_cast<int32_t>(c);
         }
     }
@@ -202,9 +209,9 @@ int32_t dsl_remote_mgmt_kpi_add_misc(int32_t port, const void *shmData, yajl_gen
 }
 
 int32_t dsl_remote_mgmt_kpi_add_err_indicator(yajl_gen *gen) {
-    if (uint32_t c = check(dsl_remote_mgmt_yajl_gen_string(*gen, "err"), __func__, kLineErrName))
+    if (uint32_t c = check(dsl_remote_mgmt_yajl_gen_string(*gen, "err"), kFnAddErrIndicator, kLineErrName))
         return static_cast<int32_t>(c);
-    if (uint32_t c = check(yajl_gen_integer(*gen, 0), __func__, kLineErrValue))
+    if (uint32_t c = check(yajl_gen_integer(*gen, 0), kFnAddErrIndicator, kLineErrValue))
         return static_cast<int32_t>(c);
     return 0;
 }

@@ -54,6 +54,11 @@ constexpr bool week_rows_folded() {
 static_assert(week_rows_folded(), "each day folds the fields that the rows report");
 
 // Detail lines of the week block's checks.
+//
+// The checks name themselves in the detail record by this function name and
+// these line numbers: fixed values of the fallback document's format, which
+// the receiver parses, not names or lines of this code.
+constexpr const char kFnAddWeekStats[] = "dsl_remote_mgmt_kpi_add_week_stats";
 constexpr int kLineNoHistory = 443;
 constexpr int kLineName = 449;
 constexpr int kLineArrayOpen = 450;
@@ -78,7 +83,7 @@ extern "C" int32_t dsl_remote_mgmt_kpi_add_week_stats(int32_t port, const void *
     // memory outside the area.
     if (shmData == nullptr || port < 0 ||
         static_cast<uint32_t>(port) >= DSL_REMOTE_MGMT_MAX_PORTS) {
-        set_detail(__func__, kLineNoHistory);
+        set_detail(kFnAddWeekStats, kLineNoHistory);
         return static_cast<int32_t>(kErrNoHistory);
     }
     const uint8_t *block =
@@ -101,16 +106,16 @@ extern "C" int32_t dsl_remote_mgmt_kpi_add_week_stats(int32_t port, const void *
     }
 
     for (const WeekRow &row : kWeekRows) {
-        if (uint32_t bit = check(dsl_remote_mgmt_yajl_gen_string(*gen, row.name), __func__, kLineName))
+        if (uint32_t bit = check(dsl_remote_mgmt_yajl_gen_string(*gen, row.name), kFnAddWeekStats, kLineName))
             return week_code(bit);
-        if (uint32_t bit = check(yajl_gen_array_open(*gen), __func__, kLineArrayOpen))
+        if (uint32_t bit = check(yajl_gen_array_open(*gen), kFnAddWeekStats, kLineArrayOpen))
             return week_code(bit);
         for (const DslIntervalStats &day : days) {
             const long long value = field_of(day, row);
-            if (uint32_t bit = check(yajl_gen_integer(*gen, value), __func__, kLineValue))
+            if (uint32_t bit = check(yajl_gen_integer(*gen, value), kFnAddWeekStats, kLineValue))
                 return week_code(bit);
         }
-        if (uint32_t bit = check(yajl_gen_array_close(*gen), __func__, kLineArrayClose))
+        if (uint32_t bit = check(yajl_gen_array_close(*gen), kFnAddWeekStats, kLineArrayClose))
             return week_code(bit);
     }
     return 0;
