@@ -6,13 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "frame/frame.h"
+#include "support/seams.h"
 #include "support/sim_fixture.h"
 
 namespace {
+
+// Where Init opens the log when the host placed no stream of its own.
+constexpr const char *kDeviceLogPath = "/var/log/dsl_libremotemgmt.txt";
 
 class LifecycleTest : public SimTest {
 protected:
@@ -29,7 +34,9 @@ protected:
 };
 
 TEST_F(LifecycleTest, InitAttachesWithOneLogLineAndExitDetaches) {
+    seams::redirect_fopen(kDeviceLogPath, (dir_ + "/not-opened.txt").c_str());
     ASSERT_EQ(init_library(), 0);
+    EXPECT_EQ(seams::redirected_fopens(), 0u) << "the host's stream is kept, no file opened";
     EXPECT_NE(gpDslShmData, nullptr);
     EXPECT_NE(g_LoggingFD, nullptr);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init"});
@@ -132,13 +139,29 @@ TEST_F(LifecycleTest, ExitWithoutInitAndExitTwiceUnregisterQuietly) {
     EXPECT_EQ(log_lines().size(), 2u) << "the second Exit writes nothing";
 }
 
+// Without a stream of the host's, Init opens the device's log file, and
+// opens it for appending: the lines of earlier runs stay, and each run adds
+// its own after them. The file's fixed path leads to the fixture's log.
 TEST_F(LifecycleTest, EachRunAppendsToTheLog) {
-    ASSERT_EQ(init_library(), 0);
-    qelDslRemoteMgmtIf_Exit();
-    ASSERT_EQ(init_library(), 0);
-    qelDslRemoteMgmtIf_Exit();
-    initialized_ = false;
-    EXPECT_EQ(log_lines().size(), 4u);
+    {
+        std::FILE *earlier = std::fopen(log_path_.c_str(), "w");
+        ASSERT_NE(earlier, nullptr);
+        std::fputs("a line of an earlier run\n", earlier);
+        std::fclose(earlier);
+    }
+    seams::redirect_fopen(kDeviceLogPath, log_path_.c_str());
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(g_LoggingFD, nullptr);
+        ASSERT_EQ(qelDslRemoteMgmtIf_Init(1), 0);
+        qelDslRemoteMgmtIf_Exit();
+    }
+    seams::clear_fopen();
+    EXPECT_EQ(seams::redirected_fopens(), 2u) << "each Init opens the file itself";
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"a line of an earlier run",
+                                                     "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                                                     "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Exit",
+                                                     "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                                                     "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Exit"}));
 }
 
 // Without a stream of the host's, Init opens the device's log file; when it

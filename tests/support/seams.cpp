@@ -1,4 +1,4 @@
-// Interposers for clock_gettime, time and read; see seams.h.
+// Interposers for clock_gettime, time, read and fopen; see seams.h.
 #include "support/seams.h"
 
 #include <dlfcn.h>
@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -20,9 +21,16 @@ std::atomic<time_t> g_wall{0};
 std::atomic<int> g_eagain_fd{-2};
 std::atomic<unsigned> g_eagain_left{0};
 
+// Plain arrays: fopen may run before any constructor of this file.
+std::atomic<bool> g_fopen_set{false};
+char g_fopen_path[512];
+char g_fopen_instead[512];
+std::atomic<unsigned> g_fopen_redirected{0};
+
 using clock_gettime_fn = int (*)(clockid_t, struct timespec *);
 using time_fn = time_t (*)(time_t *);
 using read_fn = ssize_t (*)(int, void *, size_t);
+using fopen_fn = FILE *(*)(const char *, const char *);
 
 clock_gettime_fn real_clock_gettime() {
     static clock_gettime_fn fn =
@@ -35,6 +43,11 @@ time_fn real_time() {
 }
 read_fn real_read() {
     static read_fn fn = reinterpret_cast<read_fn>(dlsym(RTLD_NEXT, "read"));
+    return fn;
+}
+
+fopen_fn real_fopen() {
+    static fopen_fn fn = reinterpret_cast<fopen_fn>(dlsym(RTLD_NEXT, "fopen"));
     return fn;
 }
 
@@ -70,6 +83,16 @@ void fail_reads_with_eagain(int fd, unsigned n) {
     g_eagain_left = n;
 }
 unsigned eagain_reads_left() { return g_eagain_left; }
+
+void redirect_fopen(const char *path, const char *instead) {
+    g_fopen_set = false;
+    std::snprintf(g_fopen_path, sizeof g_fopen_path, "%s", path);
+    std::snprintf(g_fopen_instead, sizeof g_fopen_instead, "%s", instead);
+    g_fopen_redirected = 0;
+    g_fopen_set = true;
+}
+void clear_fopen() { g_fopen_set = false; }
+unsigned redirected_fopens() { return g_fopen_redirected; }
 
 }  // namespace seams
 
@@ -109,4 +132,12 @@ extern "C" ssize_t read(int fd, void *buf, size_t n) {
         }
     }
     return real_read()(fd, buf, n);
+}
+
+extern "C" FILE *fopen(const char *path, const char *mode) {
+    if (g_fopen_set && path && std::strcmp(path, g_fopen_path) == 0) {
+        ++g_fopen_redirected;
+        return real_fopen()(g_fopen_instead, mode);
+    }
+    return real_fopen()(path, mode);
 }

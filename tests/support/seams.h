@@ -5,6 +5,7 @@
 #define DSLRM_TEST_SEAMS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 namespace seams {
@@ -24,6 +25,14 @@ void clear_wall_clock();
 // event service handed out through qel_event_get_fd.
 void fail_reads_with_eagain(int fd, unsigned n);
 unsigned eagain_reads_left();
+
+// Files: fopen of `path` opens `instead`, with the caller's mode, until
+// cleared. For the library's fixed log path, so that a test sees how Init
+// opens the log without writing outside its own directory.
+void redirect_fopen(const char *path, const char *instead);
+void clear_fopen();
+// The opens redirected since redirect_fopen.
+unsigned redirected_fopens();
 
 }  // namespace seams
 

@@ -36,6 +36,7 @@ void SimTest::TearDown() {
     if (manager_running_) dslsim_manager_stop();
     dslsim_area_remove();
     seams::clear_monotonic();
+    seams::clear_fopen();
     seams::clear_wall_clock();
     seams::fail_reads_with_eagain(-2, 0);
     std::string cmd = "rm -rf '" + dir_ + "'";
