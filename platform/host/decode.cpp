@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr size_t kVersionBytes = 16;
+// The far end's version information as the port block lays it out.
+constexpr size_t kVersionBytes = sizeof(DslShmPortData::dslamVersionInfo);
 
 bool printable(uint8_t c) { return c >= 0x20 && c <= 0x7e; }
 
