@@ -65,16 +65,7 @@ TEST_F(KpiDocument, ParsesBackWithItsMembersInOrder) {
 }
 
 TEST_F(KpiDocument, ArraysRunFromTheCurrentDayBackInTheRing) {
-    struct Case {
-        uint16_t dayIndex;
-        std::vector<unsigned> slots;
-    } const cases[] = {
-        {.dayIndex = 0, .slots = {0, 6, 5, 4, 3, 2, 1}},
-        {.dayIndex = 3, .slots = {3, 2, 1, 0, 6, 5, 4}},
-        {.dayIndex = 6, .slots = {6, 5, 4, 3, 2, 1, 0}},
-        {.dayIndex = 9, .slots = {2, 1, 0, 6, 5, 4, 3}},
-    };
-    for (const Case &c : cases) {
+    for (const kpi_week::RingCase &c : kpi_week::kRingCases) {
         dslsim_port_write_u16(0, DSL_SHM_OFF_DAY_INDEX, c.dayIndex);
         dsl_remote_mgmt_kpi_update(0, gpDslShmData);
         yajl_val doc = yajl_tree_parse(g_buf, nullptr, 0);

@@ -17,6 +17,21 @@ inline const std::vector<std::string> kWeekNames = {
     "crc_us", "crc_ds", "ses_us", "ses_ds", "es_us", "es_ds",
     "resync", "datarate_ds_min", "datarate_us_min"};
 
+// A day index and the day slots that the arrays list for it, the current
+// day first, back through the ring.
+struct RingCase {
+    uint16_t dayIndex;
+    std::vector<unsigned> slots;
+};
+inline const std::vector<RingCase> kRingCases = {
+    {.dayIndex = 0, .slots = {0, 6, 5, 4, 3, 2, 1}},
+    {.dayIndex = 3, .slots = {3, 2, 1, 0, 6, 5, 4}},
+    {.dayIndex = 6, .slots = {6, 5, 4, 3, 2, 1, 0}},
+    // Beyond the ring: reduced modulo 7, never outside the history.
+    {.dayIndex = 9, .slots = {2, 1, 0, 6, 5, 4, 3}},
+    {.dayIndex = 65535, .slots = {1, 0, 6, 5, 4, 3, 2}},
+};
+
 // The day slot d's aggregate of week member j:
 //   the six error counters: every hour carries j + 1 and hour 23 another
 //   1000 * d, so the day sums to 24 * (j + 1) + 1000 * d;

@@ -57,18 +57,7 @@ protected:
 };
 
 TEST_F(KpiWeek, ListsTheDaysFromTheCurrentOneBackwards) {
-    struct Case {
-        uint16_t dayIndex;
-        std::vector<unsigned> slots;
-    } const cases[] = {
-        {.dayIndex = 0, .slots = {0, 6, 5, 4, 3, 2, 1}},
-        {.dayIndex = 3, .slots = {3, 2, 1, 0, 6, 5, 4}},
-        {.dayIndex = 6, .slots = {6, 5, 4, 3, 2, 1, 0}},
-        // Beyond the ring: reduced modulo 7, never outside the history.
-        {.dayIndex = 9, .slots = {2, 1, 0, 6, 5, 4, 3}},
-        {.dayIndex = 65535, .slots = {1, 0, 6, 5, 4, 3, 2}},
-    };
-    for (const Case &c : cases) {
+    for (const kpi_week::RingCase &c : kpi_week::kRingCases) {
         kpi_week::fill(area_.port(0), c.dayIndex);
         const WeekRun run = run_week(0, area_.base());
         EXPECT_EQ(run.code, 0) << "day index " << c.dayIndex;
