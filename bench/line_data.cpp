@@ -14,6 +14,8 @@
 
 namespace bench {
 
+using Port = DslShmPortData;
+
 namespace {
 
 template <class T>
@@ -73,38 +75,40 @@ void fill_test_params(uint8_t *block) {
 void fill_line_state(uint8_t *block) {
     block[DSL_SHM_OFF_TRAINED_MODE] = 7;  // VDSL
     block[DSL_SHM_OFF_ANNEX_FLAGS] = 0x02;
-    put<uint32_t>(block, 8, 100000);  // rates, kbit/s
-    put<uint32_t>(block, 12, 40000);
-    put<uint32_t>(block, 16, 104268);
-    put<uint32_t>(block, 20, 41512);
-    block[33] = 1;  // interleaved
-    put<uint16_t>(block, 52, 96);
-    put<uint16_t>(block, 64, 121);
-    put<uint16_t>(block, 76, 58);
-    put<uint16_t>(block, 88, 143);
-    for (uint32_t off = 104; off <= 180; off += 4) put<uint32_t>(block, off, 1000 + 37 * off);
-    put<int32_t>(block, 176, -35);
-    put<int32_t>(block, 180, 12);
+    put<uint32_t>(block, offsetof(Port, value8), 100000);  // rates, kbit/s
+    put<uint32_t>(block, offsetof(Port, value12), 40000);
+    put<uint32_t>(block, offsetof(Port, value16), 104268);
+    put<uint32_t>(block, offsetof(Port, value20), 41512);
+    block[offsetof(Port, dataPath)] = 1;  // interleaved
+    put<uint16_t>(block, offsetof(Port, value52), 96);
+    put<uint16_t>(block, offsetof(Port, value64), 121);
+    put<uint16_t>(block, offsetof(Port, value76), 58);
+    put<uint16_t>(block, offsetof(Port, value88), 143);
+    for (uint32_t off = offsetof(Port, showtimeStat0); off <= offsetof(Port, value180); off += 4)
+        put<uint32_t>(block, off, 1000 + 37 * off);
+    put<int32_t>(block, offsetof(Port, value176), -35);
+    put<int32_t>(block, offsetof(Port, value180), 12);
 
     put<uint32_t>(block, DSL_SHM_OFF_DSLAM_VENDOR_ID, 0x4244434Du);  // "BDCM"
     std::memcpy(block + DSL_SHM_OFF_DSLAM_VERSION_INFO, "A2pv6F039h.d26d", 16);
-    put<uint32_t>(block, 4940, 2);
-    put<uint32_t>(block, 5044, 1);
-    put<uint32_t>(block, 5048, 1);
+    put<uint32_t>(block, offsetof(Port, value4940), 2);
+    put<uint32_t>(block, offsetof(Port, sra5044), 1);
+    put<uint32_t>(block, offsetof(Port, sra5048), 1);
     const uint8_t vendor[8] = {0xB5, 0x00, 0x42, 0x44, 0x43, 0x4D, 0xA2, 0x6D};
     std::memcpy(block + DSL_SHM_OFF_ATUC_VENDOR_ID, vendor, sizeof vendor);
-    for (uint32_t i = 0; i < 16; ++i) block[5252 + i] = static_cast<uint8_t>(0x30 + 7 * i);
-    for (uint32_t i = 0; i < 32; ++i) block[5268 + i] = static_cast<uint8_t>(0x11 * i + 3);
+    for (uint32_t i = 0; i < 16; ++i) block[offsetof(Port, atucVersion) + i] = static_cast<uint8_t>(0x30 + 7 * i);
+    for (uint32_t i = 0; i < 32; ++i) block[offsetof(Port, atucSerial) + i] = static_cast<uint8_t>(0x11 * i + 3);
     const char text[] = "DSLAM 0A:1B:2C line card 3 port 17, VDSL2 17a vectoring";
-    std::memcpy(block + 5304, text, sizeof text);
-    put<uint32_t>(block, 5368, 7);
-    for (uint32_t off = 5372; off <= 5384; off += 4) put<uint32_t>(block, off, off % 97);
-    put<uint16_t>(block, 5436, 3);
-    block[5469] = 7;  // 17a
+    std::memcpy(block + offsetof(Port, text5304), text, sizeof text);
+    put<uint32_t>(block, offsetof(Port, value5368), 7);
+    for (uint32_t off = offsetof(Port, showtimeSesUs); off <= offsetof(Port, showtimeEsDs); off += 4)
+        put<uint32_t>(block, off, off % 97);
+    put<uint16_t>(block, offsetof(Port, value5436), 3);
+    block[offsetof(Port, currentProfile)] = 7;  // 17a
     block[DSL_SHM_OFF_GVECT_TYPE_A] = 2;
     block[DSL_SHM_OFF_GVECT_TYPE_B] = 2;
-    block[5496] = 1;  // RTX in use
-    block[5520] = 1;
+    block[offsetof(Port, rtxType5496)] = 1;  // RTX in use
+    block[offsetof(Port, rtxType5520)] = 1;
 
     uint32_t now = dslsim_now_secs();
     put<uint32_t>(block, DSL_SHM_OFF_TOTAL_START_STATE, 1);

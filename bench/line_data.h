@@ -14,17 +14,17 @@ namespace bench {
 
 // Offsets of the test-parameter sources in a port block (the test-parameter
 // map's rows read them).
-constexpr uint32_t kOffLatnDs = 54;
-constexpr uint32_t kOffLatnUs = 78;
-constexpr uint32_t kOffSnrMt = 2844;
-constexpr uint32_t kOffSnrG = 2846;
-constexpr uint32_t kOffSnr = 2848;
-constexpr uint32_t kOffHlogMt = 3360;
-constexpr uint32_t kOffHlogG = 3362;
-constexpr uint32_t kOffHlog = 3366;
-constexpr uint32_t kOffQlnMt = 4390;
-constexpr uint32_t kOffQlnG = 4392;
-constexpr uint32_t kOffQln = 4396;
+constexpr uint32_t kOffLatnDs = offsetof(DslShmPortData, latnDs);
+constexpr uint32_t kOffLatnUs = offsetof(DslShmPortData, latnUs);
+constexpr uint32_t kOffSnrMt = offsetof(DslShmPortData, snrMeasTime);
+constexpr uint32_t kOffSnrG = offsetof(DslShmPortData, snrGroupSize);
+constexpr uint32_t kOffSnr = offsetof(DslShmPortData, snrPerGroup);
+constexpr uint32_t kOffHlogMt = offsetof(DslShmPortData, hlogMeasTime);
+constexpr uint32_t kOffHlogG = offsetof(DslShmPortData, hlogGroupSize);
+constexpr uint32_t kOffHlog = offsetof(DslShmPortData, hlogPerGroup);
+constexpr uint32_t kOffQlnMt = offsetof(DslShmPortData, qlnMeasTime);
+constexpr uint32_t kOffQlnG = offsetof(DslShmPortData, qlnGroupSize);
+constexpr uint32_t kOffQln = offsetof(DslShmPortData, qlnPerGroup);
 constexpr uint32_t kGroups = 512;
 
 // Fills a zeroed port block image with the trained line.
