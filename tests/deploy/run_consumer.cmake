@@ -87,6 +87,7 @@ endfunction()
 
 expect_files("${prefix}"
   include/dslremotemgmt.h
+  include/dslremotemgmt/dsl_port_layout.h
   include/dslremotemgmt/platform/dsl_shm_interface.h
   include/dslremotemgmt/host/dslsim.h
   lib/libdslremotemgmt.so.1.0.0

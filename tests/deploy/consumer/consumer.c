@@ -53,7 +53,7 @@ int main(void) {
     CHECK(dslsim_set_runtime_dir(dir) == 0);
     CHECK(dslsim_area_create(DSL_REMOTE_MGMT_MAX_PORTS) == 0);
     dslsim_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, trained_mode);
-    dslsim_port_write_u32(0, 16, value16);
+    dslsim_port_write_u32(0, offsetof(DslShmPortData, value16), value16);
     /* Stale data: the getter's refresh asks the manager over the event service. */
     dslsim_set_last_update_ms(dslsim_now_ms() - 10000u);
     CHECK(dslsim_manager_start() == 0);
