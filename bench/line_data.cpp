@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "dsl_shm_interface.h"
-#include "dslsim.h"
+#include "dslhost.h"
 
 namespace bench {
 
@@ -110,7 +110,7 @@ void fill_line_state(uint8_t *block) {
     block[offsetof(Port, rtxType5496)] = 1;  // RTX in use
     block[offsetof(Port, rtxType5520)] = 1;
 
-    uint32_t now = dslsim_now_secs();
+    uint32_t now = dslhost_now_secs();
     put<uint32_t>(block, DSL_SHM_OFF_TOTAL_START_STATE, 1);
     put<uint32_t>(block, DSL_SHM_OFF_TOTAL_START_STAMP, now - 3 * 86400 - 1234);
     put<uint32_t>(block, DSL_SHM_OFF_DSLMGR_START_STAMP, now - 5 * 86400 - 77);
@@ -180,14 +180,14 @@ void fill_history(uint8_t *block) {
 // The KPI receiver, drained by a thread of its own so that the bus never
 // refuses a message for a full queue (a send that the receiver did not
 // take fails the update).
-dslsim_receiver *g_receiver;
+dslhost_receiver *g_receiver;
 std::atomic<bool> g_stop{false};
 pthread_t g_drain;
 
 void *drain(void *) {
     static char buf[8192];
     while (!g_stop.load(std::memory_order_relaxed))
-        dslsim_receiver_next(g_receiver, buf, sizeof buf, 100);
+        dslhost_receiver_next(g_receiver, buf, sizeof buf, 100);
     return nullptr;
 }
 
@@ -208,15 +208,15 @@ Device::Device() {
     char tmpl[] = "/tmp/dslrm-bench-XXXXXX";
     if (!mkdtemp(tmpl)) fail("cannot create a runtime directory");
     dir_ = tmpl;
-    if (dslsim_set_runtime_dir(dir_.c_str()) != 0) fail("cannot use the runtime directory");
-    if (dslsim_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) fail("cannot create the area");
-    if (dslsim_manager_start() != 0) fail("cannot start the DSL manager side");
+    if (dslhost_set_runtime_dir(dir_.c_str()) != 0) fail("cannot use the runtime directory");
+    if (dslhost_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) fail("cannot create the area");
+    if (dslhost_manager_start() != 0) fail("cannot start the DSL manager side");
 
     static uint8_t image[DSL_SHM_PORT_BLOCK_SIZE];
     fill_trained_line(image);
     for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port)
-        dslsim_port_write(port, 0, image, sizeof image);
-    port0_ = dslsim_port(0);
+        dslhost_port_write(port, 0, image, sizeof image);
+    port0_ = dslhost_port(0);
     if (!port0_) fail("cannot see the area");
     mark_fresh();
 
@@ -226,7 +226,7 @@ Device::Device() {
     if (!g_LoggingFD) fail("cannot open the log");
     if (qelDslRemoteMgmtIf_Init(1) != 0) fail("Init failed");
 
-    g_receiver = dslsim_receiver_open("KPI");
+    g_receiver = dslhost_receiver_open("KPI");
     if (!g_receiver) fail("cannot open the KPI receiver");
     if (pthread_create(&g_drain, nullptr, drain, nullptr) != 0) fail("cannot start the drain");
 }
@@ -234,10 +234,10 @@ Device::Device() {
 Device::~Device() {
     g_stop = true;
     pthread_join(g_drain, nullptr);
-    dslsim_receiver_close(g_receiver);
+    dslhost_receiver_close(g_receiver);
     qelDslRemoteMgmtIf_Exit();
-    dslsim_manager_stop();
-    dslsim_area_remove();
+    dslhost_manager_stop();
+    dslhost_area_remove();
     std::string cmd = "rm -rf '" + dir_ + "'";
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "bench: could not remove %s\n", dir_.c_str());
 }
@@ -247,8 +247,8 @@ const uint8_t *port_block(uint32_t port) {
     return Device::get().port0() + port * static_cast<uint32_t>(DSL_SHM_PORT_BLOCK_SIZE);
 }
 
-void Device::mark_fresh() const { dslsim_set_last_update_ms(dslsim_now_ms()); }
+void Device::mark_fresh() const { dslhost_set_last_update_ms(dslhost_now_ms()); }
 
-unsigned Device::registrations() const { return dslsim_manager_registrations(); }
+unsigned Device::registrations() const { return dslhost_manager_registrations(); }
 
 }  // namespace bench

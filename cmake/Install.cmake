@@ -8,7 +8,7 @@
 #   platform       the device platform's prototypes (platform/*.h), for
 #                  integrators who write the device's platform libraries
 #   host-platform  the host simulation (libdslhostplatform.so.1 and its
-#                  versioned file, libdslhostplatform.so, dslsim.h,
+#                  versioned file, libdslhostplatform.so, dslhost.h,
 #                  dslremotemgmt-hostplatform.pc); only when it is built
 #   tools          dslrmgmt and dslmgr-sim, their man pages and bash
 #                  completions (tools/CMakeLists.txt); only when they are built
@@ -84,7 +84,7 @@ if(TARGET dslhostplatform)
     EXPORT dslremotemgmtHostPlatformTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT host-platform NAMELINK_COMPONENT host-platform
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} ${DSL_INSTALL_HOST_INCLUDEDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/include/dslsim.h
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/host/include/dslhost.h
     DESTINATION ${DSL_INSTALL_HOST_INCLUDEDIR} COMPONENT host-platform)
   install(EXPORT dslremotemgmtHostPlatformTargets
     NAMESPACE dslremotemgmt::

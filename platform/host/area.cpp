@@ -21,14 +21,14 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "sim_internal.h"
+#include "host_internal.h"
 
 namespace {
 
 struct View {
     uint8_t *base = nullptr;
     size_t size = 0;
-    dslsim::AreaHeader *hdr = nullptr;
+    dslhost::AreaHeader *hdr = nullptr;
     uint8_t *blocks = nullptr;
     unsigned ports = 0;
     dev_t dev = 0;
@@ -51,7 +51,7 @@ void unmap_view_locked() {
 }
 
 int attach_locked() {
-    int fd = dslsim::open_area(O_RDWR);
+    int fd = dslhost::open_area(O_RDWR);
     if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -65,14 +65,14 @@ int attach_locked() {
         return 0;
     }
     size_t size = 0;
-    dslsim::AreaHeader *probe = dslsim::map_header(fd, &size);
+    dslhost::AreaHeader *probe = dslhost::map_header(fd, &size);
     if (!probe) {
         int e = errno;
         close(fd);
         errno = e;
         return -1;
     }
-    dslsim::AreaLayout lay = dslsim::area_layout(probe->ports);
+    dslhost::AreaLayout lay = dslhost::area_layout(probe->ports);
     munmap(probe, lay.header_size);
     void *base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     int e = errno;
@@ -84,7 +84,7 @@ int attach_locked() {
     unmap_view_locked();
     g_view.base = static_cast<uint8_t *>(base);
     g_view.size = lay.total;
-    g_view.hdr = static_cast<dslsim::AreaHeader *>(base);
+    g_view.hdr = static_cast<dslhost::AreaHeader *>(base);
     g_view.ports = g_view.hdr->ports;
     g_view.blocks = g_view.base + lay.header_size + lay.slack;
     g_view.dev = st.st_dev;
@@ -103,14 +103,14 @@ bool ensure_view() {
     return g_view.base || attach_locked() == 0;
 }
 
-dslsim::AreaHeader *view_header() {
+dslhost::AreaHeader *view_header() {
     if (!ensure_view()) return nullptr;
     std::shared_lock<std::shared_mutex> lock(g_view_mu);
     return g_view.hdr;
 }
 
 void stamp_all_ports_locked() {
-    uint32_t now = dslsim_now_ms();
+    uint32_t now = dslhost_now_ms();
     for (unsigned p = 0; p < g_view.ports; ++p)
         std::memcpy(g_view.blocks + size_t{p} * DSL_SHM_PORT_BLOCK_SIZE + DSL_SHM_OFF_LAST_UPDATE_MS,
                     &now, sizeof now);
@@ -118,7 +118,7 @@ void stamp_all_ports_locked() {
 
 }  // namespace
 
-namespace dslsim {
+namespace dslhost {
 
 uint32_t area_abi() {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -181,13 +181,13 @@ uint32_t atomic_load(const uint32_t *p) { return __atomic_load_n(p, __ATOMIC_ACQ
 void atomic_store(uint32_t *p, uint32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
 uint32_t atomic_add(uint32_t *p, uint32_t v) { return __atomic_add_fetch(p, v, __ATOMIC_ACQ_REL); }
 
-void run_refresh(dslsim_refresh_fn fn, void *user) {
+void run_refresh(dslhost_refresh_fn fn, void *user) {
     if (!ensure_view()) return;
     // The writer lock first, then the view's mutex, in the order of every
     // writer that calls the port helpers under the writer lock; the other
     // order could deadlock against them. Shared: the refresh function may use
     // the port helpers, and the view must not be unmapped under it.
-    dslsim_write_lock();
+    dslhost_write_lock();
     {
         std::shared_lock<std::shared_mutex> lock(g_view_mu);
         if (g_view.base) {
@@ -197,20 +197,20 @@ void run_refresh(dslsim_refresh_fn fn, void *user) {
                 stamp_all_ports_locked();
         }
     }
-    dslsim_write_unlock();
+    dslhost_write_unlock();
 }
 
-}  // namespace dslsim
+}  // namespace dslhost
 
-using dslsim::AreaHeader;
-using dslsim::AreaLayout;
+using dslhost::AreaHeader;
+using dslhost::AreaLayout;
 
-extern "C" int dslsim_area_create(unsigned ports) {
-    if (ports < DSL_REMOTE_MGMT_MAX_PORTS || ports > dslsim::kMaxAreaPorts) {
+extern "C" int dslhost_area_create(unsigned ports) {
+    if (ports < DSL_REMOTE_MGMT_MAX_PORTS || ports > dslhost::kMaxAreaPorts) {
         errno = EINVAL;
         return -1;
     }
-    std::string name = dslsim::area_name();
+    std::string name = dslhost::area_name();
     if (name.empty()) return -1;
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
     unmap_view_locked();
@@ -219,7 +219,7 @@ extern "C" int dslsim_area_create(unsigned ports) {
     shm_unlink(name.c_str());
     int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
-    AreaLayout lay = dslsim::area_layout(ports);
+    AreaLayout lay = dslhost::area_layout(ports);
     // fchmod: the creation mode is filtered by the umask; make it exactly 0600.
     void *base = MAP_FAILED;
     if (fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(lay.total)) == 0)
@@ -234,8 +234,8 @@ extern "C" int dslsim_area_create(unsigned ports) {
         return -1;
     }
     auto *h = static_cast<AreaHeader *>(base);
-    h->version = dslsim::kAreaVersion;
-    h->abi = dslsim::area_abi();
+    h->version = dslhost::kAreaVersion;
+    h->abi = dslhost::area_abi();
     h->page_size = static_cast<uint32_t>(lay.page);
     h->header_size = static_cast<uint32_t>(lay.header_size);
     h->ports = ports;
@@ -253,7 +253,7 @@ extern "C" int dslsim_area_create(unsigned ports) {
         return -1;
     }
     // Published last: a header without the magic is not an area yet.
-    dslsim::atomic_store(&h->magic, dslsim::kAreaMagic);
+    dslhost::atomic_store(&h->magic, dslhost::kAreaMagic);
     g_view.base = static_cast<uint8_t *>(base);
     g_view.size = lay.total;
     g_view.hdr = h;
@@ -264,23 +264,23 @@ extern "C" int dslsim_area_create(unsigned ports) {
     return 0;
 }
 
-extern "C" int dslsim_area_remove(void) {
-    std::string name = dslsim::area_name();
+extern "C" int dslhost_area_remove(void) {
+    std::string name = dslhost::area_name();
     if (name.empty()) return -1;
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
     unmap_view_locked();
     return shm_unlink(name.c_str());
 }
 
-extern "C" int dslsim_area_name(char *buf, size_t cap) {
-    std::string name = dslsim::area_name();
+extern "C" int dslhost_area_name(char *buf, size_t cap) {
+    std::string name = dslhost::area_name();
     if (name.empty() || !buf || name.size() >= cap) return -1;
     std::memcpy(buf, name.c_str(), name.size() + 1);
     return 0;
 }
 
-extern "C" int dslsim_area_exists(void) {
-    int fd = dslsim::open_area(O_RDONLY);
+extern "C" int dslhost_area_exists(void) {
+    int fd = dslhost::open_area(O_RDONLY);
     if (fd < 0) return 0;
     struct stat st {};
     int ok = fstat(fd, &st) == 0 && st.st_size > 0;
@@ -288,86 +288,86 @@ extern "C" int dslsim_area_exists(void) {
     return ok;
 }
 
-extern "C" int dslsim_area_attach(void) {
+extern "C" int dslhost_area_attach(void) {
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
     return attach_locked();
 }
 
-extern "C" unsigned dslsim_area_ports(void) {
+extern "C" unsigned dslhost_area_ports(void) {
     if (!ensure_view()) return 0;
     std::shared_lock<std::shared_mutex> lock(g_view_mu);
     return g_view.ports;
 }
 
-extern "C" uint8_t *dslsim_port(unsigned port) {
+extern "C" uint8_t *dslhost_port(unsigned port) {
     if (!ensure_view()) return nullptr;
     std::shared_lock<std::shared_mutex> lock(g_view_mu);
     if (port >= g_view.ports) return nullptr;
     return g_view.blocks + size_t{port} * DSL_SHM_PORT_BLOCK_SIZE;
 }
 
-extern "C" DslIspParameters *dslsim_global_config(void) {
+extern "C" DslIspParameters *dslhost_global_config(void) {
     AreaHeader *h = view_header();
     return h ? &h->global : nullptr;
 }
 
-extern "C" void dslsim_write_lock(void) {
+extern "C" void dslhost_write_lock(void) {
     AreaHeader *h = view_header();
     if (!h) return;
     if (t_write_depth++ == 0) pthread_rwlock_wrlock(&h->lock);
 }
 
-extern "C" void dslsim_write_unlock(void) {
+extern "C" void dslhost_write_unlock(void) {
     AreaHeader *h = view_header();
     if (!h || t_write_depth == 0) return;
     if (--t_write_depth == 0) {
-        dslsim::atomic_add(&h->generation, 1);
+        dslhost::atomic_add(&h->generation, 1);
         pthread_rwlock_unlock(&h->lock);
     }
 }
 
-extern "C" void dslsim_port_write(unsigned port, uint32_t offset, const void *data, size_t len) {
+extern "C" void dslhost_port_write(unsigned port, uint32_t offset, const void *data, size_t len) {
     if (offset > DSL_SHM_PORT_BLOCK_SIZE || len > DSL_SHM_PORT_BLOCK_SIZE - offset) return;
-    uint8_t *block = dslsim_port(port);
+    uint8_t *block = dslhost_port(port);
     if (!block) return;
-    dslsim_write_lock();
+    dslhost_write_lock();
     std::memcpy(block + offset, data, len);
-    dslsim_write_unlock();
+    dslhost_write_unlock();
 }
 
-extern "C" void dslsim_port_write_u8(unsigned port, uint32_t offset, uint8_t v) {
-    dslsim_port_write(port, offset, &v, sizeof v);
+extern "C" void dslhost_port_write_u8(unsigned port, uint32_t offset, uint8_t v) {
+    dslhost_port_write(port, offset, &v, sizeof v);
 }
-extern "C" void dslsim_port_write_u16(unsigned port, uint32_t offset, uint16_t v) {
-    dslsim_port_write(port, offset, &v, sizeof v);
+extern "C" void dslhost_port_write_u16(unsigned port, uint32_t offset, uint16_t v) {
+    dslhost_port_write(port, offset, &v, sizeof v);
 }
-extern "C" void dslsim_port_write_u32(unsigned port, uint32_t offset, uint32_t v) {
-    dslsim_port_write(port, offset, &v, sizeof v);
+extern "C" void dslhost_port_write_u32(unsigned port, uint32_t offset, uint32_t v) {
+    dslhost_port_write(port, offset, &v, sizeof v);
 }
-extern "C" void dslsim_set_last_update_ms(uint32_t ms) {
-    dslsim_port_write_u32(0, DSL_SHM_OFF_LAST_UPDATE_MS, ms);
+extern "C" void dslhost_set_last_update_ms(uint32_t ms) {
+    dslhost_port_write_u32(0, DSL_SHM_OFF_LAST_UPDATE_MS, ms);
 }
 
 // The libc clock, not a raw system call: tests interpose clock_gettime, and
 // the stamps written here must agree with what the library computes.
-extern "C" uint32_t dslsim_now_ms(void) {
+extern "C" uint32_t dslhost_now_ms(void) {
     struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000);
 }
 
-extern "C" uint32_t dslsim_now_secs(void) {
+extern "C" uint32_t dslhost_now_secs(void) {
     struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(ts.tv_sec);
 }
 
-extern "C" void dslsim_set_ata_mode(int on) {
+extern "C" void dslhost_set_ata_mode(int on) {
     AreaHeader *h = view_header();
-    if (h) dslsim::atomic_store(&h->ata_mode, on ? 1u : 0u);
+    if (h) dslhost::atomic_store(&h->ata_mode, on ? 1u : 0u);
 }
 
-extern "C" unsigned dslsim_driver_applies(void) {
+extern "C" unsigned dslhost_driver_applies(void) {
     AreaHeader *h = view_header();
-    return h ? dslsim::atomic_load(&h->driver_applies) : 0;
+    return h ? dslhost::atomic_load(&h->driver_applies) : 0;
 }

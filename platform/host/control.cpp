@@ -10,26 +10,26 @@
 #include <cstring>
 
 #include "dsl_control.h"
-#include "sim_internal.h"
+#include "host_internal.h"
 #include "system_mode.h"
 #include "vantor_config_store.h"
 
 extern "C" DslIspParameters *get_dslglobalconfig(void) {
-    dslsim::AreaHeader *h = dslsim::platform_header();
+    dslhost::AreaHeader *h = dslhost::platform_header();
     DslIspParameters *cfg = h ? &h->global : nullptr;
-    dslsim::journal(DSLSIM_CALL_GLOBAL_CONFIG, nullptr, 0, 0, 0,
+    dslhost::journal(DSLHOST_CALL_GLOBAL_CONFIG, nullptr, 0, 0, 0,
                     static_cast<int64_t>(reinterpret_cast<uintptr_t>(cfg)));
     return cfg;
 }
 
 extern "C" int SetDSLDriverConfig(int apply, int flags) {
-    dslsim::AreaHeader *h = dslsim::platform_header();
+    dslhost::AreaHeader *h = dslhost::platform_header();
     int rc = -1;
     if (h) {
-        dslsim::atomic_add(&h->driver_applies, 1);
+        dslhost::atomic_add(&h->driver_applies, 1);
         rc = 0;
     }
-    dslsim::journal(DSLSIM_CALL_DRIVER_CONFIG, nullptr, apply, flags, 0, rc);
+    dslhost::journal(DSLHOST_CALL_DRIVER_CONFIG, nullptr, apply, flags, 0, rc);
     return rc;
 }
 
@@ -43,7 +43,7 @@ extern "C" int vantor_SetInt(int key, uint32_t *previous, uint32_t next) {
     else
         std::snprintf(line, sizeof line, "SetInt key=%d previous=- next=%" PRIu32 "\n", key, next);
     int rc = -1;
-    std::string path = dslsim::runtime_path("config-store.log");
+    std::string path = dslhost::runtime_path("config-store.log");
     if (!path.empty()) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0) {
@@ -52,14 +52,14 @@ extern "C" int vantor_SetInt(int key, uint32_t *previous, uint32_t next) {
             close(fd);
         }
     }
-    dslsim::journal(DSLSIM_CALL_STORE_SET_INT, nullptr, key, previous ? int64_t{*previous} : -1,
+    dslhost::journal(DSLHOST_CALL_STORE_SET_INT, nullptr, key, previous ? int64_t{*previous} : -1,
                     next, rc);
     return rc;
 }
 
 extern "C" int IsATAMode(void) {
-    dslsim::AreaHeader *h = dslsim::platform_header();
-    int on = h && dslsim::atomic_load(&h->ata_mode) ? 1 : 0;
-    dslsim::journal(DSLSIM_CALL_IS_ATA_MODE, nullptr, 0, 0, 0, on);
+    dslhost::AreaHeader *h = dslhost::platform_header();
+    int on = h && dslhost::atomic_load(&h->ata_mode) ? 1 : 0;
+    dslhost::journal(DSLHOST_CALL_IS_ATA_MODE, nullptr, 0, 0, 0, on);
     return on;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dsl_utils.h"
-#include "sim_internal.h"
+#include "host_internal.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ extern "C" int dsl_utils_decode_vendor_id(char *text, int *len, uint8_t trainedM
     } else {
         rc = put(text, len, s);
     }
-    dslsim::journal(DSLSIM_CALL_DECODE_VENDOR_ID, capacity > 0 ? text : nullptr, capacity, trainedMode, vendorId, *len);
+    dslhost::journal(DSLHOST_CALL_DECODE_VENDOR_ID, capacity > 0 ? text : nullptr, capacity, trainedMode, vendorId, *len);
     return rc;
 }
 
@@ -95,6 +95,6 @@ extern "C" int dsl_utils_decode_vendor_version(char *text, int *len, uint8_t tra
                           static_cast<unsigned>(versionInfo[1]));
         rc = put(text, len, s);
     }
-    dslsim::journal(DSLSIM_CALL_DECODE_VENDOR_VERSION, capacity > 0 ? text : nullptr, capacity, trainedMode, vendorId, *len);
+    dslhost::journal(DSLHOST_CALL_DECODE_VENDOR_VERSION, capacity > 0 ? text : nullptr, capacity, trainedMode, vendorId, *len);
     return rc;
 }

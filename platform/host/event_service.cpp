@@ -14,7 +14,7 @@
 #include <mutex>
 
 #include "qel_event.h"
-#include "sim_internal.h"
+#include "host_internal.h"
 
 namespace {
 
@@ -44,12 +44,12 @@ int fd_of(int handle) {
 // 1 or more: handle; 0: refused; -1: no manager, or it did not answer.
 int register_event(const char *name, int arg1, int arg2) {
     if (!name || std::strlen(name) > kMaxName || std::strpbrk(name, "\n")) return -1;
-    int fd = dslsim::connect_seqpacket(dslsim::runtime_path(dslsim::kEventSocket));
+    int fd = dslhost::connect_seqpacket(dslhost::runtime_path(dslhost::kEventSocket));
     if (fd < 0) return -1;
     char msg[256];
     std::snprintf(msg, sizeof msg, "REGISTER %d %d %s", arg1, arg2, name);
     std::string answer;
-    if (!dslsim::request(fd, msg, &answer, dslsim::kAnswerTimeoutMs)) {
+    if (!dslhost::request(fd, msg, &answer, dslhost::kAnswerTimeoutMs)) {
         close(fd);
         return -1;
     }
@@ -66,7 +66,7 @@ int register_event(const char *name, int arg1, int arg2) {
 
 extern "C" int qel_event_register20(const char *name, int arg1, int arg2) {
     int handle = register_event(name, arg1, arg2);
-    dslsim::journal(DSLSIM_CALL_EVENT_REGISTER, name, arg1, arg2, 0, handle);
+    dslhost::journal(DSLHOST_CALL_EVENT_REGISTER, name, arg1, arg2, 0, handle);
     return handle;
 }
 
@@ -77,13 +77,13 @@ extern "C" int qel_event_set_non_blocking(int handle) {
         int fl = fcntl(fd, F_GETFL);
         if (fl >= 0 && fcntl(fd, F_SETFL, fl | O_NONBLOCK) == 0) rc = 0;
     }
-    dslsim::journal(DSLSIM_CALL_EVENT_NON_BLOCKING, nullptr, handle, 0, 0, rc);
+    dslhost::journal(DSLHOST_CALL_EVENT_NON_BLOCKING, nullptr, handle, 0, 0, rc);
     return rc;
 }
 
 extern "C" int qel_event_get_fd(int handle) {
     int fd = fd_of(handle);
-    dslsim::journal(DSLSIM_CALL_EVENT_GET_FD, nullptr, handle, 0, 0, fd);
+    dslhost::journal(DSLHOST_CALL_EVENT_GET_FD, nullptr, handle, 0, 0, fd);
     return fd;
 }
 
@@ -97,11 +97,11 @@ extern "C" int qel_event_release(int handle) {
         }
     }
     int rc = fd >= 0 && close(fd) == 0 ? 0 : -1;
-    dslsim::journal(DSLSIM_CALL_EVENT_RELEASE, nullptr, handle, 0, 0, rc);
+    dslhost::journal(DSLHOST_CALL_EVENT_RELEASE, nullptr, handle, 0, 0, rc);
     return rc;
 }
 
-extern "C" int dslsim_is_event_fd(int fd) {
+extern "C" int dslhost_is_event_fd(int fd) {
     if (fd < 0) return 0;
     std::lock_guard<std::mutex> lock(g_mu);
     for (int i = 0; i < kSlots; ++i)

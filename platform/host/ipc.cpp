@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "qelipc.h"
-#include "sim_internal.h"
+#include "host_internal.h"
 
 struct qelipc_client {
     std::string name;
@@ -50,7 +50,7 @@ struct qelipc_client {
     std::atomic<bool> self_destroyed{false};
 };
 
-struct dslsim_receiver {
+struct dslhost_receiver {
     int fd = -1;
     std::vector<char> buf;
 };
@@ -108,7 +108,7 @@ void dispatch(qelipc_client *c, const std::string &notification) {
 void *listener_main(void *arg) {
     auto *c = static_cast<qelipc_client *>(arg);
     t_listener_of = c;
-    std::vector<char> buf(dslsim::kMaxPacket);
+    std::vector<char> buf(dslhost::kMaxPacket);
     while (!c->closing) {
         struct pollfd p[2] = {{c->note_fd, POLLIN, 0}, {c->wake[0], POLLIN, 0}};
         int rc = poll(p, 2, -1);
@@ -132,21 +132,21 @@ void *listener_main(void *arg) {
 
 qelipc_client *create_client(const char *name) {
     if (!valid_name(name)) return nullptr;
-    std::string path = dslsim::runtime_path(dslsim::kBusSocket);
+    std::string path = dslhost::runtime_path(dslhost::kBusSocket);
     auto *c = new qelipc_client;
     c->name = name;
     std::string answer;
-    c->req_fd = dslsim::connect_seqpacket(path);
+    c->req_fd = dslhost::connect_seqpacket(path);
     if (c->req_fd < 0 ||
-        !dslsim::request(c->req_fd, std::string("CLIENT ") + name, &answer, dslsim::kAnswerTimeoutMs) ||
+        !dslhost::request(c->req_fd, std::string("CLIENT ") + name, &answer, dslhost::kAnswerTimeoutMs) ||
         answer.compare(0, 3, "OK ") != 0) {
         free_client(c);
         return nullptr;
     }
     std::string id = answer.substr(3);
-    c->note_fd = dslsim::connect_seqpacket(path);
+    c->note_fd = dslhost::connect_seqpacket(path);
     if (c->note_fd < 0 ||
-        !dslsim::request(c->note_fd, "LISTEN " + id, &answer, dslsim::kAnswerTimeoutMs) ||
+        !dslhost::request(c->note_fd, "LISTEN " + id, &answer, dslhost::kAnswerTimeoutMs) ||
         answer != "OK" || pipe2(c->wake, O_CLOEXEC) != 0) {
         free_client(c);
         return nullptr;
@@ -159,14 +159,14 @@ qelipc_client *create_client(const char *name) {
 }
 
 int send_message(qelipc_client *c, const char *receiver, const char *text, size_t len) {
-    if (len > dslsim::kMaxMessage) return -1;
+    if (len > dslhost::kMaxMessage) return -1;
     std::string packet = "MSG ";
     packet += receiver;
     packet += '\n';
     packet.append(text, len);
     std::string answer;
     std::lock_guard<std::mutex> lock(c->req_mu);
-    if (c->req_fd < 0 || !dslsim::request(c->req_fd, packet, &answer, dslsim::kAnswerTimeoutMs))
+    if (c->req_fd < 0 || !dslhost::request(c->req_fd, packet, &answer, dslhost::kAnswerTimeoutMs))
         return -1;
     if (answer.compare(0, 3, "OK ") == 0) return static_cast<int>(len);
     if (answer == "ERR noreceiver" || answer == "ERR busy") return -2;
@@ -175,9 +175,9 @@ int send_message(qelipc_client *c, const char *receiver, const char *text, size_
 
 // A short-lived bus connection for one request: "NOTIFY" or "RECEIVER".
 int bus_connect(const std::string &hello, std::string *answer) {
-    int fd = dslsim::connect_seqpacket(dslsim::runtime_path(dslsim::kBusSocket));
+    int fd = dslhost::connect_seqpacket(dslhost::runtime_path(dslhost::kBusSocket));
     if (fd < 0) return -1;
-    if (!dslsim::request(fd, hello, answer, dslsim::kAnswerTimeoutMs)) {
+    if (!dslhost::request(fd, hello, answer, dslhost::kAnswerTimeoutMs)) {
         close(fd);
         return -1;
     }
@@ -188,7 +188,7 @@ int bus_connect(const std::string &hello, std::string *answer) {
 
 extern "C" qelipc_client *qelipc_create(const char *clientName) {
     qelipc_client *c = create_client(clientName);
-    dslsim::journal(DSLSIM_CALL_IPC_CREATE, clientName, 0, 0, 0, c ? 1 : 0);
+    dslhost::journal(DSLHOST_CALL_IPC_CREATE, clientName, 0, 0, 0, c ? 1 : 0);
     return c;
 }
 
@@ -207,8 +207,8 @@ extern "C" int qelipc_event_register_notifier(qelipc_client *client, const char 
         {
             std::lock_guard<std::mutex> lock(client->req_mu);
             ok = client->req_fd >= 0 &&
-                 dslsim::request(client->req_fd, std::string("SUB ") + notification, &answer,
-                                 dslsim::kAnswerTimeoutMs) &&
+                 dslhost::request(client->req_fd, std::string("SUB ") + notification, &answer,
+                                 dslhost::kAnswerTimeoutMs) &&
                  answer == "OK";
         }
         if (ok) {
@@ -218,7 +218,7 @@ extern "C" int qelipc_event_register_notifier(qelipc_client *client, const char 
             client->subs.pop_back();
         }
     }
-    dslsim::journal(DSLSIM_CALL_IPC_REGISTER_NOTIFIER, notification, 0, 0, 0, rc);
+    dslhost::journal(DSLHOST_CALL_IPC_REGISTER_NOTIFIER, notification, 0, 0, 0, rc);
     return rc;
 }
 
@@ -239,16 +239,16 @@ extern "C" int qelipc_msg_printf(qelipc_client *client, const char *receiver, co
             std::free(text);
         }
     }
-    dslsim::journal(DSLSIM_CALL_IPC_MSG, receiver, len, 0, 0, rc);
+    dslhost::journal(DSLHOST_CALL_IPC_MSG, receiver, len, 0, 0, rc);
     return rc;
 }
 
 extern "C" int qelipc_destroy(qelipc_client *client) {
     if (!client) {
-        dslsim::journal(DSLSIM_CALL_IPC_DESTROY, nullptr, 0, 0, 0, -1);
+        dslhost::journal(DSLHOST_CALL_IPC_DESTROY, nullptr, 0, 0, 0, -1);
         return -1;
     }
-    dslsim::journal(DSLSIM_CALL_IPC_DESTROY, client->name.c_str(), 0, 0, 0, 0);
+    dslhost::journal(DSLHOST_CALL_IPC_DESTROY, client->name.c_str(), 0, 0, 0, 0);
     client->closing = true;
     if (t_listener_of == client) {
         // From a handler: the listener thread cannot join itself; it ends
@@ -270,7 +270,7 @@ extern "C" int qelipc_destroy(qelipc_client *client) {
     return 0;
 }
 
-extern "C" unsigned dslsim_ipc_handler_calls(void) {
+extern "C" unsigned dslhost_ipc_handler_calls(void) {
     pthread_mutex_lock(&g_calls_mu);
     unsigned n = g_handler_calls;
     pthread_mutex_unlock(&g_calls_mu);
@@ -280,10 +280,10 @@ extern "C" unsigned dslsim_ipc_handler_calls(void) {
 // Bounded by the simulation's own timer, and waiting in slices against the
 // real-time clock: tests freeze the monotonic clock, and a wait measured on
 // it would end at once or never.
-extern "C" int dslsim_ipc_wait_handler_calls(unsigned n, int timeout_ms) {
-    uint64_t deadline = dslsim::timer_ms() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+extern "C" int dslhost_ipc_wait_handler_calls(unsigned n, int timeout_ms) {
+    uint64_t deadline = dslhost::timer_ms() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
     pthread_mutex_lock(&g_calls_mu);
-    while (g_handler_calls < n && dslsim::timer_ms() < deadline) {
+    while (g_handler_calls < n && dslhost::timer_ms() < deadline) {
         struct timespec until {};
         clock_gettime(CLOCK_REALTIME, &until);
         until.tv_nsec += 10 * 1000000L;
@@ -298,7 +298,7 @@ extern "C" int dslsim_ipc_wait_handler_calls(unsigned n, int timeout_ms) {
     return rc;
 }
 
-extern "C" int dslsim_notify(const char *notification) {
+extern "C" int dslhost_notify(const char *notification) {
     if (!valid_name(notification)) return -1;
     std::string answer;
     int fd = bus_connect(std::string("NOTIFY ") + notification, &answer);
@@ -308,7 +308,7 @@ extern "C" int dslsim_notify(const char *notification) {
     return std::atoi(answer.c_str() + 3);
 }
 
-extern "C" dslsim_receiver *dslsim_receiver_open(const char *name) {
+extern "C" dslhost_receiver *dslhost_receiver_open(const char *name) {
     if (!valid_name(name)) return nullptr;
     std::string answer;
     int fd = bus_connect(std::string("RECEIVER ") + name, &answer);
@@ -317,16 +317,16 @@ extern "C" dslsim_receiver *dslsim_receiver_open(const char *name) {
         close(fd);
         return nullptr;
     }
-    auto *r = new dslsim_receiver;
+    auto *r = new dslhost_receiver;
     r->fd = fd;
-    r->buf.resize(dslsim::kMaxPacket);
+    r->buf.resize(dslhost::kMaxPacket);
     return r;
 }
 
-extern "C" int dslsim_receiver_next(dslsim_receiver *r, char *buf, size_t cap, int timeout_ms) {
+extern "C" int dslhost_receiver_next(dslhost_receiver *r, char *buf, size_t cap, int timeout_ms) {
     if (!r) return -1;
     // A negative timeout only looks at what is already queued.
-    ssize_t n = dslsim::recv_packet(r->fd, r->buf.data(), r->buf.size(), timeout_ms < 0 ? 0 : timeout_ms);
+    ssize_t n = dslhost::recv_packet(r->fd, r->buf.data(), r->buf.size(), timeout_ms < 0 ? 0 : timeout_ms);
     if (n <= 0 || r->buf[0] != 'M') return -1;
     size_t len = static_cast<size_t>(n) - 1;
     if (buf && cap > 0) {
@@ -337,7 +337,7 @@ extern "C" int dslsim_receiver_next(dslsim_receiver *r, char *buf, size_t cap, i
     return static_cast<int>(len);
 }
 
-extern "C" void dslsim_receiver_close(dslsim_receiver *r) {
+extern "C" void dslhost_receiver_close(dslhost_receiver *r) {
     if (!r) return;
     close(r->fd);
     delete r;

@@ -5,24 +5,24 @@
 #include <cstring>
 #include <mutex>
 
-#include "sim_internal.h"
+#include "host_internal.h"
 
 namespace {
 
 constexpr size_t kCapacity = 4096;
 
 std::mutex g_mu;
-dslsim_call g_ring[kCapacity];
+dslhost_call g_ring[kCapacity];
 size_t g_first;  // index of the oldest kept entry
 size_t g_count;
 
 }  // namespace
 
-namespace dslsim {
+namespace dslhost {
 
-void journal(dslsim_call_kind kind, const char *text, int64_t a0, int64_t a1, int64_t a2,
+void journal(dslhost_call_kind kind, const char *text, int64_t a0, int64_t a1, int64_t a2,
              int64_t result) {
-    dslsim_call c{};
+    dslhost_call c{};
     c.kind = kind;
     if (text) {
         std::strncpy(c.text, text, sizeof c.text - 1);
@@ -42,21 +42,21 @@ void journal(dslsim_call_kind kind, const char *text, int64_t a0, int64_t a1, in
     }
 }
 
-}  // namespace dslsim
+}  // namespace dslhost
 
-extern "C" size_t dslsim_journal_count(void) {
+extern "C" size_t dslhost_journal_count(void) {
     std::lock_guard<std::mutex> lock(g_mu);
     return g_count;
 }
 
-extern "C" int dslsim_journal_get(size_t i, dslsim_call *out) {
+extern "C" int dslhost_journal_get(size_t i, dslhost_call *out) {
     std::lock_guard<std::mutex> lock(g_mu);
     if (!out || i >= g_count) return -1;
     *out = g_ring[(g_first + i) % kCapacity];
     return 0;
 }
 
-extern "C" void dslsim_journal_clear(void) {
+extern "C" void dslhost_journal_clear(void) {
     std::lock_guard<std::mutex> lock(g_mu);
     g_first = 0;
     g_count = 0;

@@ -1,7 +1,7 @@
 // The DSL manager side: the event service's server and the IPC bus, in one
 // poll loop that never blocks on a peer. It runs in a thread of a test's
-// process (dslsim_manager_start) or in a process of its own
-// (dslsim_manager_run, for a daemon).
+// process (dslhost_manager_start) or in a process of its own
+// (dslhost_manager_run, for a daemon).
 //
 // Every peer is checked (same user or root), every send is non-blocking,
 // and a connection that does not say what it is within kHelloTimeoutMs is
@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_internal.h"
+#include "host_internal.h"
 
 namespace {
 
@@ -46,8 +46,8 @@ constexpr size_t kMaxConns = 256;
 // ---- settings, shared by the thread and the control calls -------------------
 
 std::mutex g_settings_mu;
-dslsim_behaviour g_behaviour{DSLSIM_ANSWER_FRESH, 0, 0};
-dslsim_refresh_fn g_refresh_fn;
+dslhost_behaviour g_behaviour{DSLHOST_ANSWER_FRESH, 0, 0};
+dslhost_refresh_fn g_refresh_fn;
 void *g_refresh_user;
 std::atomic<unsigned> g_registrations{0};
 std::atomic<unsigned> g_events_sent{0};
@@ -106,7 +106,7 @@ int listen_at(const std::string &path) {
             errno = EEXIST;
             return -1;
         }
-        int probe = dslsim::connect_seqpacket(path);
+        int probe = dslhost::connect_seqpacket(path);
         if (probe >= 0) {
             close(probe);
             errno = EADDRINUSE;
@@ -149,9 +149,9 @@ void close_manager(Manager *m) {
 }
 
 int open_manager(Manager *m) {
-    m->buf.resize(dslsim::kMaxPacket);
-    m->event_path = dslsim::runtime_path(dslsim::kEventSocket);
-    m->bus_path = dslsim::runtime_path(dslsim::kBusSocket);
+    m->buf.resize(dslhost::kMaxPacket);
+    m->event_path = dslhost::runtime_path(dslhost::kEventSocket);
+    m->bus_path = dslhost::runtime_path(dslhost::kBusSocket);
     if (m->event_path.empty() || m->bus_path.empty()) return -1;
     if (pipe2(m->wake, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
     m->event_fd = listen_at(m->event_path);
@@ -172,39 +172,39 @@ void accept_all(Manager *m, int listen_fd, Kind kind) {
             if (errno == EINTR) continue;
             return;
         }
-        if (!dslsim::peer_trusted(fd) || m->conns.size() >= kMaxConns) {
+        if (!dslhost::peer_trusted(fd) || m->conns.size() >= kMaxConns) {
             close(fd);
             continue;
         }
         Conn *c = new Conn;
         c->fd = fd;
         c->kind = kind;
-        c->hello_deadline = dslsim::timer_ms() + kHelloTimeoutMs;
+        c->hello_deadline = dslhost::timer_ms() + kHelloTimeoutMs;
         m->conns.push_back(c);
     }
 }
 
 // ---- event service ----------------------------------------------------------
 
-void schedule_events(Conn *c, const dslsim_behaviour &b) {
-    uint64_t t = dslsim::timer_ms();
+void schedule_events(Conn *c, const dslhost_behaviour &b) {
+    uint64_t t = dslhost::timer_ms();
     auto add = [&](Act what) {
         t += b.answer_delay_ms;
         c->actions.push_back(Action{t, what});
     };
     switch (b.answer) {
-    case DSLSIM_ANSWER_FRESH:
+    case DSLHOST_ANSWER_FRESH:
         add(Act::Fresh);
         break;
-    case DSLSIM_ANSWER_STALE_FIRST:
+    case DSLHOST_ANSWER_STALE_FIRST:
         for (unsigned i = 0; i < (b.stale_events ? b.stale_events : 1); ++i) add(Act::Stale);
         add(Act::Fresh);
         break;
-    case DSLSIM_ANSWER_EMPTY:
+    case DSLHOST_ANSWER_EMPTY:
         add(Act::Empty);
         break;
-    case DSLSIM_ANSWER_NEVER:
-    case DSLSIM_ANSWER_REFUSE:
+    case DSLHOST_ANSWER_NEVER:
+    case DSLHOST_ANSWER_REFUSE:
         break;
     }
 }
@@ -216,17 +216,17 @@ void on_event_packet(Conn *c, const std::string &p) {
         return;
     }
     ++g_registrations;
-    dslsim_behaviour b;
+    dslhost_behaviour b;
     {
         std::lock_guard<std::mutex> lock(g_settings_mu);
         b = g_behaviour;
     }
-    if (b.answer == DSLSIM_ANSWER_REFUSE) {
-        dslsim::send_text(c->fd, "REFUSED", true);
+    if (b.answer == DSLHOST_ANSWER_REFUSE) {
+        dslhost::send_text(c->fd, "REFUSED", true);
         c->dead = true;
         return;
     }
-    if (dslsim::send_text(c->fd, "OK", true) != 0) {
+    if (dslhost::send_text(c->fd, "OK", true) != 0) {
         c->dead = true;
         return;
     }
@@ -240,18 +240,18 @@ void run_due_actions(Conn *c, uint64_t now) {
         Act what = c->actions.front().what;
         c->actions.pop_front();
         if (what != Act::Stale) {
-            dslsim_refresh_fn fn;
+            dslhost_refresh_fn fn;
             void *user;
             {
                 std::lock_guard<std::mutex> lock(g_settings_mu);
                 fn = g_refresh_fn;
                 user = g_refresh_user;
             }
-            dslsim::run_refresh(fn, user);
+            dslhost::run_refresh(fn, user);
         }
         static const char kEvent[] = "DSL_STATS_UPDATED";
-        int rc = what == Act::Empty ? dslsim::send_packet(c->fd, "", 0, true)
-                                    : dslsim::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);
+        int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)
+                                    : dslhost::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);
         if (rc == 0)
             ++g_events_sent;
         else if (errno != EAGAIN)
@@ -267,7 +267,7 @@ int notify(Manager *m, const std::string &name) {
     for (Conn *c : m->conns) {
         if (c->kind != Kind::BusClient || c->dead || !c->listener || c->listener->dead) continue;
         if (!c->subs.count(name)) continue;
-        if (dslsim::send_text(c->listener->fd, packet, true) == 0) ++n;
+        if (dslhost::send_text(c->listener->fd, packet, true) == 0) ++n;
     }
     return n;
 }
@@ -281,7 +281,7 @@ Conn *client_with_id(Manager *m, unsigned id) {
 void on_message(Manager *m, Conn *c, const std::string &p) {
     size_t nl = p.find('\n');
     if (nl == std::string::npos) {
-        dslsim::send_text(c->fd, "ERR malformed", true);
+        dslhost::send_text(c->fd, "ERR malformed", true);
         return;
     }
     std::string receiver = p.substr(4, nl - 4);
@@ -291,22 +291,22 @@ void on_message(Manager *m, Conn *c, const std::string &p) {
     int full = 0;
     for (Conn *r : m->conns) {
         if (r->kind != Kind::BusReceiver || r->dead || r->name != receiver) continue;
-        if (dslsim::send_text(r->fd, packet, true) == 0)
+        if (dslhost::send_text(r->fd, packet, true) == 0)
             ++delivered;
         else
             ++full;
     }
     if (delivered > 0)
-        dslsim::send_text(c->fd, "OK " + std::to_string(delivered), true);
+        dslhost::send_text(c->fd, "OK " + std::to_string(delivered), true);
     else
-        dslsim::send_text(c->fd, full ? "ERR busy" : "ERR noreceiver", true);
+        dslhost::send_text(c->fd, full ? "ERR busy" : "ERR noreceiver", true);
 }
 
 void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
     if (starts_with(p, "NOTIFY ")) {
         if (c->kind == Kind::BusNew) c->kind = Kind::BusAdmin;
         int n = notify(m, p.substr(std::strlen("NOTIFY ")));
-        dslsim::send_text(c->fd, "OK " + std::to_string(n), true);
+        dslhost::send_text(c->fd, "OK " + std::to_string(n), true);
         return;
     }
     switch (c->kind) {
@@ -315,22 +315,22 @@ void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
             c->kind = Kind::BusClient;
             c->name = p.substr(std::strlen("CLIENT "));
             c->id = ++m->next_id;
-            dslsim::send_text(c->fd, "OK " + std::to_string(c->id), true);
+            dslhost::send_text(c->fd, "OK " + std::to_string(c->id), true);
         } else if (starts_with(p, "LISTEN ")) {
             Conn *client = client_with_id(m, static_cast<unsigned>(std::strtoul(p.c_str() + 7, nullptr, 10)));
             if (!client || client->listener) {
-                dslsim::send_text(c->fd, "ERR unknown", true);
+                dslhost::send_text(c->fd, "ERR unknown", true);
                 c->dead = true;
                 return;
             }
             c->kind = Kind::BusListener;
             c->client = client;
             client->listener = c;
-            dslsim::send_text(c->fd, "OK", true);
+            dslhost::send_text(c->fd, "OK", true);
         } else if (starts_with(p, "RECEIVER ")) {
             c->kind = Kind::BusReceiver;
             c->name = p.substr(std::strlen("RECEIVER "));
-            dslsim::send_text(c->fd, "OK", true);
+            dslhost::send_text(c->fd, "OK", true);
         } else {
             c->dead = true;
         }
@@ -338,15 +338,15 @@ void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
     case Kind::BusClient:
         if (starts_with(p, "SUB ")) {
             if (g_refuse_notifiers) {
-                dslsim::send_text(c->fd, "ERR refused", true);
+                dslhost::send_text(c->fd, "ERR refused", true);
                 return;
             }
             c->subs.insert(p.substr(std::strlen("SUB ")));
-            dslsim::send_text(c->fd, "OK", true);
+            dslhost::send_text(c->fd, "OK", true);
         } else if (starts_with(p, "MSG ")) {
             on_message(m, c, p);
         } else {
-            dslsim::send_text(c->fd, "ERR unknown", true);
+            dslhost::send_text(c->fd, "ERR unknown", true);
         }
         return;
     default:
@@ -417,7 +417,7 @@ void loop(Manager *m, volatile int *stop) {
         fds.push_back({m->bus_fd, POLLIN, 0});
         for (Conn *c : m->conns) fds.push_back({c->fd, POLLIN, 0});
         size_t known = m->conns.size();
-        int rc = poll(fds.data(), fds.size(), poll_timeout(m, dslsim::timer_ms()));
+        int rc = poll(fds.data(), fds.size(), poll_timeout(m, dslhost::timer_ms()));
         if (rc < 0 && errno != EINTR) break;
         if (rc > 0) {
             if (fds[0].revents) {
@@ -435,7 +435,7 @@ void loop(Manager *m, volatile int *stop) {
             if (fds[1].revents) accept_all(m, m->event_fd, Kind::EventNew);
             if (fds[2].revents) accept_all(m, m->bus_fd, Kind::BusNew);
         }
-        uint64_t now = dslsim::timer_ms();
+        uint64_t now = dslhost::timer_ms();
         for (Conn *c : m->conns) {
             if (c->kind == Kind::EventActive) run_due_actions(c, now);
             if (c->hello_deadline && c->hello_deadline <= now) c->dead = true;
@@ -458,13 +458,13 @@ void *thread_main(void *arg) {
 
 }  // namespace
 
-namespace dslsim {
+namespace dslhost {
 
 bool refuse_notifiers() { return g_refuse_notifiers; }
 
-}  // namespace dslsim
+}  // namespace dslhost
 
-extern "C" int dslsim_manager_start(void) {
+extern "C" int dslhost_manager_start(void) {
     std::lock_guard<std::mutex> lock(g_thread_mu);
     if (g_manager) {
         errno = EBUSY;
@@ -491,7 +491,7 @@ extern "C" int dslsim_manager_start(void) {
     return 0;
 }
 
-extern "C" void dslsim_manager_stop(void) {
+extern "C" void dslhost_manager_stop(void) {
     std::lock_guard<std::mutex> lock(g_thread_mu);
     if (!g_manager) return;
     __atomic_store_n(&g_stop, 1, __ATOMIC_RELEASE);
@@ -505,7 +505,7 @@ extern "C" void dslsim_manager_stop(void) {
     g_manager = nullptr;
 }
 
-extern "C" int dslsim_manager_run(volatile int *stop) {
+extern "C" int dslhost_manager_run(volatile int *stop) {
     Manager m;
     if (open_manager(&m) != 0) return -1;
     loop(&m, stop);
@@ -513,18 +513,18 @@ extern "C" int dslsim_manager_run(volatile int *stop) {
     return 0;
 }
 
-extern "C" void dslsim_manager_set_behaviour(const dslsim_behaviour *b) {
+extern "C" void dslhost_manager_set_behaviour(const dslhost_behaviour *b) {
     std::lock_guard<std::mutex> lock(g_settings_mu);
-    g_behaviour = b ? *b : dslsim_behaviour{DSLSIM_ANSWER_FRESH, 0, 0};
+    g_behaviour = b ? *b : dslhost_behaviour{DSLHOST_ANSWER_FRESH, 0, 0};
 }
 
-extern "C" void dslsim_manager_set_refresh(dslsim_refresh_fn fn, void *user) {
+extern "C" void dslhost_manager_set_refresh(dslhost_refresh_fn fn, void *user) {
     std::lock_guard<std::mutex> lock(g_settings_mu);
     g_refresh_fn = fn;
     g_refresh_user = user;
 }
 
-extern "C" unsigned dslsim_manager_registrations(void) { return g_registrations; }
-extern "C" unsigned dslsim_manager_events_sent(void) { return g_events_sent; }
+extern "C" unsigned dslhost_manager_registrations(void) { return g_registrations; }
+extern "C" unsigned dslhost_manager_events_sent(void) { return g_events_sent; }
 
-extern "C" void dslsim_ipc_refuse_notifiers(int on) { g_refuse_notifiers = on != 0; }
+extern "C" void dslhost_ipc_refuse_notifiers(int on) { g_refuse_notifiers = on != 0; }

@@ -16,12 +16,12 @@
 #include <cstring>
 #include <mutex>
 
-#include "sim_internal.h"
+#include "host_internal.h"
 
 namespace {
 
 std::mutex g_mu;
-char g_override[PATH_MAX];  // from dslsim_set_runtime_dir
+char g_override[PATH_MAX];  // from dslhost_set_runtime_dir
 char g_resolved[PATH_MAX];  // the checked, canonical directory; "" until checked
 int g_error;                // errno of the last failed check
 
@@ -88,7 +88,7 @@ uint64_t fnv1a(const char *s) {
 
 }  // namespace
 
-namespace dslsim {
+namespace dslhost {
 
 std::string runtime_dir() {
     std::lock_guard<std::mutex> lock(g_mu);
@@ -114,9 +114,9 @@ std::string area_name() {
     return name;
 }
 
-}  // namespace dslsim
+}  // namespace dslhost
 
-extern "C" int dslsim_set_runtime_dir(const char *dir) {
+extern "C" int dslhost_set_runtime_dir(const char *dir) {
     if ((dir && !*dir) || (dir && std::strlen(dir) >= PATH_MAX)) {
         errno = EINVAL;
         return -1;
@@ -131,12 +131,12 @@ extern "C" int dslsim_set_runtime_dir(const char *dir) {
     return 0;
 }
 
-extern "C" const char *dslsim_runtime_dir(void) {
+extern "C" const char *dslhost_runtime_dir(void) {
     std::lock_guard<std::mutex> lock(g_mu);
     if (resolve_locked() != 0) {
         errno = g_error;
         return nullptr;
     }
-    // Stable until the next dslsim_set_runtime_dir.
+    // Stable until the next dslhost_set_runtime_dir.
     return g_resolved;
 }

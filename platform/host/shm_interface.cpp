@@ -15,12 +15,12 @@
 #include <mutex>
 
 #include "dsl_shm_interface.h"
-#include "sim_internal.h"
+#include "host_internal.h"
 
 namespace {
 
 struct Registration {
-    dslsim::AreaHeader *hdr = nullptr;
+    dslhost::AreaHeader *hdr = nullptr;
     size_t header_size = 0;
     uint8_t *reserve = nullptr;  // guard page, port pages, guard page
     size_t reserve_size = 0;
@@ -34,7 +34,7 @@ Registration g_reg;
 // registered. Replaced when the area is recreated; the old mapping is kept,
 // since a caller may still hold a pointer into it (the global configuration).
 struct OnDemand {
-    dslsim::AreaHeader *hdr = nullptr;
+    dslhost::AreaHeader *hdr = nullptr;
     dev_t dev = 0;
     ino_t ino = 0;
 };
@@ -49,17 +49,17 @@ int register_locked(unsigned char **area) {
         *area = g_reg.area;
         return 0;
     }
-    int fd = dslsim::open_area(O_RDWR);
+    int fd = dslhost::open_area(O_RDWR);
     if (fd < 0) return -1;
     size_t size = 0;
-    dslsim::AreaHeader *h = dslsim::map_header(fd, &size);
+    dslhost::AreaHeader *h = dslhost::map_header(fd, &size);
     if (!h) {
         int e = errno;
         close(fd);
         errno = e;
         return -1;
     }
-    dslsim::AreaLayout lay = dslsim::area_layout(h->ports);
+    dslhost::AreaLayout lay = dslhost::area_layout(h->ports);
     size_t reserve_size = lay.region_size + 2 * lay.page;
     void *reserve = mmap(nullptr, reserve_size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     void *ports = MAP_FAILED;
@@ -85,7 +85,7 @@ int register_locked(unsigned char **area) {
 
 }  // namespace
 
-namespace dslsim {
+namespace dslhost {
 
 AreaHeader *platform_header() {
     std::lock_guard<std::mutex> lock(g_mu);
@@ -105,7 +105,7 @@ AreaHeader *platform_header() {
     return g_on_demand.hdr;
 }
 
-}  // namespace dslsim
+}  // namespace dslhost
 
 extern "C" int dsl_shared_memory_interface_register(unsigned char **area) {
     int rc;
@@ -116,7 +116,7 @@ extern "C" int dsl_shared_memory_interface_register(unsigned char **area) {
         std::lock_guard<std::mutex> lock(g_mu);
         rc = register_locked(area);
     }
-    dslsim::journal(DSLSIM_CALL_SHM_REGISTER, nullptr, 0, 0, 0, rc);
+    dslhost::journal(DSLHOST_CALL_SHM_REGISTER, nullptr, 0, 0, 0, rc);
     return rc;
 }
 
@@ -129,12 +129,12 @@ extern "C" int dsl_shared_memory_interface_unregister(void) {
             g_reg = Registration{};
         }
     }
-    dslsim::journal(DSLSIM_CALL_SHM_UNREGISTER, nullptr, 0, 0, 0, 0);
+    dslhost::journal(DSLHOST_CALL_SHM_UNREGISTER, nullptr, 0, 0, 0, 0);
     return 0;
 }
 
 extern "C" int dsl_shared_memory_interface_reader_lock(const char *tag) {
-    dslsim::AreaHeader *h;
+    dslhost::AreaHeader *h;
     {
         std::lock_guard<std::mutex> lock(g_mu);
         h = g_reg.hdr;
@@ -144,12 +144,12 @@ extern "C" int dsl_shared_memory_interface_reader_lock(const char *tag) {
         ++t_read_depth;
         rc = 0;
     }
-    dslsim::journal(DSLSIM_CALL_READER_LOCK, tag, 0, 0, 0, rc);
+    dslhost::journal(DSLHOST_CALL_READER_LOCK, tag, 0, 0, 0, rc);
     return rc;
 }
 
 extern "C" int dsl_shared_memory_interface_reader_unlock(const char *tag) {
-    dslsim::AreaHeader *h;
+    dslhost::AreaHeader *h;
     {
         std::lock_guard<std::mutex> lock(g_mu);
         h = g_reg.hdr;
@@ -159,7 +159,7 @@ extern "C" int dsl_shared_memory_interface_reader_unlock(const char *tag) {
         --t_read_depth;
         rc = 0;
     }
-    dslsim::journal(DSLSIM_CALL_READER_UNLOCK, tag, 0, 0, 0, rc);
+    dslhost::journal(DSLHOST_CALL_READER_UNLOCK, tag, 0, 0, 0, rc);
     return rc;
 }
 
@@ -168,8 +168,8 @@ extern "C" uint32_t dsl_shared_memory_interface_utils_get_ElapsedSecs(const void
     uint32_t elapsed = 0;
     if (stamp) {
         std::memcpy(&then, stamp, sizeof then);
-        elapsed = dslsim_now_secs() - then;
+        elapsed = dslhost_now_secs() - then;
     }
-    dslsim::journal(DSLSIM_CALL_ELAPSED_SECS, nullptr, then, mode, 0, elapsed);
+    dslhost::journal(DSLHOST_CALL_ELAPSED_SECS, nullptr, then, mode, 0, elapsed);
     return elapsed;
 }

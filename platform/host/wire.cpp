@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sim_internal.h"
+#include "host_internal.h"
 
-namespace dslsim {
+namespace dslhost {
 
 uint64_t timer_ms() {
     struct timespec ts {};
@@ -97,4 +97,4 @@ bool peer_trusted(int fd) {
     return cred.uid == geteuid() || cred.uid == 0;
 }
 
-}  // namespace dslsim
+}  // namespace dslhost

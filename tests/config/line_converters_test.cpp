@@ -12,7 +12,7 @@
 
 #include "config/line_converters.h"
 #include "dslremotemgmt.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "support/port_image.h"
 #include "support/seams.h"
 
@@ -202,7 +202,7 @@ protected:
     void SetUp() override {
         set_zone("UTC0");
         seams::set_monotonic_ms(uint64_t{kNowSecs} * 1000);
-        dslsim_journal_clear();
+        dslhost_journal_clear();
     }
     void TearDown() override {
         seams::clear_monotonic();
@@ -278,11 +278,11 @@ TEST_F(LineTimes, FailedLocalTimeLeavesOnlyCurrentDayStartZero) {
 TEST_F(LineTimes, ElapsedSecondsAreAskedForTheRightStamps) {
     seams::set_wall_clock(12 * 3600);
     run(line(1, 100));
-    std::vector<dslsim_call> calls;
-    for (size_t i = 0; i < dslsim_journal_count(); ++i) {
-        dslsim_call c;
-        ASSERT_EQ(0, dslsim_journal_get(i, &c));
-        if (c.kind == DSLSIM_CALL_ELAPSED_SECS) calls.push_back(c);
+    std::vector<dslhost_call> calls;
+    for (size_t i = 0; i < dslhost_journal_count(); ++i) {
+        dslhost_call c;
+        ASSERT_EQ(0, dslhost_journal_get(i, &c));
+        if (c.kind == DSLHOST_CALL_ELAPSED_SECS) calls.push_back(c);
     }
     ASSERT_EQ(3u, calls.size());
     const int64_t stamps[] = {kNowSecs - 100, kNowSecs - 100, kNowSecs - 5000};
@@ -295,10 +295,10 @@ TEST_F(LineTimes, ElapsedSecondsAreAskedForTheRightStamps) {
 TEST_F(LineTimes, StoppedTotalTimeAsksNoElapsedSeconds) {
     seams::set_wall_clock(50);
     run_rows(line(0, 100), {kCurrentDayStartRow, kTotalTimeRow});
-    for (size_t i = 0; i < dslsim_journal_count(); ++i) {
-        dslsim_call c;
-        ASSERT_EQ(0, dslsim_journal_get(i, &c));
-        EXPECT_NE(DSLSIM_CALL_ELAPSED_SECS, c.kind);
+    for (size_t i = 0; i < dslhost_journal_count(); ++i) {
+        dslhost_call c;
+        ASSERT_EQ(0, dslhost_journal_get(i, &c));
+        EXPECT_NE(DSLHOST_CALL_ELAPSED_SECS, c.kind);
     }
 }
 

@@ -89,7 +89,7 @@ expect_files("${prefix}"
   include/dslremotemgmt.h
   include/dslremotemgmt/dsl_port_layout.h
   include/dslremotemgmt/platform/dsl_shm_interface.h
-  include/dslremotemgmt/host/dslsim.h
+  include/dslremotemgmt/host/dslhost.h
   lib/libdslremotemgmt.so.1.0.0
   lib/libdslremotemgmt.a
   lib/libdslhostplatform.so.1.0.0

@@ -21,13 +21,13 @@ constexpr const char *kDeviceLogPath = "/var/log/dsl_libremotemgmt.txt";
 
 class LifecycleTest : public SimTest {
 protected:
-    std::vector<dslsim_call_kind> kinds() const {
-        std::vector<dslsim_call_kind> out;
-        for (const dslsim_call &c : journal()) out.push_back(c.kind);
+    std::vector<dslhost_call_kind> kinds() const {
+        std::vector<dslhost_call_kind> out;
+        for (const dslhost_call &c : journal()) out.push_back(c.kind);
         return out;
     }
-    static bool has(const std::vector<dslsim_call_kind> &v, dslsim_call_kind k) {
-        for (dslsim_call_kind x : v)
+    static bool has(const std::vector<dslhost_call_kind> &v, dslhost_call_kind k) {
+        for (dslhost_call_kind x : v)
             if (x == k) return true;
         return false;
     }
@@ -42,16 +42,16 @@ TEST_F(LifecycleTest, InitAttachesWithOneLogLineAndExitDetaches) {
     EXPECT_EQ(log_lines(), std::vector<std::string>{"[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init"});
     auto calls = kinds();
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(calls[0], DSLSIM_CALL_SHM_REGISTER);
-    EXPECT_EQ(calls[1], DSLSIM_CALL_IPC_CREATE);
-    EXPECT_EQ(calls[2], DSLSIM_CALL_IPC_REGISTER_NOTIFIER);
+    EXPECT_EQ(calls[0], DSLHOST_CALL_SHM_REGISTER);
+    EXPECT_EQ(calls[1], DSLHOST_CALL_IPC_CREATE);
+    EXPECT_EQ(calls[2], DSLHOST_CALL_IPC_REGISTER_NOTIFIER);
 
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     qelDslRemoteMgmtIf_Exit();
     initialized_ = false;
     EXPECT_EQ(gpDslShmData, nullptr);
     EXPECT_EQ(g_LoggingFD, nullptr);
-    EXPECT_EQ(kinds(), (std::vector<dslsim_call_kind>{DSLSIM_CALL_IPC_DESTROY, DSLSIM_CALL_SHM_UNREGISTER}));
+    EXPECT_EQ(kinds(), (std::vector<dslhost_call_kind>{DSLHOST_CALL_IPC_DESTROY, DSLHOST_CALL_SHM_UNREGISTER}));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{"[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
                                                      "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Exit"}));
 }
@@ -60,7 +60,7 @@ TEST_F(LifecycleTest, LevelsOtherThanOneAreRefusedBeforeAnyRegistration) {
     for (int level : {2, 0, -3}) {
         SCOPED_TRACE(level);
         std::remove(log_path_.c_str());
-        dslsim_journal_clear();
+        dslhost_journal_clear();
         EXPECT_EQ(init_library(level), -1);
         EXPECT_EQ(g_LoggingFD, nullptr);
         EXPECT_EQ(gpDslShmData, nullptr);
@@ -73,11 +73,11 @@ TEST_F(LifecycleTest, LevelsOtherThanOneAreRefusedBeforeAnyRegistration) {
 }
 
 TEST_F(LifecycleTest, SharedMemoryRegistrationFailure) {
-    dslsim_area_remove();
+    dslhost_area_remove();
     EXPECT_EQ(init_library(), -1);
     EXPECT_EQ(gpDslShmData, nullptr);
     EXPECT_EQ(g_LoggingFD, nullptr);
-    EXPECT_FALSE(has(kinds(), DSLSIM_CALL_IPC_CREATE));
+    EXPECT_FALSE(has(kinds(), DSLHOST_CALL_IPC_CREATE));
     EXPECT_EQ(log_lines(), (std::vector<std::string>{
                                "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
                                "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_Init: dsl shm register failed"}));
@@ -91,31 +91,31 @@ TEST_F(LifecycleTest, KpiChannelFailuresReleaseTheSharedMemory) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(log_path_.c_str());
-        if (c.rc == 128) dslsim_ipc_refuse_notifiers(1);
+        if (c.rc == 128) dslhost_ipc_refuse_notifiers(1);
         if (c.rc == 80 && manager_running_) {
-            dslsim_manager_stop();
+            dslhost_manager_stop();
             manager_running_ = false;
         }
-        dslsim_journal_clear();
+        dslhost_journal_clear();
         EXPECT_EQ(init_library(), -1);
         EXPECT_EQ(gpDslShmData, nullptr);
         EXPECT_EQ(g_LoggingFD, nullptr);
         auto calls = kinds();
         ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.front(), DSLSIM_CALL_SHM_REGISTER);
-        EXPECT_EQ(calls.back(), DSLSIM_CALL_SHM_UNREGISTER);
+        EXPECT_EQ(calls.front(), DSLHOST_CALL_SHM_REGISTER);
+        EXPECT_EQ(calls.back(), DSLHOST_CALL_SHM_UNREGISTER);
         EXPECT_EQ(log_lines(), (std::vector<std::string>{
                                    "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
                                    "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_Init: Could not register kpi handler (rc: " +
                                        std::to_string(c.rc) + ")"}));
-        dslsim_ipc_refuse_notifiers(0);
+        dslhost_ipc_refuse_notifiers(0);
     }
 }
 
 TEST_F(LifecycleTest, InitWhileAttachedIsRefusedAndKeepsTheAttachment) {
     ASSERT_EQ(init_library(), 0);
     unsigned char *area = gpDslShmData;
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     EXPECT_EQ(qelDslRemoteMgmtIf_Init(1), -1);
     EXPECT_EQ(gpDslShmData, area);
     EXPECT_NE(g_LoggingFD, nullptr);
@@ -127,15 +127,15 @@ TEST_F(LifecycleTest, InitWhileAttachedIsRefusedAndKeepsTheAttachment) {
 
 TEST_F(LifecycleTest, ExitWithoutInitAndExitTwiceUnregisterQuietly) {
     qelDslRemoteMgmtIf_Exit();
-    EXPECT_TRUE(has(kinds(), DSLSIM_CALL_SHM_UNREGISTER));
-    EXPECT_FALSE(has(kinds(), DSLSIM_CALL_IPC_DESTROY));
+    EXPECT_TRUE(has(kinds(), DSLHOST_CALL_SHM_UNREGISTER));
+    EXPECT_FALSE(has(kinds(), DSLHOST_CALL_IPC_DESTROY));
 
     ASSERT_EQ(init_library(), 0);
     qelDslRemoteMgmtIf_Exit();
     initialized_ = false;
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     qelDslRemoteMgmtIf_Exit();
-    EXPECT_EQ(kinds(), std::vector<dslsim_call_kind>{DSLSIM_CALL_SHM_UNREGISTER});
+    EXPECT_EQ(kinds(), std::vector<dslhost_call_kind>{DSLHOST_CALL_SHM_UNREGISTER});
     EXPECT_EQ(log_lines().size(), 2u) << "the second Exit writes nothing";
 }
 

@@ -90,12 +90,12 @@ TEST_F(MapEngineTest, PortsBeyondTheBuildAndADetachedLibraryReadNothing) {
         if (c.attached && !gpDslShmData) attach_shm();
         unsigned char *saved = gpDslShmData;
         if (!c.attached) gpDslShmData = nullptr;
-        dslsim_journal_clear();
+        dslhost_journal_clear();
         g_seen.clear();
         uint8_t record[3] = {1, 2, 3};
         EXPECT_EQ(dslrm::run_map("tag", c.port, record, kTestMap, 3), -1);
         EXPECT_TRUE(g_seen.empty());
-        EXPECT_EQ(dslsim_journal_count(), 0u) << "no refresh, no lock";
+        EXPECT_EQ(dslhost_journal_count(), 0u) << "no refresh, no lock";
         gpDslShmData = saved;
     }
 }
@@ -123,7 +123,7 @@ TEST_F(MapEngineTest, GettersZeroTheRecordAndTouchNothingBeyondIt) {
 TEST_F(MapEngineTest, GettersForAPortOutOfRangeZeroTheRecordAndReport) {
     attach_shm();
     mark_fresh();
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     DslTr69ConfigRecord cfg;
     std::memset(&cfg, 0xAA, sizeof cfg);
     EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(2, &cfg), -1);
@@ -153,8 +153,8 @@ TEST_F(MapEngineTest, PortZeroFormsGiveThePerPortRecordOfPortZero) {
     attach_shm();
     mark_fresh();
     // Something in every record kind's sources, so equality means something.
-    for (uint32_t off = 0; off < DSL_SHM_PORT_BLOCK_SIZE; off += 97) dslsim_port_write_u8(0, off, uint8_t(off * 7));
-    dslsim_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, 7);
+    for (uint32_t off = 0; off < DSL_SHM_PORT_BLOCK_SIZE; off += 97) dslhost_port_write_u8(0, off, uint8_t(off * 7));
+    dslhost_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, 7);
     mark_fresh();
 
     DslTr69ConfigRecord a, b;
@@ -196,29 +196,29 @@ TEST_F(MapEngineTest, LockTagsAndOrder) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
         mark_fresh();
-        dslsim_journal_clear();
+        dslhost_journal_clear();
         c.call();
-        std::vector<std::pair<dslsim_call_kind, std::string>> got;
-        for (const dslsim_call &call : journal())
-            if (call.kind == DSLSIM_CALL_READER_LOCK || call.kind == DSLSIM_CALL_READER_UNLOCK)
+        std::vector<std::pair<dslhost_call_kind, std::string>> got;
+        for (const dslhost_call &call : journal())
+            if (call.kind == DSLHOST_CALL_READER_LOCK || call.kind == DSLHOST_CALL_READER_UNLOCK)
                 got.emplace_back(call.kind, call.text);
-        std::vector<std::pair<dslsim_call_kind, std::string>> want = {
-            {DSLSIM_CALL_READER_LOCK, "qelDslRemoteMgmtIf_updatePortInfoData"},
-            {DSLSIM_CALL_READER_UNLOCK, "qelDslRemoteMgmtIf_updatePortInfoData"},
-            {DSLSIM_CALL_READER_LOCK, c.tag},
-            {DSLSIM_CALL_READER_UNLOCK, c.tag},
+        std::vector<std::pair<dslhost_call_kind, std::string>> want = {
+            {DSLHOST_CALL_READER_LOCK, "qelDslRemoteMgmtIf_updatePortInfoData"},
+            {DSLHOST_CALL_READER_UNLOCK, "qelDslRemoteMgmtIf_updatePortInfoData"},
+            {DSLHOST_CALL_READER_LOCK, c.tag},
+            {DSLHOST_CALL_READER_UNLOCK, c.tag},
         };
         EXPECT_EQ(got, want);
-        EXPECT_TRUE(journal_of(DSLSIM_CALL_EVENT_REGISTER).empty()) << "fresh data: no event";
+        EXPECT_TRUE(journal_of(DSLHOST_CALL_EVENT_REGISTER).empty()) << "fresh data: no event";
     }
 }
 
 TEST_F(MapEngineTest, AFailedRefreshStillFillsTheRecord) {
     attach_shm();
     open_log();
-    dslsim_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, 6);
-    dslsim_set_last_update_ms(dslsim_now_ms() - 10000);  // stale
-    dslsim_manager_stop();                              // no DSL manager: registration fails
+    dslhost_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, 6);
+    dslhost_set_last_update_ms(dslhost_now_ms() - 10000);  // stale
+    dslhost_manager_stop();                              // no DSL manager: registration fails
     manager_running_ = false;
 
     DslTr69ConfigRecord cfg;

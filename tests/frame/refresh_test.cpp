@@ -22,32 +22,32 @@ protected:
     // Puts the clock at now_ms and port 0's last update age_ms before it.
     void age(uint64_t now_ms, uint32_t age_ms, bool ticking = true) {
         seams::set_monotonic_ms(now_ms, ticking);
-        dslsim_set_last_update_ms(static_cast<uint32_t>(now_ms) - age_ms);
-        dslsim_journal_clear();
+        dslhost_set_last_update_ms(static_cast<uint32_t>(now_ms) - age_ms);
+        dslhost_journal_clear();
     }
 
     // Answers are spaced out so that each event is read before the next
     // action (a refresh among them) happens.
-    void behave(dslsim_answer answer, unsigned stale_events = 0) {
-        dslsim_behaviour b{};
+    void behave(dslhost_answer answer, unsigned stale_events = 0) {
+        dslhost_behaviour b{};
         b.answer = answer;
         b.stale_events = stale_events;
-        b.answer_delay_ms = answer == DSLSIM_ANSWER_STALE_FIRST ? 250 : 0;
-        dslsim_manager_set_behaviour(&b);
+        b.answer_delay_ms = answer == DSLHOST_ANSWER_STALE_FIRST ? 250 : 0;
+        dslhost_manager_set_behaviour(&b);
     }
 
-    std::vector<dslsim_call_kind> event_calls() const {
-        std::vector<dslsim_call_kind> kinds;
-        for (const dslsim_call &c : journal())
-            if (c.kind >= DSLSIM_CALL_EVENT_REGISTER && c.kind <= DSLSIM_CALL_EVENT_RELEASE)
+    std::vector<dslhost_call_kind> event_calls() const {
+        std::vector<dslhost_call_kind> kinds;
+        for (const dslhost_call &c : journal())
+            if (c.kind >= DSLHOST_CALL_EVENT_REGISTER && c.kind <= DSLHOST_CALL_EVENT_RELEASE)
                 kinds.push_back(c.kind);
         return kinds;
     }
 };
 
-const std::vector<dslsim_call_kind> kFullExchange = {
-    DSLSIM_CALL_EVENT_REGISTER, DSLSIM_CALL_EVENT_NON_BLOCKING, DSLSIM_CALL_EVENT_GET_FD,
-    DSLSIM_CALL_EVENT_RELEASE};
+const std::vector<dslhost_call_kind> kFullExchange = {
+    DSLHOST_CALL_EVENT_REGISTER, DSLHOST_CALL_EVENT_NON_BLOCKING, DSLHOST_CALL_EVENT_GET_FD,
+    DSLHOST_CALL_EVENT_RELEASE};
 
 TEST_F(RefreshTest, DataYoungerThanTheLimitIsFresh) {
     struct Case {
@@ -86,7 +86,7 @@ TEST_F(RefreshTest, DataAtTheLimitIsRefreshed) {
         EXPECT_EQ(event_calls(), kFullExchange);
         EXPECT_EQ(g_dslstat_event_handle, -1);
     }
-    auto reg = journal_of(DSLSIM_CALL_EVENT_REGISTER);
+    auto reg = journal_of(DSLHOST_CALL_EVENT_REGISTER);
     ASSERT_EQ(reg.size(), 1u);
     EXPECT_STREQ(reg[0].text, "libdslremotemgmt");
     EXPECT_EQ(reg[0].args[0], 1);
@@ -97,24 +97,24 @@ TEST_F(RefreshTest, TheUpdateTimeIsReadUnderTheReaderLock) {
     age(5000000, 10000);
     ASSERT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), 0);
     std::vector<std::string> tags;
-    for (const dslsim_call &c : journal())
-        if (c.kind == DSLSIM_CALL_READER_LOCK) tags.push_back(c.text);
+    for (const dslhost_call &c : journal())
+        if (c.kind == DSLHOST_CALL_READER_LOCK) tags.push_back(c.text);
     EXPECT_EQ(tags, (std::vector<std::string>{"qelDslRemoteMgmtIf_updatePortInfoData",
                                               "qelDslRemoteMgmtIf__poll_triggered_event_response"}));
-    EXPECT_EQ(journal_of(DSLSIM_CALL_READER_LOCK).size(), journal_of(DSLSIM_CALL_READER_UNLOCK).size());
+    EXPECT_EQ(journal_of(DSLHOST_CALL_READER_LOCK).size(), journal_of(DSLHOST_CALL_READER_UNLOCK).size());
 }
 
 TEST_F(RefreshTest, RefusedRegistrationLogsAndMakesNoOtherEventCall) {
-    behave(DSLSIM_ANSWER_REFUSE);
+    behave(DSLHOST_ANSWER_REFUSE);
     age(5000000, 10000);
     EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
-    EXPECT_EQ(event_calls(), std::vector<dslsim_call_kind>{DSLSIM_CALL_EVENT_REGISTER});
+    EXPECT_EQ(event_calls(), std::vector<dslhost_call_kind>{DSLHOST_CALL_EVENT_REGISTER});
     EXPECT_EQ(log_lines(), std::vector<std::string>{
                                "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_updatePortInfoData: qel_event_register failed"});
 }
 
 TEST_F(RefreshTest, NoAnswerGivesUpAfterFourWaitsAndReleasesTheHandle) {
-    behave(DSLSIM_ANSWER_NEVER);
+    behave(DSLHOST_ANSWER_NEVER);
     age(5000000, 10000);
     EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
     EXPECT_EQ(event_calls(), kFullExchange);
@@ -130,7 +130,7 @@ TEST_F(RefreshTest, StaleAnswersUseUpAttempts) {
     } cases[] = {{1, 0}, {3, 0}, {4, -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stale);
-        behave(DSLSIM_ANSWER_STALE_FIRST, c.stale);
+        behave(DSLHOST_ANSWER_STALE_FIRST, c.stale);
         age(5000000, 10000);
         EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), c.result);
         EXPECT_EQ(event_calls(), kFullExchange);
@@ -140,7 +140,7 @@ TEST_F(RefreshTest, StaleAnswersUseUpAttempts) {
 TEST_F(RefreshTest, ReadsFailingWithEagainCostNoAttempt) {
     // Three stale answers leave one attempt; ten spurious wake-ups on top of
     // them would exhaust it if they counted.
-    behave(DSLSIM_ANSWER_STALE_FIRST, 3);
+    behave(DSLHOST_ANSWER_STALE_FIRST, 3);
     age(5000000, 10000);
     seams::fail_reads_with_eagain(-1, 10);
     EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), 0);
@@ -148,18 +148,18 @@ TEST_F(RefreshTest, ReadsFailingWithEagainCostNoAttempt) {
 }
 
 TEST_F(RefreshTest, AnEmptyEventIsFollowedByTheTimeCheck) {
-    behave(DSLSIM_ANSWER_EMPTY);
+    behave(DSLHOST_ANSWER_EMPTY);
     age(5000000, 10000);
     EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), 0);
     EXPECT_EQ(event_calls(), kFullExchange);
 }
 
 TEST_F(RefreshTest, NoDslManagerMeansNoRegistration) {
-    dslsim_manager_stop();
+    dslhost_manager_stop();
     manager_running_ = false;
     age(5000000, 10000);
     EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
-    EXPECT_EQ(event_calls(), std::vector<dslsim_call_kind>{DSLSIM_CALL_EVENT_REGISTER});
+    EXPECT_EQ(event_calls(), std::vector<dslhost_call_kind>{DSLHOST_CALL_EVENT_REGISTER});
     EXPECT_EQ(log_lines().size(), 1u);
 }
 

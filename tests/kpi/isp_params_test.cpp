@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         KpiSimTest::SetUp();
         if (HasFatalFailure()) return;
-        DslIspParameters *live = dslsim_global_config();
+        DslIspParameters *live = dslhost_global_config();
         // The manager's own bytes, which a write must never touch.
         for (size_t i = 0; i < sizeof *live; ++i) reinterpret_cast<uint8_t *>(live)[i] = uint8_t(0xA0 + i);
         live->ctl_bits = 0x3015;
@@ -23,7 +23,7 @@ protected:
         live->rfi_mode = 2;
         live->ds_inp = 12;
         std::memcpy(&before_, live, sizeof before_);
-        dslsim_journal_clear();
+        dslhost_journal_clear();
         kpi_fakes::reset();
     }
     // The caller's copy: the live values, every other byte different.
@@ -39,13 +39,13 @@ protected:
     }
     static DslIspParameters live() {
         DslIspParameters now;
-        std::memcpy(&now, dslsim_global_config(), sizeof now);
+        std::memcpy(&now, dslhost_global_config(), sizeof now);
         return now;
     }
     // Store calls as (key, previous, next), from the journal.
     std::vector<std::vector<int64_t>> stores() const {
         std::vector<std::vector<int64_t>> out;
-        for (const dslsim_call &c : journal_of(DSLSIM_CALL_STORE_SET_INT))
+        for (const dslhost_call &c : journal_of(DSLHOST_CALL_STORE_SET_INT))
             out.push_back({c.args[0], c.args[1], c.args[2]});
         return out;
     }
@@ -64,11 +64,11 @@ TEST_F(IspParams, UnchangedValuesMakeNoStoreCallButApplyTheDriverOnce) {
     DslIspParameters in = callers_copy();
     EXPECT_EQ(dsl_remote_mgmt_isp_set_parameters(&in), 0);
     EXPECT_EQ(stores(), Stores{});
-    const auto driver = journal_of(DSLSIM_CALL_DRIVER_CONFIG);
+    const auto driver = journal_of(DSLHOST_CALL_DRIVER_CONFIG);
     ASSERT_EQ(driver.size(), 1u);
     EXPECT_EQ(driver[0].args[0], 1);
     EXPECT_EQ(driver[0].args[1], 0);
-    EXPECT_EQ(std::memcmp(dslsim_global_config(), &before_, sizeof before_), 0);
+    EXPECT_EQ(std::memcmp(dslhost_global_config(), &before_, sizeof before_), 0);
 }
 
 TEST_F(IspParams, OnlyRfiModeChangedIsOneStoreCallAfterTheLiveWrite) {
@@ -83,7 +83,7 @@ TEST_F(IspParams, OnlyRfiModeChangedIsOneStoreCallAfterTheLiveWrite) {
     EXPECT_EQ(atCall.rfi_mode, 5u) << "the new value is in the live block before the store call";
     EXPECT_EQ(live().rfi_mode, 5u);
     // The previous value lives in the library's own variable, not in the block.
-    const auto *block = reinterpret_cast<const uint8_t *>(dslsim_global_config());
+    const auto *block = reinterpret_cast<const uint8_t *>(dslhost_global_config());
     const auto *prev = reinterpret_cast<const uint8_t *>(calls[0].previous_address);
     EXPECT_TRUE(prev < block || prev >= block + sizeof(DslIspParameters));
 }
@@ -97,10 +97,10 @@ TEST_F(IspParams, AllFiveChangedAreStoredInFieldOrderThenApplied) {
     in.ctl_bits = 0x25;
     dsl_remote_mgmt_isp_set_parameters(&in);
     EXPECT_EQ(stores(), (Stores{{0, 11, 12}, {0, 12, 13}, {0, 2, 3}, {0, 14, 15}, {0, 0x3015, 0x3016}}));
-    const std::vector<dslsim_call> all = journal();
+    const std::vector<dslhost_call> all = journal();
     ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back().kind, DSLSIM_CALL_DRIVER_CONFIG) << "the driver is applied last";
-    EXPECT_EQ(journal_of(DSLSIM_CALL_DRIVER_CONFIG).size(), 1u);
+    EXPECT_EQ(all.back().kind, DSLHOST_CALL_DRIVER_CONFIG) << "the driver is applied last";
+    EXPECT_EQ(journal_of(DSLHOST_CALL_DRIVER_CONFIG).size(), 1u);
 
     const DslIspParameters now = live();
     EXPECT_EQ(now.ds_margin_offset, 21u);
@@ -124,8 +124,8 @@ TEST_F(IspParams, ControlBitsAlwaysGainTheForcedBits) {
         {.name = "caller has one of them", .live_ctl = 0x1000, .callers_ctl = 0x1000, .stores = {{0, 0x1000, 0x1001}}},
     };
     for (const Case &c : cases) {
-        dslsim_global_config()->ctl_bits = c.live_ctl;
-        dslsim_journal_clear();
+        dslhost_global_config()->ctl_bits = c.live_ctl;
+        dslhost_journal_clear();
         DslIspParameters in = callers_copy();
         in.ctl_bits = c.callers_ctl;
         dsl_remote_mgmt_isp_set_parameters(&in);
@@ -136,7 +136,7 @@ TEST_F(IspParams, ControlBitsAlwaysGainTheForcedBits) {
 }
 
 TEST_F(IspParams, ThePreviousValuePlusOneWraps) {
-    dslsim_global_config()->ds_inp = 0xFFFFFFFFu;
+    dslhost_global_config()->ds_inp = 0xFFFFFFFFu;
     DslIspParameters in = callers_copy();
     in.ds_inp = 7;
     dsl_remote_mgmt_isp_set_parameters(&in);
@@ -180,8 +180,8 @@ TEST_F(IspParams, WithoutALiveBlockNothingHappens) {
     in.rfi_mode = 5;
     EXPECT_EQ(dsl_remote_mgmt_isp_set_parameters(&in), -1);
     EXPECT_EQ(stores(), Stores{});
-    EXPECT_TRUE(journal_of(DSLSIM_CALL_DRIVER_CONFIG).empty());
-    EXPECT_EQ(dslsim_driver_applies(), 0u);
+    EXPECT_TRUE(journal_of(DSLHOST_CALL_DRIVER_CONFIG).empty());
+    EXPECT_EQ(dslhost_driver_applies(), 0u);
 }
 
 }  // namespace

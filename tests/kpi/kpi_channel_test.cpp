@@ -20,26 +20,26 @@ protected:
     // Sends the notification from a thread of its own, as the bus would.
     static int notify_from_another_thread() {
         int delivered = -2;
-        std::thread t([&] { delivered = dslsim_notify(kNotification); });
+        std::thread t([&] { delivered = dslhost_notify(kNotification); });
         t.join();
         return delivered;
     }
-    size_t calls(dslsim_call_kind kind) const { return journal_of(kind).size(); }
+    size_t calls(dslhost_call_kind kind) const { return journal_of(kind).size(); }
 };
 
 TEST_F(KpiChannel, ANotificationSendsOneDocumentForPortZero) {
     open_channel();
-    const auto created = journal_of(DSLSIM_CALL_IPC_CREATE);
+    const auto created = journal_of(DSLHOST_CALL_IPC_CREATE);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_STREQ(created[0].text, "dsl_remote_mgmt_kpi");
-    const auto notifier = journal_of(DSLSIM_CALL_IPC_REGISTER_NOTIFIER);
+    const auto notifier = journal_of(DSLHOST_CALL_IPC_REGISTER_NOTIFIER);
     ASSERT_EQ(notifier.size(), 1u);
     EXPECT_STREQ(notifier[0].text, kNotification);
 
     // Port 1 holds other data: the handler reports port 0 whatever the host uses.
-    dslsim_write_lock();
+    dslhost_write_lock();
     kpi_week::fill(port(1), 0);
-    dslsim_write_unlock();
+    dslhost_write_unlock();
 
     EXPECT_EQ(notify_from_another_thread(), 1);
     EXPECT_EQ(next_message(), "DSL 1 " + kGoldenDocument);
@@ -49,7 +49,7 @@ TEST_F(KpiChannel, ANotificationSendsOneDocumentForPortZero) {
 TEST_F(KpiChannel, EachNotificationGetsItsOwnDocument) {
     open_channel();
     for (int i = 0; i < 3; ++i) {
-        dslsim_port_write_u8(1, DSL_SHM_OFF_TRAINED_MODE, static_cast<uint8_t>(10 + i));
+        dslhost_port_write_u8(1, DSL_SHM_OFF_TRAINED_MODE, static_cast<uint8_t>(10 + i));
         notify_from_another_thread();
         const std::string msg = next_message();
         EXPECT_NE(msg.find("\"bonding_status\":" + std::to_string(10 + i) + ","), std::string::npos)
@@ -59,7 +59,7 @@ TEST_F(KpiChannel, EachNotificationGetsItsOwnDocument) {
 
 TEST_F(KpiChannel, RegisteredWithoutAnAreaIgnoresNotifications) {
     ASSERT_EQ(dsl_remote_mgmt_kpi_register_handler(nullptr), 0);
-    receiver_ = dslsim_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open("KPI");
     ASSERT_NE(receiver_, nullptr);
     notify_from_another_thread();
     EXPECT_EQ(next_message(300), "");
@@ -69,32 +69,32 @@ TEST_F(KpiChannel, RegisteredWithoutAnAreaIgnoresNotifications) {
 TEST_F(KpiChannel, AfterUnregisterNotificationsDoNothing) {
     open_channel();
     dsl_remote_mgmt_kpi_unregister_handler();
-    EXPECT_EQ(calls(DSLSIM_CALL_IPC_DESTROY), 1u);
+    EXPECT_EQ(calls(DSLHOST_CALL_IPC_DESTROY), 1u);
     EXPECT_LE(notify_from_another_thread(), 0);
     EXPECT_EQ(next_message(300), "");
     EXPECT_EQ(seams::yajl_calls(seams::YajlCall::alloc), 0u);
 
     dsl_remote_mgmt_kpi_unregister_handler();
-    EXPECT_EQ(calls(DSLSIM_CALL_IPC_DESTROY), 1u) << "a second unregister destroys nothing";
+    EXPECT_EQ(calls(DSLHOST_CALL_IPC_DESTROY), 1u) << "a second unregister destroys nothing";
     EXPECT_EQ(dsl_remote_mgmt_kpi_update(0, gpDslShmData), 64) << "the channel is closed";
 }
 
 TEST_F(KpiChannel, ARefusedNotifierGives128AndDestroysTheClientOnce) {
-    dslsim_ipc_refuse_notifiers(1);
+    dslhost_ipc_refuse_notifiers(1);
     EXPECT_EQ(dsl_remote_mgmt_kpi_register_handler(gpDslShmData), 128);
-    dslsim_ipc_refuse_notifiers(0);
-    EXPECT_EQ(calls(DSLSIM_CALL_IPC_CREATE), 1u);
-    EXPECT_EQ(calls(DSLSIM_CALL_IPC_DESTROY), 1u);
+    dslhost_ipc_refuse_notifiers(0);
+    EXPECT_EQ(calls(DSLHOST_CALL_IPC_CREATE), 1u);
+    EXPECT_EQ(calls(DSLHOST_CALL_IPC_DESTROY), 1u);
     dsl_remote_mgmt_kpi_unregister_handler();
-    EXPECT_EQ(calls(DSLSIM_CALL_IPC_DESTROY), 1u) << "no client is left to destroy";
+    EXPECT_EQ(calls(DSLHOST_CALL_IPC_DESTROY), 1u) << "no client is left to destroy";
     EXPECT_EQ(dsl_remote_mgmt_kpi_update(0, gpDslShmData), 64) << "no channel is open";
 }
 
 TEST_F(KpiChannel, ASecondRegisterClosesTheFirstClient) {
     open_channel();
     ASSERT_EQ(dsl_remote_mgmt_kpi_register_handler(gpDslShmData), 0);
-    EXPECT_EQ(calls(DSLSIM_CALL_IPC_CREATE), 2u);
-    EXPECT_EQ(calls(DSLSIM_CALL_IPC_DESTROY), 1u);
+    EXPECT_EQ(calls(DSLHOST_CALL_IPC_CREATE), 2u);
+    EXPECT_EQ(calls(DSLHOST_CALL_IPC_DESTROY), 1u);
     EXPECT_EQ(notify_from_another_thread(), 1);
     EXPECT_EQ(next_message(), "DSL 1 " + kGoldenDocument);
     EXPECT_EQ(next_message(300), "");
@@ -129,7 +129,7 @@ TEST_F(KpiChannel, UnregisterWaitsForAHandlerInProgress) {
     open_channel();
     Gate gate;
     seams::yajl_on_call(seams::YajlCall::alloc, 1, Gate::hold, &gate);
-    std::thread notifier([] { dslsim_notify(kNotification); });
+    std::thread notifier([] { dslhost_notify(kNotification); });
     gate.wait_entered();
 
     std::atomic<bool> returned{false};

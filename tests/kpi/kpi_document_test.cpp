@@ -66,7 +66,7 @@ TEST_F(KpiDocument, ParsesBackWithItsMembersInOrder) {
 
 TEST_F(KpiDocument, ArraysRunFromTheCurrentDayBackInTheRing) {
     for (const kpi_week::RingCase &c : kpi_week::kRingCases) {
-        dslsim_port_write_u16(0, DSL_SHM_OFF_DAY_INDEX, c.dayIndex);
+        dslhost_port_write_u16(0, DSL_SHM_OFF_DAY_INDEX, c.dayIndex);
         dsl_remote_mgmt_kpi_update(0, gpDslShmData);
         yajl_val doc = yajl_tree_parse(g_buf, nullptr, 0);
         ASSERT_NE(doc, nullptr) << g_buf;
@@ -86,10 +86,10 @@ TEST_F(KpiDocument, ArraysRunFromTheCurrentDayBackInTheRing) {
 }
 
 TEST_F(KpiDocument, ForPortOneTakesPortOnesWeekAndFarEndButTheSameBondingByte) {
-    dslsim_write_lock();
+    dslhost_write_lock();
     std::memset(port(0) + DSL_SHM_OFF_HISTORY, 0, DSL_SHM_OFF_HISTORY_END - DSL_SHM_OFF_HISTORY);
     kpi_week::fill(port(1), 3);
-    dslsim_write_unlock();
+    dslhost_write_unlock();
 
     dsl_remote_mgmt_kpi_update(1, gpDslShmData);
     EXPECT_EQ(std::string(g_buf), kGoldenDocument);  // port 1 now holds the fixture week
@@ -149,14 +149,14 @@ TEST_F(KpiDocument, AnUnusableDecodeIsWrittenAsErrTooLong) {
 
 TEST_F(KpiDocument, WithTheHostsDecodeANoFarEndGivesErrTooLong) {
     kpi_fakes::reset();  // the platform's own decode
-    dslsim_port_write_u32(0, DSL_SHM_OFF_DSLAM_VENDOR_ID, 0);
+    dslhost_port_write_u32(0, DSL_SHM_OFF_DSLAM_VENDOR_ID, 0);
     EXPECT_EQ(dsl_remote_mgmt_kpi_update(0, gpDslShmData) & ~0x40, 0);
     EXPECT_NE(std::string(g_buf).find(
                   "\"dslam_vendor\":\"err_too_long\",\"dslam_version\":\"err_too_long\""),
               std::string::npos)
         << g_buf;
-    EXPECT_EQ(journal_of(DSLSIM_CALL_DECODE_VENDOR_ID).size(), 1u);
-    EXPECT_EQ(journal_of(DSLSIM_CALL_DECODE_VENDOR_VERSION).size(), 1u);
+    EXPECT_EQ(journal_of(DSLHOST_CALL_DECODE_VENDOR_ID).size(), 1u);
+    EXPECT_EQ(journal_of(DSLHOST_CALL_DECODE_VENDOR_VERSION).size(), 1u);
 }
 
 TEST_F(KpiDocument, ADecodeThatFillsAllSixtyFourBytesIsNeverReadPastThem) {
@@ -171,17 +171,17 @@ TEST_F(KpiDocument, ADecodeThatFillsAllSixtyFourBytesIsNeverReadPastThem) {
 }
 
 TEST_F(KpiDocument, ConfigurationAndModeAreReadLiveAndUnchanged) {
-    DslIspParameters *cfg = dslsim_global_config();
+    DslIspParameters *cfg = dslhost_global_config();
     cfg->ds_margin_offset = 0x80000000u;
     cfg->ctl_bits = 0xFFFFFFFFu;
-    dslsim_set_ata_mode(1);
+    dslhost_set_ata_mode(1);
     EXPECT_EQ(dsl_remote_mgmt_kpi_update(0, gpDslShmData) & ~0x40, 0);
     const std::string text = g_buf;
     EXPECT_NE(text.find("\"dsl_off\":1,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"ds_margin_offset\":2147483648,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"ctl_bits\":4294967295,"), std::string::npos) << text;
     // A fresh lookup of the block for each of the five configuration members.
-    EXPECT_EQ(journal_of(DSLSIM_CALL_GLOBAL_CONFIG).size(), 5u);
+    EXPECT_EQ(journal_of(DSLHOST_CALL_GLOBAL_CONFIG).size(), 5u);
 }
 
 TEST_F(KpiDocument, TwoUpdatesInARowShareNothing) {

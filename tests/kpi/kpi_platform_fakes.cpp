@@ -11,7 +11,7 @@
 
 #include "dsl_control.h"
 #include "dsl_utils.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "qelipc.h"
 #include "vantor_config_store.h"
 
@@ -180,7 +180,7 @@ extern "C" int vantor_SetInt(int key, uint32_t *previous, uint32_t next) {
     call.next = next;
     // The manager's view of the same block; unlike the library's lookup it
     // leaves no journal entry.
-    const DslIspParameters *live = dslsim_global_config();
+    const DslIspParameters *live = dslhost_global_config();
     call.had_block = live != nullptr;
     if (live) std::memcpy(call.block, live, sizeof call.block);
     {

@@ -48,14 +48,14 @@ protected:
         seams::yajl_reset();
         kpi_fakes::reset();
         attach_shm();
-        dslsim_write_lock();
+        dslhost_write_lock();
         kpi_week::fill(port(0), 3);
         port(0)[DSL_SHM_OFF_TRAINED_MODE] = 3;
         port(1)[DSL_SHM_OFF_TRAINED_MODE] = 5;
         dslrm::store_u32(port(0) + DSL_SHM_OFF_DSLAM_VENDOR_ID, kPort0Vendor);
         dslrm::store_u32(port(1) + DSL_SHM_OFF_DSLAM_VENDOR_ID, kPort1Vendor);
-        dslsim_write_unlock();
-        DslIspParameters *cfg = dslsim_global_config();
+        dslhost_write_unlock();
+        DslIspParameters *cfg = dslhost_global_config();
         ASSERT_NE(cfg, nullptr);
         cfg->ds_margin_offset = 10;
         cfg->ds_inp = 2;
@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override {
         dsl_remote_mgmt_kpi_unregister_handler();
-        if (receiver_) dslsim_receiver_close(receiver_);
+        if (receiver_) dslhost_receiver_close(receiver_);
         receiver_ = nullptr;
         kpi_fakes::reset();
         seams::yajl_reset();
@@ -82,13 +82,13 @@ protected:
     // receiver "KPI" that collects what it sends.
     void open_channel() {
         ASSERT_EQ(dsl_remote_mgmt_kpi_register_handler(gpDslShmData), 0);
-        receiver_ = dslsim_receiver_open("KPI");
+        receiver_ = dslhost_receiver_open("KPI");
         ASSERT_NE(receiver_, nullptr);
     }
     // The next message at the receiver, or "" when none arrives.
     std::string next_message(int timeout_ms = 5000) {
         char buf[8192];
-        int n = dslsim_receiver_next(receiver_, buf, sizeof buf, timeout_ms);
+        int n = dslhost_receiver_next(receiver_, buf, sizeof buf, timeout_ms);
         return n < 0 ? std::string() : std::string(buf);
     }
 
@@ -99,7 +99,7 @@ protected:
         return out;
     }
 
-    dslsim_receiver *receiver_ = nullptr;
+    dslhost_receiver *receiver_ = nullptr;
 };
 
 // Member names of a parsed JSON object, in document order.

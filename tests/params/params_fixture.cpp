@@ -314,13 +314,13 @@ void ParamsTest::TearDown() {
 
 LineState ParamsTest::load_line(unsigned port, const char *profile, unsigned loop_m, uint64_t seed) {
     LineState state;
-    state.profile = linesim::find_profile(profile);
+    state.profile = linemodel::find_profile(profile);
     EXPECT_NE(state.profile, nullptr) << profile;
     if (!state.profile) return state;
-    linesim::Line line(*state.profile, loop_m, seed);
-    dslsim_write_lock();
-    line.start(dslsim_port(port), kManagerStart, kNow, dslsim_now_secs());
-    dslsim_write_unlock();
+    linemodel::Line line(*state.profile, loop_m, seed);
+    dslhost_write_lock();
+    line.start(dslhost_port(port), kManagerStart, kNow, dslhost_now_secs());
+    dslhost_write_unlock();
     mark_fresh();
     state.shape = line.shape();
     state.totals = line.totals();

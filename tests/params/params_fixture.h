@@ -77,10 +77,10 @@ struct Visit {
 // What the simulated line holds once trained: the oracle that anchors the
 // layer's values to the line, independent of the library's maps.
 struct LineState {
-    const linesim::Profile *profile = nullptr;
-    linesim::LineShape shape;
-    linesim::Counters totals;
-    linesim::Counters showtime;
+    const linemodel::Profile *profile = nullptr;
+    linemodel::LineShape shape;
+    linemodel::Counters totals;
+    linemodel::Counters showtime;
 };
 
 // A device with a simulated line on each port, read through the layer.

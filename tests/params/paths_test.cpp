@@ -83,7 +83,7 @@ protected:
     // Reader-lock holds taken by the core's getters, by the getter's tag.
     std::multiset<string> getter_holds() const {
         std::multiset<string> tags;
-        for (const dslsim_call &c : journal_of(DSLSIM_CALL_READER_LOCK))
+        for (const dslhost_call &c : journal_of(DSLHOST_CALL_READER_LOCK))
             if (string(c.text).rfind("getQelDslRemoteMgmtIfTR69", 0) == 0) tags.insert(c.text);
         return tags;
     }
@@ -93,7 +93,7 @@ class BadPaths : public Paths, public ::testing::WithParamInterface<BadPath> {};
 
 TEST_P(BadPaths, GetTheirOwnResultAndReadNothing) {
     const BadPath &c = GetParam();
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     string value = "untouched";
     char buf[64] = "untouched";
     size_t needed = 12345;
@@ -184,11 +184,11 @@ TEST_F(Paths, APartialPathReadsEachRecordOnceWithOneHold) {
         {"InternetGatewayDevice.", {config, config, stats, stats, stats, stats, stats, stats, test, test}},
     };
     for (const Case &c : cases) {
-        dslsim_journal_clear();
+        dslhost_journal_clear();
         std::vector<Visit> visits;
         ASSERT_EQ(get_values(c.path, &visits), DSL_REMOTE_MGMT_PARAMS_OK) << c.path;
         EXPECT_EQ(getter_holds(), c.holds) << c.path;
-        EXPECT_EQ(journal_of(DSLSIM_CALL_READER_LOCK).size(), journal_of(DSLSIM_CALL_READER_UNLOCK).size());
+        EXPECT_EQ(journal_of(DSLHOST_CALL_READER_LOCK).size(), journal_of(DSLHOST_CALL_READER_UNLOCK).size());
     }
 }
 

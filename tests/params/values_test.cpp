@@ -233,7 +233,7 @@ TEST_P(Lines, ValuesAgreeWithTheLineTheSimulatorTrained) {
     EXPECT_EQ(value_of(igd, W + "UpstreamPower"), std::to_string(usPower));
 
     // The far end as the handshake identified it.
-    const linesim::FarEnd &fe = s.profile->far_end;
+    const linemodel::FarEnd &fe = s.profile->far_end;
     const uint8_t zero[8] = {};
     const uint8_t *id = up ? fe.g994_vendor_id : zero;
     EXPECT_EQ(value_of(line, L + "XTUCCountry"), hex(id, 2));
@@ -243,20 +243,20 @@ TEST_P(Lines, ValuesAgreeWithTheLineTheSimulatorTrained) {
     EXPECT_EQ(value_of(line, L + "XTUCSerial"), up ? fe.serial : "");
 
     // Counters since the manager started, and since the last retrain.
-    using linesim::Slot;
+    using linemodel::Slot;
     auto total = [&](Slot slot) { return std::to_string(static_cast<uint32_t>(s.totals.v[slot])); };
     auto showtime = [&](Slot slot) { return std::to_string(static_cast<uint32_t>(s.showtime.v[slot])); };
-    EXPECT_EQ(value_of(igd, W + "Stats.Total.CRCErrors"), total(linesim::kCrcDs));
-    EXPECT_EQ(value_of(igd, W + "Stats.Total.ATUCCRCErrors"), total(linesim::kCrcUs));
-    EXPECT_EQ(value_of(igd, W + "Stats.Total.FECErrors"), total(linesim::kStat3));
-    EXPECT_EQ(value_of(channel, C + "Stats.Total.XTUCFECErrors"), total(linesim::kStat4));
-    EXPECT_EQ(value_of(line, L + "Stats.Total.ErroredSecs"), total(linesim::kEsDs));
-    EXPECT_EQ(value_of(igd, W + "Stats.Total.ATUCSeverelyErroredSecs"), total(linesim::kSesUs));
-    EXPECT_EQ(value_of(igd, W + "Stats.Total.ReceiveBlocks"), total(linesim::kStat12));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.CRCErrors"), total(linemodel::kCrcDs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.ATUCCRCErrors"), total(linemodel::kCrcUs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.FECErrors"), total(linemodel::kStat3));
+    EXPECT_EQ(value_of(channel, C + "Stats.Total.XTUCFECErrors"), total(linemodel::kStat4));
+    EXPECT_EQ(value_of(line, L + "Stats.Total.ErroredSecs"), total(linemodel::kEsDs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.ATUCSeverelyErroredSecs"), total(linemodel::kSesUs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Total.ReceiveBlocks"), total(linemodel::kStat12));
     EXPECT_EQ(value_of(igd, W + "Stats.Total.LinkRetrain"),
-              std::to_string(static_cast<uint16_t>(s.totals.v[linesim::kResync])));
-    EXPECT_EQ(value_of(channel, C + "Stats.Showtime.XTURCRCErrors"), showtime(linesim::kCrcDs));
-    EXPECT_EQ(value_of(igd, W + "Stats.Showtime.TransmitBlocks"), showtime(linesim::kStat13));
+              std::to_string(static_cast<uint16_t>(s.totals.v[linemodel::kResync])));
+    EXPECT_EQ(value_of(channel, C + "Stats.Showtime.XTURCRCErrors"), showtime(linemodel::kCrcDs));
+    EXPECT_EQ(value_of(igd, W + "Stats.Showtime.TransmitBlocks"), showtime(linemodel::kStat13));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, Lines, ::testing::ValuesIn(kLines),
@@ -297,11 +297,11 @@ TEST_F(Differences, AreExactlyTheOnesThatOccur) {
     };
     for (const Edge &e : edges) {
         load_line(0, "vdsl2-17a");
-        dslsim_write_lock();
-        dslsim_port(0)[DSL_SHM_OFF_TRAINED_MODE] = e.trainedMode;
-        dslsim_port(0)[linesim::field::kVdslProfile] = e.profileByte;
-        dslsim_port(0)[linesim::field::kFarEndSerial] = e.serialByte;
-        dslsim_write_unlock();
+        dslhost_write_lock();
+        dslhost_port(0)[DSL_SHM_OFF_TRAINED_MODE] = e.trainedMode;
+        dslhost_port(0)[linemodel::field::kVdslProfile] = e.profileByte;
+        dslhost_port(0)[linemodel::field::kFarEndSerial] = e.serialByte;
+        dslhost_write_unlock();
         walk(e.what);
     }
     const std::vector<Difference> &diffs = documented_differences();

@@ -21,7 +21,7 @@ size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
 std::string object_name() {
     char name[128];
-    EXPECT_EQ(dslsim_area_name(name, sizeof name), 0);
+    EXPECT_EQ(dslhost_area_name(name, sizeof name), 0);
     return name;
 }
 
@@ -36,10 +36,10 @@ TEST_F(PlatformNoManagerTest, AreaIsOwnerOnlyAndGoneAfterRemove) {
     close(fd);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(st.st_uid, geteuid());
-    EXPECT_EQ(dslsim_area_exists(), 1);
+    EXPECT_EQ(dslhost_area_exists(), 1);
 
-    ASSERT_EQ(dslsim_area_remove(), 0);
-    EXPECT_EQ(dslsim_area_exists(), 0);
+    ASSERT_EQ(dslhost_area_remove(), 0);
+    EXPECT_EQ(dslhost_area_exists(), 0);
     EXPECT_LT(shm_open(name.c_str(), O_RDONLY, 0), 0);
     EXPECT_EQ(errno, ENOENT);
 }
@@ -47,17 +47,17 @@ TEST_F(PlatformNoManagerTest, AreaIsOwnerOnlyAndGoneAfterRemove) {
 TEST_F(PlatformNoManagerTest, AreaWithFewerPortsThanTheLibraryReadsIsRefused) {
     for (unsigned ports : {0u, 1u}) {
         errno = 0;
-        EXPECT_EQ(dslsim_area_create(ports), -1) << ports;
+        EXPECT_EQ(dslhost_area_create(ports), -1) << ports;
         EXPECT_EQ(errno, EINVAL) << ports;
     }
-    ASSERT_EQ(dslsim_area_create(3), 0);
-    EXPECT_EQ(dslsim_area_ports(), 3u);
-    EXPECT_NE(dslsim_port(2), nullptr);
-    EXPECT_EQ(dslsim_port(3), nullptr);
+    ASSERT_EQ(dslhost_area_create(3), 0);
+    EXPECT_EQ(dslhost_area_ports(), 3u);
+    EXPECT_NE(dslhost_port(2), nullptr);
+    EXPECT_EQ(dslhost_port(3), nullptr);
 }
 
 TEST_F(PlatformNoManagerTest, RegisterFailsWithoutAnArea) {
-    ASSERT_EQ(dslsim_area_remove(), 0);
+    ASSERT_EQ(dslhost_area_remove(), 0);
     unsigned char *area = reinterpret_cast<unsigned char *>(&area);
     EXPECT_LT(dsl_shared_memory_interface_register(&area), 0);
     // Nothing held: unregister is harmless, even twice, and there is no lock.
@@ -69,11 +69,11 @@ TEST_F(PlatformNoManagerTest, RegisterFailsWithoutAnArea) {
 TEST_F(PlatformNoManagerTest, TwoRuntimeDirectoriesNeverShareAnArea) {
     std::string first = object_name();
     std::string other = dir_ + "/other";
-    ASSERT_EQ(dslsim_set_runtime_dir(other.c_str()), 0);
+    ASSERT_EQ(dslhost_set_runtime_dir(other.c_str()), 0);
     EXPECT_NE(object_name(), first);
-    EXPECT_EQ(dslsim_area_exists(), 0);
-    ASSERT_EQ(dslsim_set_runtime_dir(dir_.c_str()), 0);
-    EXPECT_EQ(dslsim_area_exists(), 1);
+    EXPECT_EQ(dslhost_area_exists(), 0);
+    ASSERT_EQ(dslhost_set_runtime_dir(dir_.c_str()), 0);
+    EXPECT_EQ(dslhost_area_exists(), 1);
 }
 
 TEST_F(PlatformNoManagerTest, RegisteredAreaShowsTheManagersBlocksEndingOnAPage) {
@@ -82,11 +82,11 @@ TEST_F(PlatformNoManagerTest, RegisteredAreaShowsTheManagersBlocksEndingOnAPage)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(area + kTwoPorts) % page_size(), 0u);
 
     const uint8_t bytes[3] = {0xA1, 0xB2, 0xC3};
-    dslsim_port_write(1, 5, bytes, sizeof bytes);
-    dslsim_port_write_u8(1, DSL_SHM_OFF_TRAINED_MODE, 0x5A);
-    dslsim_port_write_u16(0, DSL_SHM_OFF_DAY_INDEX, 0x1234);
-    dslsim_port_write_u32(1, DSL_SHM_OFF_DSLAM_VENDOR_ID, 0xDEADBEEFu);
-    dslsim_set_last_update_ms(0x01020304u);
+    dslhost_port_write(1, 5, bytes, sizeof bytes);
+    dslhost_port_write_u8(1, DSL_SHM_OFF_TRAINED_MODE, 0x5A);
+    dslhost_port_write_u16(0, DSL_SHM_OFF_DAY_INDEX, 0x1234);
+    dslhost_port_write_u32(1, DSL_SHM_OFF_DSLAM_VENDOR_ID, 0xDEADBEEFu);
+    dslhost_set_last_update_ms(0x01020304u);
 
     const unsigned char *p1 = area + DSL_SHM_PORT_BLOCK_SIZE;
     EXPECT_EQ(std::memcmp(p1 + 5, bytes, sizeof bytes), 0);
@@ -104,8 +104,8 @@ TEST_F(PlatformNoManagerTest, RegisteredAreaShowsTheManagersBlocksEndingOnAPage)
 TEST_F(PlatformNoManagerTest, PortWritesOutsideABlockAreIgnored) {
     unsigned char *area = attach();
     ASSERT_NE(area, nullptr);
-    dslsim_port_write_u32(0, DSL_SHM_PORT_BLOCK_SIZE - 2, 0xFFFFFFFFu);  // would spill into port 1
-    dslsim_port_write_u32(2, 0, 0xFFFFFFFFu);                            // no such port
+    dslhost_port_write_u32(0, DSL_SHM_PORT_BLOCK_SIZE - 2, 0xFFFFFFFFu);  // would spill into port 1
+    dslhost_port_write_u32(2, 0, 0xFFFFFFFFu);                            // no such port
     for (size_t i = 0; i < kTwoPorts; ++i) ASSERT_EQ(area[i], 0) << i;
 }
 
@@ -147,7 +147,7 @@ TEST_F(PlatformNoManagerTest, ReaderLockInAnotherProcessHoldsOffTheWriter) {
 
     std::atomic<bool> written{false};
     std::thread writer([&] {
-        dslsim_set_last_update_ms(42);
+        dslhost_set_last_update_ms(42);
         written = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -164,7 +164,7 @@ TEST_F(PlatformNoManagerTest, ReaderLockInAnotherProcessHoldsOffTheWriter) {
 TEST_F(PlatformNoManagerTest, WriterLockHoldsOffTheReader) {
     unsigned char *area = attach();
     ASSERT_NE(area, nullptr);
-    dslsim_write_lock();
+    dslhost_write_lock();
     std::atomic<bool> locked{false};
     std::thread reader([&] {
         dsl_shared_memory_interface_reader_lock("reader");
@@ -173,7 +173,7 @@ TEST_F(PlatformNoManagerTest, WriterLockHoldsOffTheReader) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(locked);
-    dslsim_write_unlock();
+    dslhost_write_unlock();
     reader.join();
     EXPECT_TRUE(locked);
 }
@@ -187,7 +187,7 @@ TEST_F(PlatformNoManagerTest, ReaderUnlockWithoutALockIsRefused) {
     EXPECT_EQ(dsl_shared_memory_interface_reader_unlock("t"), 0);
     EXPECT_NE(dsl_shared_memory_interface_reader_unlock("t"), 0);
     // The writer gets in again: nothing is left held.
-    dslsim_set_last_update_ms(7);
+    dslhost_set_last_update_ms(7);
 }
 
 TEST(PlatformClock, ElapsedSecondsFromAStampAtAnyAlignment) {
@@ -216,10 +216,10 @@ TEST(PlatformClock, ElapsedSecondsFromAStampAtAnyAlignment) {
 
 TEST(PlatformClock, NowFollowsTheInterposedMonotonicClockAndWraps) {
     seams::set_monotonic_ms((uint64_t{1} << 32) + 7);
-    EXPECT_EQ(dslsim_now_ms(), 7u);
-    EXPECT_EQ(dslsim_now_secs(), static_cast<uint32_t>(((uint64_t{1} << 32) + 7) / 1000));
+    EXPECT_EQ(dslhost_now_ms(), 7u);
+    EXPECT_EQ(dslhost_now_secs(), static_cast<uint32_t>(((uint64_t{1} << 32) + 7) / 1000));
     seams::set_monotonic_ms(123456789);
-    EXPECT_EQ(dslsim_now_ms(), 123456789u);
-    EXPECT_EQ(dslsim_now_secs(), 123456u);
+    EXPECT_EQ(dslhost_now_ms(), 123456789u);
+    EXPECT_EQ(dslhost_now_secs(), 123456u);
     seams::clear_monotonic();
 }

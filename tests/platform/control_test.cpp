@@ -14,7 +14,7 @@ TEST_F(PlatformNoManagerTest, GlobalConfigIsTheLiveBlockTheManagerSees) {
     // Without a registration the block is mapped on demand.
     DslIspParameters *cfg = get_dslglobalconfig();
     ASSERT_NE(cfg, nullptr);
-    DslIspParameters *mgr = dslsim_global_config();
+    DslIspParameters *mgr = dslhost_global_config();
     ASSERT_NE(mgr, nullptr);
     cfg->rfi_mode = 5;
     EXPECT_EQ(mgr->rfi_mode, 5u);
@@ -31,14 +31,14 @@ TEST_F(PlatformNoManagerTest, GlobalConfigIsTheLiveBlockTheManagerSees) {
 
 TEST_F(PlatformNoManagerTest, GlobalConfigOfARecreatedAreaIsTheNewBlock) {
     get_dslglobalconfig()->ctl_bits = 0x3000;
-    ASSERT_EQ(dslsim_area_create(2), 0);
+    ASSERT_EQ(dslhost_area_create(2), 0);
     DslIspParameters *cfg = get_dslglobalconfig();
     ASSERT_NE(cfg, nullptr);
     EXPECT_EQ(cfg->ctl_bits, 0u);
 }
 
 TEST_F(PlatformNoManagerTest, NoAreaMeansNoGlobalConfig) {
-    ASSERT_EQ(dslsim_area_remove(), 0);
+    ASSERT_EQ(dslhost_area_remove(), 0);
     EXPECT_EQ(get_dslglobalconfig(), nullptr);
     EXPECT_NE(SetDSLDriverConfig(1, 0), 0);
     EXPECT_EQ(IsATAMode(), 0);
@@ -54,11 +54,11 @@ TEST_F(PlatformNoManagerTest, DriverAppliesAreCountedAcrossProcesses) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(dslsim_driver_applies(), 3u);
+    EXPECT_EQ(dslhost_driver_applies(), 3u);
 
-    std::vector<dslsim_call> calls = journal();
+    std::vector<dslhost_call> calls = journal();
     ASSERT_EQ(calls.size(), 1u);  // the child's calls are in the child's journal
-    EXPECT_EQ(calls[0].kind, DSLSIM_CALL_DRIVER_CONFIG);
+    EXPECT_EQ(calls[0].kind, DSLHOST_CALL_DRIVER_CONFIG);
     EXPECT_EQ(calls[0].args[0], 1);
     EXPECT_EQ(calls[0].args[1], 0);
     EXPECT_EQ(calls[0].result, 0);
@@ -66,9 +66,9 @@ TEST_F(PlatformNoManagerTest, DriverAppliesAreCountedAcrossProcesses) {
 
 TEST_F(PlatformNoManagerTest, AtaModeFollowsTheManagersSetting) {
     EXPECT_EQ(IsATAMode(), 0);
-    dslsim_set_ata_mode(1);
+    dslhost_set_ata_mode(1);
     EXPECT_NE(IsATAMode(), 0);
-    dslsim_set_ata_mode(0);
+    dslhost_set_ata_mode(0);
     EXPECT_EQ(IsATAMode(), 0);
 }
 
@@ -85,9 +85,9 @@ TEST_F(PlatformNoManagerTest, StoreCallsAreJournaledAndLoggedInOrder) {
               "SetInt key=0 previous=2 next=3\n"
               "SetInt key=0 previous=4294967295 next=0\n");
 
-    std::vector<dslsim_call> calls = journal();
+    std::vector<dslhost_call> calls = journal();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].kind, DSLSIM_CALL_STORE_SET_INT);
+    EXPECT_EQ(calls[0].kind, DSLHOST_CALL_STORE_SET_INT);
     EXPECT_EQ(calls[0].args[0], 0);
     EXPECT_EQ(calls[0].args[1], 2);
     EXPECT_EQ(calls[0].args[2], 3);

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "dsl_utils.h"
-#include "dslsim.h"
+#include "dslhost.h"
 
 namespace {
 
@@ -73,14 +73,14 @@ TEST(PlatformDecode, VendorVersionFromTheVersionBytes) {
 }
 
 TEST(PlatformDecode, JournalKeepsWhatTheDecodeWasGivenAndGave) {
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     char text[64] = {};
     int len = sizeof text;
     dsl_utils_decode_vendor_id(text, &len, 7, 0x41424344u);
-    ASSERT_EQ(dslsim_journal_count(), 1u);
-    dslsim_call c;
-    ASSERT_EQ(dslsim_journal_get(0, &c), 0);
-    EXPECT_EQ(c.kind, DSLSIM_CALL_DECODE_VENDOR_ID);
+    ASSERT_EQ(dslhost_journal_count(), 1u);
+    dslhost_call c;
+    ASSERT_EQ(dslhost_journal_get(0, &c), 0);
+    EXPECT_EQ(c.kind, DSLHOST_CALL_DECODE_VENDOR_ID);
     EXPECT_STREQ(c.text, "ABCD");
     EXPECT_EQ(c.args[0], 64);
     EXPECT_EQ(c.args[1], 7);

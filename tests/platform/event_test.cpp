@@ -24,9 +24,9 @@ struct RefreshLog {
 
 void log_refresh(void *user) {
     auto *log = static_cast<RefreshLog *>(user);
-    if (log->refreshes++ == 0) log->events_before_first = dslsim_manager_events_sent();
+    if (log->refreshes++ == 0) log->events_before_first = dslhost_manager_events_sent();
     // Under the writer lock already: the helpers must not lock again.
-    dslsim_port_write_u32(0, DSL_SHM_OFF_LAST_UPDATE_MS, 0xABCD0000u + log->refreshes);
+    dslhost_port_write_u32(0, DSL_SHM_OFF_LAST_UPDATE_MS, 0xABCD0000u + log->refreshes);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ TEST_F(PlatformTest, FreshAnswerStampsEveryPortThenSendsOneEvent) {
     ASSERT_GE(handle, 1);
     int fd = qel_event_get_fd(handle);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(dslsim_is_event_fd(fd), 1);
+    EXPECT_EQ(dslhost_is_event_fd(fd), 1);
     ASSERT_TRUE(readable(fd, 5000));
     static char buf[kReadMax];
     EXPECT_GT(read(fd, buf, sizeof buf), 0);
@@ -49,34 +49,34 @@ TEST_F(PlatformTest, FreshAnswerStampsEveryPortThenSendsOneEvent) {
     EXPECT_EQ(last_update(area, 0), now);
     EXPECT_EQ(last_update(area, 1), now);
     EXPECT_FALSE(readable(fd, 300)) << "one event only";
-    EXPECT_EQ(dslsim_manager_registrations(), 1u);
+    EXPECT_EQ(dslhost_manager_registrations(), 1u);
 
     EXPECT_EQ(qel_event_release(handle), 0);
-    EXPECT_EQ(dslsim_is_event_fd(fd), 0);
+    EXPECT_EQ(dslhost_is_event_fd(fd), 0);
     EXPECT_EQ(qel_event_get_fd(handle), -1);
 }
 
 TEST_F(PlatformTest, EachAnswerSendsItsEventsAroundTheRefresh) {
     struct Case {
         const char *name;
-        dslsim_behaviour behaviour;
+        dslhost_behaviour behaviour;
         unsigned events;          // events that arrive, in all
         bool empty;               // the last event has 0 bytes
         unsigned stale_before;    // events sent before the refresh
     } cases[] = {
-        {.name = "fresh", .behaviour = {DSLSIM_ANSWER_FRESH, 0, 0}, .events = 1, .empty = false, .stale_before = 0},
-        {.name = "stale default", .behaviour = {DSLSIM_ANSWER_STALE_FIRST, 0, 0}, .events = 2, .empty = false, .stale_before = 1},
-        {.name = "three stale", .behaviour = {DSLSIM_ANSWER_STALE_FIRST, 3, 0}, .events = 4, .empty = false, .stale_before = 3},
-        {.name = "stale, delayed", .behaviour = {DSLSIM_ANSWER_STALE_FIRST, 2, 50}, .events = 3, .empty = false, .stale_before = 2},
-        {.name = "empty", .behaviour = {DSLSIM_ANSWER_EMPTY, 0, 0}, .events = 1, .empty = true, .stale_before = 0},
-        {.name = "fresh, delayed", .behaviour = {DSLSIM_ANSWER_FRESH, 0, 100}, .events = 1, .empty = false, .stale_before = 0},
+        {.name = "fresh", .behaviour = {DSLHOST_ANSWER_FRESH, 0, 0}, .events = 1, .empty = false, .stale_before = 0},
+        {.name = "stale default", .behaviour = {DSLHOST_ANSWER_STALE_FIRST, 0, 0}, .events = 2, .empty = false, .stale_before = 1},
+        {.name = "three stale", .behaviour = {DSLHOST_ANSWER_STALE_FIRST, 3, 0}, .events = 4, .empty = false, .stale_before = 3},
+        {.name = "stale, delayed", .behaviour = {DSLHOST_ANSWER_STALE_FIRST, 2, 50}, .events = 3, .empty = false, .stale_before = 2},
+        {.name = "empty", .behaviour = {DSLHOST_ANSWER_EMPTY, 0, 0}, .events = 1, .empty = true, .stale_before = 0},
+        {.name = "fresh, delayed", .behaviour = {DSLHOST_ANSWER_FRESH, 0, 100}, .events = 1, .empty = false, .stale_before = 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RefreshLog log;
-        dslsim_manager_set_refresh(log_refresh, &log);
-        dslsim_manager_set_behaviour(&c.behaviour);
-        unsigned sent_before = dslsim_manager_events_sent();
+        dslhost_manager_set_refresh(log_refresh, &log);
+        dslhost_manager_set_behaviour(&c.behaviour);
+        unsigned sent_before = dslhost_manager_events_sent();
 
         int handle = qel_event_register20("libdslremotemgmt", 1, 16);
         ASSERT_GE(handle, 1);
@@ -97,15 +97,15 @@ TEST_F(PlatformTest, EachAnswerSendsItsEventsAroundTheRefresh) {
         EXPECT_EQ(log.refreshes, 1u);
         EXPECT_EQ(log.events_before_first - sent_before, c.stale_before);
         EXPECT_EQ(qel_event_release(handle), 0);
-        dslsim_manager_set_refresh(nullptr, nullptr);
+        dslhost_manager_set_refresh(nullptr, nullptr);
     }
 }
 
 TEST_F(PlatformTest, NeverAnswerAcceptsButSendsNothing) {
-    const dslsim_behaviour never = {DSLSIM_ANSWER_NEVER, 0, 0};
-    dslsim_manager_set_behaviour(&never);
+    const dslhost_behaviour never = {DSLHOST_ANSWER_NEVER, 0, 0};
+    dslhost_manager_set_behaviour(&never);
     unsigned char *area = attach();
-    dslsim_set_last_update_ms(77);
+    dslhost_set_last_update_ms(77);
 
     int handle = qel_event_register20("libdslremotemgmt", 1, 16);
     ASSERT_GE(handle, 1);
@@ -123,10 +123,10 @@ TEST_F(PlatformTest, NeverAnswerAcceptsButSendsNothing) {
 }
 
 TEST_F(PlatformTest, RefusedRegistrationReturnsZeroAndLeavesNoHandle) {
-    const dslsim_behaviour refuse = {DSLSIM_ANSWER_REFUSE, 0, 0};
-    dslsim_manager_set_behaviour(&refuse);
+    const dslhost_behaviour refuse = {DSLHOST_ANSWER_REFUSE, 0, 0};
+    dslhost_manager_set_behaviour(&refuse);
     EXPECT_EQ(qel_event_register20("libdslremotemgmt", 1, 16), 0);
-    EXPECT_EQ(dslsim_manager_registrations(), 1u);
+    EXPECT_EQ(dslhost_manager_registrations(), 1u);
     EXPECT_EQ(qel_event_get_fd(1), -1);
 }
 
@@ -166,9 +166,9 @@ TEST_F(PlatformTest, ConcurrentRegistrationsHaveTheirOwnHandlesAndEvents) {
     EXPECT_GT(read(fa, buf, sizeof buf), 0);
     EXPECT_GT(read(fb, buf, sizeof buf), 0);
     EXPECT_EQ(qel_event_release(a), 0);
-    EXPECT_EQ(dslsim_is_event_fd(fb), 1);
+    EXPECT_EQ(dslhost_is_event_fd(fb), 1);
     EXPECT_EQ(qel_event_release(b), 0);
-    EXPECT_EQ(dslsim_manager_registrations(), 2u);
+    EXPECT_EQ(dslhost_manager_registrations(), 2u);
 }
 
 TEST_F(PlatformTest, UnknownHandlesAreRefused) {
@@ -177,15 +177,15 @@ TEST_F(PlatformTest, UnknownHandlesAreRefused) {
         EXPECT_EQ(qel_event_set_non_blocking(h), -1) << h;
         EXPECT_EQ(qel_event_release(h), -1) << h;
     }
-    EXPECT_EQ(dslsim_is_event_fd(-1), 0);
-    EXPECT_EQ(dslsim_is_event_fd(0), 0);
+    EXPECT_EQ(dslhost_is_event_fd(-1), 0);
+    EXPECT_EQ(dslhost_is_event_fd(0), 0);
 }
 
 // The journal keeps the calls in order with what they were given and what
 // they returned, as a refresh makes them.
 TEST_F(PlatformTest, JournalRecordsARefreshsCallsInOrder) {
     attach();
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     dsl_shared_memory_interface_reader_lock("qelDslRemoteMgmtIf_updatePortInfoData");
     dsl_shared_memory_interface_reader_unlock("qelDslRemoteMgmtIf_updatePortInfoData");
     int handle = qel_event_register20("libdslremotemgmt", 1, 16);
@@ -195,19 +195,19 @@ TEST_F(PlatformTest, JournalRecordsARefreshsCallsInOrder) {
     qel_event_release(handle);
 
     struct Want {
-        dslsim_call_kind kind;
+        dslhost_call_kind kind;
         const char *text;
         int64_t a0, a1;
         int64_t result;
     } want[] = {
-        {DSLSIM_CALL_READER_LOCK, "qelDslRemoteMgmtIf_updatePortInfoData", 0, 0, 0},
-        {DSLSIM_CALL_READER_UNLOCK, "qelDslRemoteMgmtIf_updatePortInfoData", 0, 0, 0},
-        {DSLSIM_CALL_EVENT_REGISTER, "libdslremotemgmt", 1, 16, handle},
-        {DSLSIM_CALL_EVENT_NON_BLOCKING, "", handle, 0, 0},
-        {DSLSIM_CALL_EVENT_GET_FD, "", handle, 0, fd},
-        {DSLSIM_CALL_EVENT_RELEASE, "", handle, 0, 0},
+        {DSLHOST_CALL_READER_LOCK, "qelDslRemoteMgmtIf_updatePortInfoData", 0, 0, 0},
+        {DSLHOST_CALL_READER_UNLOCK, "qelDslRemoteMgmtIf_updatePortInfoData", 0, 0, 0},
+        {DSLHOST_CALL_EVENT_REGISTER, "libdslremotemgmt", 1, 16, handle},
+        {DSLHOST_CALL_EVENT_NON_BLOCKING, "", handle, 0, 0},
+        {DSLHOST_CALL_EVENT_GET_FD, "", handle, 0, fd},
+        {DSLHOST_CALL_EVENT_RELEASE, "", handle, 0, 0},
     };
-    std::vector<dslsim_call> got = journal();
+    std::vector<dslhost_call> got = journal();
     ASSERT_EQ(got.size(), std::size(want));
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
@@ -217,8 +217,8 @@ TEST_F(PlatformTest, JournalRecordsARefreshsCallsInOrder) {
         EXPECT_EQ(got[i].args[1], want[i].a1);
         EXPECT_EQ(got[i].result, want[i].result);
     }
-    dslsim_journal_clear();
-    EXPECT_EQ(dslsim_journal_count(), 0u);
-    dslsim_call out;
-    EXPECT_EQ(dslsim_journal_get(0, &out), -1);
+    dslhost_journal_clear();
+    EXPECT_EQ(dslhost_journal_count(), 0u);
+    dslhost_call out;
+    EXPECT_EQ(dslhost_journal_get(0, &out), -1);
 }

@@ -71,8 +71,8 @@ TEST_F(PlatformTest, NotificationRunsTheHandlerOnTheClientsOwnThread) {
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(qelipc_event_register_notifier(c, kNote, handler, &seen), 0);
 
-    EXPECT_EQ(dslsim_notify("SOMETHING_ELSE"), 0);
-    EXPECT_EQ(dslsim_notify(kNote), 1);
+    EXPECT_EQ(dslhost_notify("SOMETHING_ELSE"), 0);
+    EXPECT_EQ(dslhost_notify(kNote), 1);
     ASSERT_TRUE(seen.wait_calls(1));
     {
         std::lock_guard<std::mutex> lock(seen.mu);
@@ -80,12 +80,12 @@ TEST_F(PlatformTest, NotificationRunsTheHandlerOnTheClientsOwnThread) {
         EXPECT_EQ(seen.notification, kNote);
         EXPECT_EQ(seen.client, c);
     }
-    EXPECT_EQ(dslsim_notify(kNote), 1);
+    EXPECT_EQ(dslhost_notify(kNote), 1);
     ASSERT_TRUE(seen.wait_calls(2));
     // The process-wide count that tests of the library wait on.
-    EXPECT_EQ(dslsim_ipc_wait_handler_calls(2, 5000), 0);
-    EXPECT_EQ(dslsim_ipc_handler_calls(), 2u);
-    EXPECT_EQ(dslsim_ipc_wait_handler_calls(3, 50), -1);
+    EXPECT_EQ(dslhost_ipc_wait_handler_calls(2, 5000), 0);
+    EXPECT_EQ(dslhost_ipc_handler_calls(), 2u);
+    EXPECT_EQ(dslhost_ipc_wait_handler_calls(3, 50), -1);
     EXPECT_EQ(qelipc_destroy(c), 0);
     EXPECT_EQ(seen.calls, 2);
 }
@@ -99,7 +99,7 @@ TEST_F(PlatformTest, NotificationReachesEverySubscribedClient) {
     ASSERT_EQ(qelipc_event_register_notifier(ca, kNote, handler, &a), 0);
     ASSERT_EQ(qelipc_event_register_notifier(cb, kNote, handler, &b), 0);
     ASSERT_EQ(qelipc_event_register_notifier(co, "OTHER", handler, &other), 0);
-    EXPECT_EQ(dslsim_notify(kNote), 2);
+    EXPECT_EQ(dslhost_notify(kNote), 2);
     EXPECT_TRUE(a.wait_calls(1));
     EXPECT_TRUE(b.wait_calls(1));
     qelipc_destroy(ca);
@@ -109,7 +109,7 @@ TEST_F(PlatformTest, NotificationReachesEverySubscribedClient) {
 }
 
 TEST_F(PlatformTest, MessageArrivesFormattedAsPrintfWould) {
-    dslsim_receiver *r = dslsim_receiver_open("KPI");
+    dslhost_receiver *r = dslhost_receiver_open("KPI");
     ASSERT_NE(r, nullptr);
     qelipc_client *c = qelipc_create("dsl_remote_mgmt_kpi");
     ASSERT_NE(c, nullptr);
@@ -136,49 +136,49 @@ TEST_F(PlatformTest, MessageArrivesFormattedAsPrintfWould) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(k.result, static_cast<int>(k.expected.size()));
-        int n = dslsim_receiver_next(r, buf, sizeof buf, 5000);
+        int n = dslhost_receiver_next(r, buf, sizeof buf, 5000);
         EXPECT_EQ(n, static_cast<int>(k.expected.size()));
         EXPECT_EQ(std::string(buf), k.expected);
     }
     // A short buffer gets the start of the message and its full length.
     ASSERT_GE(qelipc_msg_printf(c, "KPI", "DSL %d %s", 1, "abcdef"), 0);
     char small[6];
-    EXPECT_EQ(dslsim_receiver_next(r, small, sizeof small, 5000), 12);
+    EXPECT_EQ(dslhost_receiver_next(r, small, sizeof small, 5000), 12);
     EXPECT_STREQ(small, "DSL 1");
-    EXPECT_EQ(dslsim_receiver_next(r, buf, sizeof buf, 100), -1) << "nothing more";
+    EXPECT_EQ(dslhost_receiver_next(r, buf, sizeof buf, 100), -1) << "nothing more";
 
     qelipc_destroy(c);
-    dslsim_receiver_close(r);
+    dslhost_receiver_close(r);
 }
 
 TEST_F(PlatformTest, MessageToANameWithoutReceiverIsDroppedAndSaysSo) {
     qelipc_client *c = qelipc_create("dsl_remote_mgmt_kpi");
     ASSERT_NE(c, nullptr);
-    dslsim_receiver *other = dslsim_receiver_open("OTHER");
+    dslhost_receiver *other = dslhost_receiver_open("OTHER");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(qelipc_msg_printf(c, "KPI", "DSL %d %s", 1, "{}"), -2);
     char buf[64];
-    EXPECT_EQ(dslsim_receiver_next(other, buf, sizeof buf, 100), -1);
-    dslsim_receiver_close(other);
+    EXPECT_EQ(dslhost_receiver_next(other, buf, sizeof buf, 100), -1);
+    dslhost_receiver_close(other);
     qelipc_destroy(c);
 }
 
 TEST_F(PlatformTest, HandlerMaySendFromTheListenerThread) {
-    dslsim_receiver *r = dslsim_receiver_open("KPI");
+    dslhost_receiver *r = dslhost_receiver_open("KPI");
     ASSERT_NE(r, nullptr);
     Seen seen;
     seen.send = true;
     qelipc_client *c = qelipc_create("dsl_remote_mgmt_kpi");
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(qelipc_event_register_notifier(c, kNote, handler, &seen), 0);
-    ASSERT_EQ(dslsim_notify(kNote), 1);
+    ASSERT_EQ(dslhost_notify(kNote), 1);
     ASSERT_TRUE(seen.wait_calls(1));
     EXPECT_EQ(seen.send_result, 8);
     char buf[64];
-    EXPECT_EQ(dslsim_receiver_next(r, buf, sizeof buf, 5000), 8);
+    EXPECT_EQ(dslhost_receiver_next(r, buf, sizeof buf, 5000), 8);
     EXPECT_STREQ(buf, "DSL 1 {}");
     qelipc_destroy(c);
-    dslsim_receiver_close(r);
+    dslhost_receiver_close(r);
 }
 
 TEST_F(PlatformTest, DestroyWaitsForARunningHandlerAndEndsNotifications) {
@@ -187,7 +187,7 @@ TEST_F(PlatformTest, DestroyWaitsForARunningHandlerAndEndsNotifications) {
     qelipc_client *c = qelipc_create("dsl_remote_mgmt_kpi");
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(qelipc_event_register_notifier(c, kNote, handler, &seen), 0);
-    ASSERT_EQ(dslsim_notify(kNote), 1);
+    ASSERT_EQ(dslhost_notify(kNote), 1);
     ASSERT_TRUE(seen.wait_running());
     EXPECT_EQ(qelipc_destroy(c), 0);
     {
@@ -196,9 +196,9 @@ TEST_F(PlatformTest, DestroyWaitsForARunningHandlerAndEndsNotifications) {
         EXPECT_EQ(seen.calls, 1);
     }
     // The bus forgets the client, and no handler runs any more.
-    for (int i = 0; i < 100 && dslsim_notify(kNote) != 0; ++i)
+    for (int i = 0; i < 100 && dslhost_notify(kNote) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(dslsim_notify(kNote), 0);
+    EXPECT_EQ(dslhost_notify(kNote), 0);
     EXPECT_EQ(seen.calls, 1);
 }
 
@@ -208,23 +208,23 @@ TEST_F(PlatformTest, HandlerMayDestroyItsOwnClient) {
     qelipc_client *c = qelipc_create("dsl_remote_mgmt_kpi");
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(qelipc_event_register_notifier(c, kNote, handler, &seen), 0);
-    ASSERT_EQ(dslsim_notify(kNote), 1);
+    ASSERT_EQ(dslhost_notify(kNote), 1);
     ASSERT_TRUE(seen.wait_calls(1));
     EXPECT_EQ(seen.destroy_result, 0);
-    for (int i = 0; i < 100 && dslsim_notify(kNote) != 0; ++i)
+    for (int i = 0; i < 100 && dslhost_notify(kNote) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(dslsim_notify(kNote), 0);
+    EXPECT_EQ(dslhost_notify(kNote), 0);
     EXPECT_EQ(seen.calls, 1);
 }
 
 TEST_F(PlatformTest, NoBusMeansNoClientNoReceiverNoNotification) {
     stop_manager();
     EXPECT_EQ(qelipc_create("dsl_remote_mgmt_kpi"), nullptr);
-    EXPECT_EQ(dslsim_receiver_open("KPI"), nullptr);
-    EXPECT_EQ(dslsim_notify(kNote), -1);
-    std::vector<dslsim_call> calls = journal();
+    EXPECT_EQ(dslhost_receiver_open("KPI"), nullptr);
+    EXPECT_EQ(dslhost_notify(kNote), -1);
+    std::vector<dslhost_call> calls = journal();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].kind, DSLSIM_CALL_IPC_CREATE);
+    EXPECT_EQ(calls[0].kind, DSLHOST_CALL_IPC_CREATE);
     EXPECT_STREQ(calls[0].text, "dsl_remote_mgmt_kpi");
     EXPECT_EQ(calls[0].result, 0);
 }
@@ -241,39 +241,39 @@ TEST_F(PlatformTest, RefusedNotifierRegistrationReturnsNonZero) {
     Seen seen;
     qelipc_client *c = qelipc_create("dsl_remote_mgmt_kpi");
     ASSERT_NE(c, nullptr);
-    dslsim_ipc_refuse_notifiers(1);
+    dslhost_ipc_refuse_notifiers(1);
     EXPECT_NE(qelipc_event_register_notifier(c, kNote, handler, &seen), 0);
-    EXPECT_EQ(dslsim_notify(kNote), 0);
-    dslsim_ipc_refuse_notifiers(0);
+    EXPECT_EQ(dslhost_notify(kNote), 0);
+    dslhost_ipc_refuse_notifiers(0);
     EXPECT_EQ(qelipc_event_register_notifier(c, kNote, handler, &seen), 0);
-    EXPECT_EQ(dslsim_notify(kNote), 1);
+    EXPECT_EQ(dslhost_notify(kNote), 1);
     EXPECT_TRUE(seen.wait_calls(1));
     qelipc_destroy(c);
     EXPECT_EQ(seen.calls, 1) << "the refused registration left no handler behind";
 }
 
 TEST_F(PlatformTest, IpcCallsAreJournaled) {
-    dslsim_receiver *r = dslsim_receiver_open("KPI");
+    dslhost_receiver *r = dslhost_receiver_open("KPI");
     Seen seen;
     qelipc_client *c = qelipc_create("dsl_remote_mgmt_kpi");
     ASSERT_NE(c, nullptr);
     qelipc_event_register_notifier(c, kNote, handler, &seen);
     qelipc_msg_printf(c, "KPI", "DSL %d %s", 1, "{}");
     qelipc_destroy(c);
-    dslsim_receiver_close(r);
+    dslhost_receiver_close(r);
 
-    std::vector<dslsim_call> calls = journal();
+    std::vector<dslhost_call> calls = journal();
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].kind, DSLSIM_CALL_IPC_CREATE);
+    EXPECT_EQ(calls[0].kind, DSLHOST_CALL_IPC_CREATE);
     EXPECT_EQ(calls[0].result, 1);
-    EXPECT_EQ(calls[1].kind, DSLSIM_CALL_IPC_REGISTER_NOTIFIER);
+    EXPECT_EQ(calls[1].kind, DSLHOST_CALL_IPC_REGISTER_NOTIFIER);
     EXPECT_STREQ(calls[1].text, kNote);
     EXPECT_EQ(calls[1].result, 0);
-    EXPECT_EQ(calls[2].kind, DSLSIM_CALL_IPC_MSG);
+    EXPECT_EQ(calls[2].kind, DSLHOST_CALL_IPC_MSG);
     EXPECT_STREQ(calls[2].text, "KPI");
     EXPECT_EQ(calls[2].args[0], 8);
     EXPECT_EQ(calls[2].result, 8);
-    EXPECT_EQ(calls[3].kind, DSLSIM_CALL_IPC_DESTROY);
+    EXPECT_EQ(calls[3].kind, DSLHOST_CALL_IPC_DESTROY);
     EXPECT_STREQ(calls[3].text, "dsl_remote_mgmt_kpi");
 }
 
@@ -287,10 +287,10 @@ TEST_F(PlatformTest, WaitForHandlersIgnoresAFrozenMonotonicClock) {
     seen.hold_ms = 100;
     for (uint64_t frozen_ms : {uint64_t{1000}, uint64_t{4000000000000ull}}) {
         seams::set_monotonic_ms(frozen_ms);
-        unsigned before = dslsim_ipc_handler_calls();
-        ASSERT_EQ(dslsim_notify(kNote), 1);
-        EXPECT_EQ(dslsim_ipc_wait_handler_calls(before + 1, 10000), 0) << frozen_ms;
-        EXPECT_EQ(dslsim_ipc_wait_handler_calls(before + 2, 50), -1) << frozen_ms;
+        unsigned before = dslhost_ipc_handler_calls();
+        ASSERT_EQ(dslhost_notify(kNote), 1);
+        EXPECT_EQ(dslhost_ipc_wait_handler_calls(before + 1, 10000), 0) << frozen_ms;
+        EXPECT_EQ(dslhost_ipc_wait_handler_calls(before + 2, 50), -1) << frozen_ms;
     }
     seams::clear_monotonic();
     qelipc_destroy(c);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dsl_shm_interface.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "support/seams.h"
 
 class PlatformTest : public ::testing::Test {
@@ -27,29 +27,29 @@ protected:
         char tmpl[] = "/tmp/dslrm-platform-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        ASSERT_EQ(dslsim_set_runtime_dir(dir_.c_str()), 0);
-        ASSERT_EQ(dslsim_area_create(2), 0);
+        ASSERT_EQ(dslhost_set_runtime_dir(dir_.c_str()), 0);
+        ASSERT_EQ(dslhost_area_create(2), 0);
         if (with_manager()) {
-            ASSERT_EQ(dslsim_manager_start(), 0);
+            ASSERT_EQ(dslhost_manager_start(), 0);
             manager_running_ = true;
         }
-        dslsim_journal_clear();
+        dslhost_journal_clear();
     }
 
     void TearDown() override {
         dsl_shared_memory_interface_unregister();
         stop_manager();
-        dslsim_manager_set_behaviour(nullptr);
-        dslsim_manager_set_refresh(nullptr, nullptr);
-        dslsim_ipc_refuse_notifiers(0);
-        dslsim_area_remove();
+        dslhost_manager_set_behaviour(nullptr);
+        dslhost_manager_set_refresh(nullptr, nullptr);
+        dslhost_ipc_refuse_notifiers(0);
+        dslhost_area_remove();
         seams::clear_monotonic();
         std::string cmd = "rm -rf '" + dir_ + "'";
         if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir_;
     }
 
     void stop_manager() {
-        if (manager_running_) dslsim_manager_stop();
+        if (manager_running_) dslhost_manager_stop();
         manager_running_ = false;
     }
 
@@ -77,9 +77,9 @@ protected:
         return poll(&p, 1, timeout_ms) > 0 && (p.revents & POLLIN);
     }
 
-    static std::vector<dslsim_call> journal() {
-        std::vector<dslsim_call> calls(dslsim_journal_count());
-        for (size_t i = 0; i < calls.size(); ++i) dslsim_journal_get(i, &calls[i]);
+    static std::vector<dslhost_call> journal() {
+        std::vector<dslhost_call> calls(dslhost_journal_count());
+        for (size_t i = 0; i < calls.size(); ++i) dslhost_journal_get(i, &calls[i]);
         return calls;
     }
 

@@ -25,10 +25,10 @@ constexpr uint16_t kMarker16 = 0xBEEF;
 
 void plant_markers() {
     for (unsigned p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p) {
-        dslsim_port_write_u32(p, offsetof(DslShmPortData, value16), kMarker);
-        dslsim_port_write_u32(p, offsetof(DslShmPortData, totalStat0), kMarker);
-        dslsim_port_write_u16(p, offsetof(DslShmPortData, hlogMeasTime), kMarker16);
-        dslsim_port_write_u32(p, DSL_SHM_OFF_HISTORY + offsetof(DslIntervalStats, crc_ds), kMarker);
+        dslhost_port_write_u32(p, offsetof(DslShmPortData, value16), kMarker);
+        dslhost_port_write_u32(p, offsetof(DslShmPortData, totalStat0), kMarker);
+        dslhost_port_write_u16(p, offsetof(DslShmPortData, hlogMeasTime), kMarker16);
+        dslhost_port_write_u32(p, DSL_SHM_OFF_HISTORY + offsetof(DslIntervalStats, crc_ds), kMarker);
     }
 }
 
@@ -88,22 +88,22 @@ protected:
         plant_markers();
         // Port 0's data is old: every getter asks for a refresh.
         seams::set_monotonic_ms(50000000, /*ticking=*/true);
-        dslsim_set_last_update_ms(dslsim_now_ms() - 60000);
-        dslsim_journal_clear();
+        dslhost_set_last_update_ms(dslhost_now_ms() - 60000);
+        dslhost_journal_clear();
     }
     void TearDown() override {
-        dslsim_manager_set_behaviour(nullptr);
+        dslhost_manager_set_behaviour(nullptr);
         SimTest::TearDown();
     }
 
     void stop_manager() {
-        dslsim_manager_stop();
+        dslhost_manager_stop();
         manager_running_ = false;
     }
     // The manager back, idle, holding what it held at the start.
     void restart_manager() {
         if (manager_running_) return;
-        ASSERT_EQ(dslsim_manager_start(), 0);
+        ASSERT_EQ(dslhost_manager_start(), 0);
         manager_running_ = true;
     }
 
@@ -175,18 +175,18 @@ class ManagerTrouble : public FaultTest, public ::testing::WithParamInterface<Tr
 
 TEST_P(ManagerTrouble, GetterWaitsAtMostFourPollsAndLeavesNothingOpen) {
     const TroubleCase &c = GetParam();
-    dslsim_behaviour b{};
-    b.answer = c.trouble == Trouble::StaleForever ? DSLSIM_ANSWER_STALE_FIRST : DSLSIM_ANSWER_NEVER;
+    dslhost_behaviour b{};
+    b.answer = c.trouble == Trouble::StaleForever ? DSLHOST_ANSWER_STALE_FIRST : DSLHOST_ANSWER_NEVER;
     b.stale_events = 1000;
     b.answer_delay_ms = 20;
-    dslsim_manager_set_behaviour(&b);
+    dslhost_manager_set_behaviour(&b);
     const size_t fds = reliability::open_fds();
 
     std::thread closer;
     if (c.trouble == Trouble::ClosesMidWait) {
         // Once the refresh has registered and is waiting, the manager goes.
         closer = std::thread([this] {
-            reliability::wait_until([] { return dslsim_manager_registrations() > 0; }, kGenerousMs);
+            reliability::wait_until([] { return dslhost_manager_registrations() > 0; }, kGenerousMs);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             stop_manager();
         });
@@ -195,8 +195,8 @@ TEST_P(ManagerTrouble, GetterWaitsAtMostFourPollsAndLeavesNothingOpen) {
     if (closer.joinable()) closer.join();
     restart_manager();
 
-    EXPECT_EQ(journal_of(DSLSIM_CALL_EVENT_REGISTER).size(), 1u);
-    EXPECT_EQ(journal_of(DSLSIM_CALL_EVENT_RELEASE).size(), 1u) << "the handle was not released";
+    EXPECT_EQ(journal_of(DSLHOST_CALL_EVENT_REGISTER).size(), 1u);
+    EXPECT_EQ(journal_of(DSLHOST_CALL_EVENT_RELEASE).size(), 1u) << "the handle was not released";
     EXPECT_EQ(g_dslstat_event_handle, -1);
     if (c.trouble == Trouble::NeverAnswers) {
         EXPECT_EQ(total_polls_, 4u);
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ManagerTrouble, ::testing::ValuesIn(trouble_cas
 class ChannelFaultTest : public SimTest {
 protected:
     void TearDown() override {
-        if (receiver_) dslsim_receiver_close(receiver_);
+        if (receiver_) dslhost_receiver_close(receiver_);
         SimTest::TearDown();
     }
     unsigned count_in_log(const std::string &needle) const {
@@ -232,23 +232,23 @@ protected:
     }
     // Notifies once and waits until its handler has returned.
     void notify_and_wait() {
-        const unsigned before = dslsim_ipc_handler_calls();
-        ASSERT_EQ(dslsim_notify("KPI_PRE_INFORM_NOTIFY"), 1);
-        ASSERT_EQ(dslsim_ipc_wait_handler_calls(before + 1, 10000), 0);
+        const unsigned before = dslhost_ipc_handler_calls();
+        ASSERT_EQ(dslhost_notify("KPI_PRE_INFORM_NOTIFY"), 1);
+        ASSERT_EQ(dslhost_ipc_wait_handler_calls(before + 1, 10000), 0);
     }
     std::string next_message(int timeout_ms = 5000) {
         char buf[DSL_REMOTE_MGMT_KPI_BUF_SIZE + 64];
-        return dslsim_receiver_next(receiver_, buf, sizeof buf, timeout_ms) < 0 ? "" : buf;
+        return dslhost_receiver_next(receiver_, buf, sizeof buf, timeout_ms) < 0 ? "" : buf;
     }
-    dslsim_receiver *receiver_ = nullptr;
+    dslhost_receiver *receiver_ = nullptr;
 };
 
 TEST_F(ChannelFaultTest, BusGoneAtSendIsReportedAndExitStillCloses) {
     const size_t fds = reliability::open_fds();
     ASSERT_EQ(init_library(), 0);
-    dslsim_manager_stop();  // the bus goes with it
+    dslhost_manager_stop();  // the bus goes with it
     manager_running_ = false;
-    EXPECT_EQ(dslsim_notify("KPI_PRE_INFORM_NOTIFY"), -1);
+    EXPECT_EQ(dslhost_notify("KPI_PRE_INFORM_NOTIFY"), -1);
 
     EXPECT_EQ(dsl_remote_mgmt_kpi_update(0, gpDslShmData), -1) << "the message call's -1 with 2 OR-ed in";
     EXPECT_NE(std::string(g_buf).find("\"crc_us\""), std::string::npos) << "the document was built: " << g_buf;
@@ -259,7 +259,7 @@ TEST_F(ChannelFaultTest, BusGoneAtSendIsReportedAndExitStillCloses) {
     qelDslRemoteMgmtIf_Exit();
     initialized_ = false;
     EXPECT_LT(now_ms() - start, kGenerousMs);
-    ASSERT_EQ(dslsim_manager_start(), 0);  // as it was when the count was taken
+    ASSERT_EQ(dslhost_manager_start(), 0);  // as it was when the count was taken
     manager_running_ = true;
     EXPECT_TRUE(reliability::wait_until([&] { return reliability::open_fds() == fds; }, kGenerousMs))
         << "the client's descriptors outlived Exit: " << reliability::open_fds() << ", " << fds << " before";
@@ -271,15 +271,15 @@ TEST_F(ChannelFaultTest, ReceiverGoneIsReportedAndTheNextReceiverGetsTheNextDocu
     EXPECT_EQ(count_in_log("retcode: 0xfffffffe"), 1u) << "no receiver: -2 with 2 OR-ed in";
 
     // A receiver that goes away with messages still queued for it.
-    receiver_ = dslsim_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open("KPI");
     ASSERT_NE(receiver_, nullptr);
     for (int i = 0; i < 5; ++i) notify_and_wait();
-    dslsim_receiver_close(receiver_);
+    dslhost_receiver_close(receiver_);
     receiver_ = nullptr;
     for (int i = 0; i < 5; ++i) notify_and_wait();
     EXPECT_EQ(count_in_log("retcode: 0xfffffffe"), 6u);
 
-    receiver_ = dslsim_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open("KPI");
     ASSERT_NE(receiver_, nullptr);
     notify_and_wait();
     const std::string msg = next_message();

@@ -25,7 +25,7 @@ constexpr const char kNotification[] = "KPI_PRE_INFORM_NOTIFY";
 // The manager's writes that the documents read (without a lock): the
 // history, the day index and the trained modes change all the time.
 void churn(uint8_t *block, uint32_t g) {
-    dslrm::store_u32(block + DSL_SHM_OFF_LAST_UPDATE_MS, dslsim_now_ms());
+    dslrm::store_u32(block + DSL_SHM_OFF_LAST_UPDATE_MS, dslhost_now_ms());
     const uint16_t day = static_cast<uint16_t>(g % 9);  // past the ring's end now and then
     std::memcpy(block + DSL_SHM_OFF_DAY_INDEX, &day, sizeof day);
     block[DSL_SHM_OFF_TRAINED_MODE] = static_cast<uint8_t>(g);
@@ -40,7 +40,7 @@ class FloodTest : public SimTest {
 protected:
     void TearDown() override {
         stop_notifier();
-        if (receiver_) dslsim_receiver_close(receiver_);
+        if (receiver_) dslhost_receiver_close(receiver_);
         SimTest::TearDown();
     }
 
@@ -56,7 +56,7 @@ protected:
     void start_notifier(unsigned count) {
         notifier_ = std::thread([this, count] {
             for (unsigned i = 0; (count == 0 || i < count) && !stop_; ++i) {
-                const int n = dslsim_notify(kNotification);
+                const int n = dslhost_notify(kNotification);
                 ++sent_;
                 if (n > 0) delivered_ += static_cast<unsigned>(n);
             }
@@ -71,13 +71,13 @@ protected:
     std::atomic<bool> stop_{false};
     std::atomic<unsigned> sent_{0};
     std::atomic<unsigned> delivered_{0};
-    dslsim_receiver *receiver_ = nullptr;
+    dslhost_receiver *receiver_ = nullptr;
 };
 
 TEST_F(FloodTest, EveryDeliveredNotificationGivesOneDocumentOrOneLoggedFailure) {
     const size_t fds = reliability::open_fds();
     ASSERT_EQ(init_library(), 0);
-    receiver_ = dslsim_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open("KPI");
     ASSERT_NE(receiver_, nullptr);
     reliability::ManagerWriter writer(churn);
     writer.start();
@@ -88,7 +88,7 @@ TEST_F(FloodTest, EveryDeliveredNotificationGivesOneDocumentOrOneLoggedFailure) 
     std::thread drain([&] {
         std::vector<char> buf(DSL_REMOTE_MGMT_KPI_BUF_SIZE + 64);
         for (;;) {
-            if (dslsim_receiver_next(receiver_, buf.data(), buf.size(), 50) < 0) {
+            if (dslhost_receiver_next(receiver_, buf.data(), buf.size(), 50) < 0) {
                 if (!draining) break;
                 continue;
             }
@@ -98,7 +98,7 @@ TEST_F(FloodTest, EveryDeliveredNotificationGivesOneDocumentOrOneLoggedFailure) 
         }
     });
 
-    const unsigned handlersBefore = dslsim_ipc_handler_calls();
+    const unsigned handlersBefore = dslhost_ipc_handler_calls();
     constexpr unsigned kNotifications = 3000;
     const uint64_t start = now_ms();
     start_notifier(kNotifications);
@@ -116,8 +116,8 @@ TEST_F(FloodTest, EveryDeliveredNotificationGivesOneDocumentOrOneLoggedFailure) 
 
     // Every delivered notification ran its handler ...
     const unsigned delivered = delivered_;
-    EXPECT_EQ(dslsim_ipc_wait_handler_calls(handlersBefore + delivered, 60000), 0);
-    const unsigned handled = dslsim_ipc_handler_calls() - handlersBefore;
+    EXPECT_EQ(dslhost_ipc_wait_handler_calls(handlersBefore + delivered, 60000), 0);
+    const unsigned handled = dslhost_ipc_handler_calls() - handlersBefore;
     // ... and every handler's document arrived, or its failure was logged.
     reliability::wait_until([&] { return received + failures_logged() >= handled; }, 30000);
     writer.stop();
@@ -140,7 +140,7 @@ TEST_F(FloodTest, EveryDeliveredNotificationGivesOneDocumentOrOneLoggedFailure) 
 
     qelDslRemoteMgmtIf_Exit();
     initialized_ = false;
-    dslsim_receiver_close(receiver_);
+    dslhost_receiver_close(receiver_);
     receiver_ = nullptr;
     // The manager closes its side of each connection when its loop sees the end.
     EXPECT_TRUE(reliability::wait_until([&] { return reliability::open_fds() == fds; }, 10000))
@@ -157,8 +157,8 @@ TEST_F(FloodTest, InitAndExitAgainAndAgainWhileNotificationsKeepComing) {
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
         ASSERT_EQ(init_library(), 0);
-        const unsigned before = dslsim_ipc_handler_calls();
-        reliability::wait_until([&] { return dslsim_ipc_handler_calls() >= before + 3; }, 10000);
+        const unsigned before = dslhost_ipc_handler_calls();
+        reliability::wait_until([&] { return dslhost_ipc_handler_calls() >= before + 3; }, 10000);
 
         const uint64_t start = now_ms();
         qelDslRemoteMgmtIf_Exit();
@@ -168,10 +168,10 @@ TEST_F(FloodTest, InitAndExitAgainAndAgainWhileNotificationsKeepComing) {
         EXPECT_EQ(g_LoggingFD, nullptr);
 
         // Detached: notifications go nowhere and no handler runs any more.
-        const unsigned after = dslsim_ipc_handler_calls();
+        const unsigned after = dslhost_ipc_handler_calls();
         handled += after - before;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(dslsim_ipc_handler_calls(), after) << "a handler ran after Exit";
+        EXPECT_EQ(dslhost_ipc_handler_calls(), after) << "a handler ran after Exit";
     }
     stop_notifier();
     reliability::figure("cycles", kCycles);

@@ -104,9 +104,9 @@ TEST_F(GuardTest, GettersAndTheKpiUpdateReadNothingOutsideAHostileArea) {
 
     for (const Hostile &h : kHostile) {
         SCOPED_TRACE(h.name);
-        dslsim_write_lock();
-        for (unsigned p = 0; p < dslsim_area_ports(); ++p) h.fill(dslsim_port(p), p);
-        dslsim_write_unlock();
+        dslhost_write_lock();
+        for (unsigned p = 0; p < dslhost_area_ports(); ++p) h.fill(dslhost_port(p), p);
+        dslhost_write_unlock();
         mark_fresh();  // the refresh would only overwrite the pattern's update time
 
         for (uint32_t port : ports) {
@@ -142,7 +142,7 @@ protected:
         GuardTest::SetUp();
         if (HasFatalFailure()) return;
         // Death tests fork; no manager thread then.
-        dslsim_manager_stop();
+        dslhost_manager_stop();
         manager_running_ = false;
         GTEST_FLAG_SET(death_test_style, "fast");
     }

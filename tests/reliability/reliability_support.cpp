@@ -13,7 +13,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "dslsim.h"
+#include "dslhost.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ poll_fn real_poll() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 extern "C" int poll(struct pollfd *fds, nfds_t n, int timeout) {
-    if (n == 1 && fds && dslsim_is_event_fd(fds[0].fd)) {
+    if (n == 1 && fds && dslhost_is_event_fd(fds[0].fd)) {
         ++g_polls;
         int seen = g_longest;
         while (timeout > seen && !g_longest.compare_exchange_weak(seen, timeout)) {
@@ -82,9 +82,9 @@ void figure(const char *name, uint64_t value) {
 void ManagerWriter::start() {
     thread_ = std::thread([this] {
         for (uint32_t g = 1; !stop_; ++g) {
-            dslsim_write_lock();
-            for (unsigned p = 0; p < dslsim_area_ports(); ++p) fill_(dslsim_port(p), g);
-            dslsim_write_unlock();
+            dslhost_write_lock();
+            for (unsigned p = 0; p < dslhost_area_ports(); ++p) fill_(dslhost_port(p), g);
+            dslhost_write_unlock();
             written_ = g;
             // Let a reader waiting for the lock in: the writer would take it
             // back at once otherwise, and the getters would starve.

@@ -99,7 +99,7 @@ void stamp_fields(uint8_t *block, uint32_t g) {
 // The same with the update time fresh, so that the getters ask for no refresh.
 void stamp_fresh(uint8_t *block, uint32_t g) {
     stamp_fields(block, g);
-    store_u32(block + DSL_SHM_OFF_LAST_UPDATE_MS, dslsim_now_ms());
+    store_u32(block + DSL_SHM_OFF_LAST_UPDATE_MS, dslhost_now_ms());
 }
 
 // ---- one record's agreement -----------------------------------------------------
@@ -263,13 +263,13 @@ TEST_F(SnapshotTest, EveryRecordIsOneStateOfTheBlockWhileTheManagerWrites) {
 // refresh would wait long for its turn.
 TEST_F(SnapshotTest, RecordsStayWholeWhileEveryGetterHasTheManagerRefresh) {
     reliability::ManagerWriter writer(stamp_fields, 200);
-    const unsigned registrations = dslsim_manager_registrations();
+    const unsigned registrations = dslhost_manager_registrations();
     race(writer, 300, [](unsigned i) {
         // Five seconds on for every getter: older than the freshness limit.
         seams::set_monotonic_ms(100000000ull + 5000ull * i, /*ticking=*/true);
     });
-    reliability::figure("refreshes", dslsim_manager_registrations() - registrations);
-    EXPECT_GE(dslsim_manager_registrations() - registrations, records_);
+    reliability::figure("refreshes", dslhost_manager_registrations() - registrations);
+    EXPECT_GE(dslhost_manager_registrations() - registrations, records_);
 }
 
 }  // namespace

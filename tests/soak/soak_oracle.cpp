@@ -156,7 +156,7 @@ bool slots_eq(const DslTr69StatsRecord &a, const DslTr69StatsRecord &b) {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult week_matches(const DslTr69WeekStatsRecord &w, const linesim::HourRecord &r) {
+::testing::AssertionResult week_matches(const DslTr69WeekStatsRecord &w, const linemodel::HourRecord &r) {
     const unsigned current = r.day_index * kHours + r.hour_index;
     for (unsigned i = 0; i < kDays * kHours; ++i) {
         const DslTr69StatsRecord expected = linehist::tr69_image(r.history[i]);
@@ -170,7 +170,7 @@ bool slots_eq(const DslTr69StatsRecord &a, const DslTr69StatsRecord &b) {
     return ::testing::AssertionSuccess();
 }
 
-ExpectedWeek expected_week(const linesim::HourRecord &r) {
+ExpectedWeek expected_week(const linemodel::HourRecord &r) {
     ExpectedWeek e{.sequence = r.sequence, .day_index = r.day_index, .days = {}};
     for (unsigned j = 0; j < sizeof kWeekKeys / sizeof kWeekKeys[0]; ++j)
         for (unsigned k = 0; k < kDays; ++k) {

@@ -41,7 +41,7 @@ bool slots_eq(const DslTr69StatsRecord &a, const DslTr69StatsRecord &b);
 
 // A week record read in the hour whose start `r` records: every hour slot
 // as recorded, but for the hour in progress, which may only have grown.
-::testing::AssertionResult week_matches(const DslTr69WeekStatsRecord &w, const linesim::HourRecord &r);
+::testing::AssertionResult week_matches(const DslTr69WeekStatsRecord &w, const linemodel::HourRecord &r);
 
 // The misc members that do not come from the history, as the first
 // document showed them; every later document must show the same.
@@ -58,7 +58,7 @@ struct ExpectedWeek {
     uint16_t day_index;
     uint32_t days[9][DSL_SHM_HISTORY_DAYS];
 };
-ExpectedWeek expected_week(const linesim::HourRecord &r);
+ExpectedWeek expected_week(const linemodel::HourRecord &r);
 
 // A message to the receiver "KPI": "DSL 1 " and a document that yajl
 // parses, with the nine week arrays of seven integers each as `week` has

@@ -48,7 +48,7 @@
 
 #include "device.h"
 #include "dsl_shm_interface.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "frame/frame.h"
 #include "history.h"
 #include "hourly_kpi.h"
@@ -203,7 +203,7 @@ protected:
         hours_path_ = scratch_ + "/hours.bin";
         kpi_path_ = scratch_ + "/kpi-messages.log";
         sim_log_ = scratch_ + "/dslmgr-sim.log";
-        isp_ = linesim::default_isp_parameters();
+        isp_ = linemodel::default_isp_parameters();
         // Touched once, so that documents piling up while the agent lags
         // do not show as resident memory that grew.
         kpi_bytes_.assign(256 * 1024, ' ');
@@ -217,7 +217,7 @@ protected:
         if (daemon_ > 0) {
             kill(daemon_, SIGKILL);
             tooltest::wait_pid(daemon_, 10000);
-            dslsim_area_remove();
+            dslhost_area_remove();
         }
         if (HasFailure()) std::printf("---- %s ----\n%s", sim_log_.c_str(), read_file(sim_log_).c_str());
         const std::string cmd = "rm -rf '" + scratch_ + "'";
@@ -240,7 +240,7 @@ protected:
     }
 
     void attach_agent() {
-        ASSERT_EQ(dslsim_set_runtime_dir(run_dir_.c_str()), 0);
+        ASSERT_EQ(dslhost_set_runtime_dir(run_dir_.c_str()), 0);
         fds_before_init_ = reliability::open_fds();
         g_LoggingFD = std::fopen((scratch_ + "/agent.log").c_str(), "ae");
         ASSERT_NE(g_LoggingFD, nullptr);
@@ -283,21 +283,21 @@ protected:
         }
     }
 
-    void on_hour(const linesim::HourRecord &r) {
-        const int64_t hour = linesim::hour_number(r.local_time);
+    void on_hour(const linemodel::HourRecord &r) {
+        const int64_t hour = linemodel::hour_number(r.local_time);
         const std::string what = "hour record " + std::to_string(r.sequence);
         if (!have_latest_) {
             // The first update moved the clock one step from the start.
-            last_hour_ = linesim::hour_number(r.local_time - kClockStepSecs + end_hours_ * linesim::kHour);
+            last_hour_ = linemodel::hour_number(r.local_time - kClockStepSecs + end_hours_ * linemodel::kHour);
         } else {
             if (!check(r.sequence == latest_->sequence + 1,
                        what + " follows hour record " + std::to_string(latest_->sequence)))
                 return;
-            if (!check(hour == linesim::hour_number(latest_->local_time) + 1,
+            if (!check(hour == linemodel::hour_number(latest_->local_time) + 1,
                        what + ": an hour went by without its notification"))
                 return;
         }
-        if (!check(r.hour_index == linesim::hour_of_day(r.local_time) && r.day_index == linesim::day_slot(r.local_time),
+        if (!check(r.hour_index == linemodel::hour_of_day(r.local_time) && r.day_index == linemodel::day_slot(r.local_time),
                    what + ": the indices do not follow the clock"))
             return;
         if (!check(hour <= last_hour_, what + ": an hour after the run's end")) return;
@@ -523,7 +523,7 @@ protected:
                                    static_cast<unsigned long long>(kStallMs / 1000));
                       kill(t->daemon_, SIGKILL);
                       char name[256];
-                      if (dslsim_area_name(name, sizeof name) == 0) shm_unlink(name);
+                      if (dslhost_area_name(name, sizeof name) == 0) shm_unlink(name);
                       const std::string cmd = "rm -rf '" + t->scratch_ + "'";
                       if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "soak: cannot remove %s\n", t->scratch_.c_str());
                       std::_Exit(1);
@@ -556,14 +556,14 @@ protected:
     DslIspParameters isp_{};
 
     AppendedFile hours_, documents_file_;
-    std::unique_ptr<linesim::HourRecord> incoming_ = std::make_unique<linesim::HourRecord>();
+    std::unique_ptr<linemodel::HourRecord> incoming_ = std::make_unique<linemodel::HourRecord>();
     size_t incoming_fill_ = 0;
     std::string kpi_bytes_;
     int64_t end_hours_ = 0;
     int64_t last_hour_ = 0;
     bool end_seen_ = false;
     std::atomic<uint64_t> last_progress_{0};
-    std::unique_ptr<linesim::HourRecord> latest_ = std::make_unique<linesim::HourRecord>();
+    std::unique_ptr<linemodel::HourRecord> latest_ = std::make_unique<linemodel::HourRecord>();
     bool have_latest_ = false;
     std::deque<soak::ExpectedWeek> pending_;  // notifications whose document has not been read yet
     soak::Misc misc_;
@@ -599,7 +599,7 @@ TEST_F(SoakTest, WeeksOfRolloversWithEveryGetterAndEveryNotification) {
     ASSERT_NO_FATAL_FAILURE(attach_agent());
     const uint64_t start = now_ms();
     last_progress_ = start;
-    const unsigned handlers_before = dslsim_ipc_handler_calls();
+    const unsigned handlers_before = dslhost_ipc_handler_calls();
     ViewState views[kViewCount];
     Watchdog watchdog(this);
 
@@ -607,10 +607,10 @@ TEST_F(SoakTest, WeeksOfRolloversWithEveryGetterAndEveryNotification) {
         take_hours();
         take_documents();
         if (failed_) break;
-        const unsigned handled = dslsim_ipc_handler_calls() - handlers_before;
+        const unsigned handled = dslhost_ipc_handler_calls() - handlers_before;
         if (end_seen_ && received_ == sent_ && handled == sent_) break;
         if (++rounds_ % kAgeEvery == 0) {
-            dslsim_set_last_update_ms(dslsim_now_ms() - 4000);
+            dslhost_set_last_update_ms(dslhost_now_ms() - 4000);
             ++aged_;
         }
         for (unsigned i = 0; i < kViewCount && !failed_; ++i) round(kViews[i], views[i]);
@@ -625,7 +625,7 @@ TEST_F(SoakTest, WeeksOfRolloversWithEveryGetterAndEveryNotification) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     take_hours();
     take_documents();
-    const unsigned handled = dslsim_ipc_handler_calls() - handlers_before;
+    const unsigned handled = dslhost_ipc_handler_calls() - handlers_before;
     EXPECT_EQ(handled, sent_) << "a notification the manager sent was not handled, or handled twice";
     EXPECT_EQ(received_, handled) << "a handled notification's document did not arrive";
     EXPECT_TRUE(pending_.empty()) << pending_.size() << " notifications without a document";
@@ -647,8 +647,8 @@ TEST_F(SoakTest, WeeksOfRolloversWithEveryGetterAndEveryNotification) {
     ASSERT_EQ(kill(daemon_, SIGTERM), 0);
     EXPECT_EQ(tooltest::wait_pid(daemon_, 30000), 0);
     daemon_ = -1;
-    EXPECT_FALSE(dslsim_area_exists()) << "the shared memory is still there";
-    EXPECT_EQ(dslsim_area_remove(), -1);  // this process's own view goes; nothing is left to unlink
+    EXPECT_FALSE(dslhost_area_exists()) << "the shared memory is still there";
+    EXPECT_EQ(dslhost_area_remove(), -1);  // this process's own view goes; nothing is left to unlink
     EXPECT_TRUE(entries(run_dir_).empty()) << "left in the runtime directory: " << ::testing::PrintToString(entries(run_dir_));
     const std::string sim_log = read_file(sim_log_);
     for (const char *report : {"Sanitizer", "runtime error:"})

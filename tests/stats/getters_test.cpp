@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dslremotemgmt.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "frame/frame.h"
 #include "stats/line_history.h"
 #include "support/sim_fixture.h"
@@ -85,18 +85,18 @@ protected:
     // Puts the image into the simulated port; lastUpdateMs (port 0) is then
     // set fresh, so the getters' refresh asks the manager for nothing.
     void load(unsigned n) {
-        dslsim_port_write(n, 0, images_[n]->bytes(), PortImage::kSize);
+        dslhost_port_write(n, 0, images_[n]->bytes(), PortImage::kSize);
         mark_fresh();
     }
     void load_both() {
         load(0);
         load(1);
-        dslsim_journal_clear();
+        dslhost_journal_clear();
     }
 
-    std::vector<dslsim_call> calls_tagged(dslsim_call_kind kind, const char *tag) const {
-        std::vector<dslsim_call> out;
-        for (const dslsim_call &c : journal_of(kind))
+    std::vector<dslhost_call> calls_tagged(dslhost_call_kind kind, const char *tag) const {
+        std::vector<dslhost_call> out;
+        for (const dslhost_call &c : journal_of(kind))
             if (std::string(c.text) == tag) out.push_back(c);
         return out;
     }
@@ -104,12 +104,12 @@ protected:
     // One hold of the reader lock under `tag`, released with the same tag,
     // after the refresh (which reads the update time under a lock of its own).
     void expect_one_hold(const char *tag) const {
-        const std::vector<dslsim_call> calls = journal();
+        const std::vector<dslhost_call> calls = journal();
         int lockAt = -1, unlockAt = -1, locks = 0, unlocks = 0, otherLockBefore = 0;
         for (size_t i = 0; i < calls.size(); ++i) {
             const bool ours = std::string(calls[i].text) == tag;
-            const bool lock = calls[i].kind == DSLSIM_CALL_READER_LOCK;
-            const bool unlock = calls[i].kind == DSLSIM_CALL_READER_UNLOCK;
+            const bool lock = calls[i].kind == DSLHOST_CALL_READER_LOCK;
+            const bool unlock = calls[i].kind == DSLHOST_CALL_READER_UNLOCK;
             if (lock && ours) ++locks, lockAt = static_cast<int>(i);
             if (unlock && ours) ++unlocks, unlockAt = static_cast<int>(i);
             if (lock && !ours && lockAt < 0) ++otherLockBefore;
@@ -174,7 +174,7 @@ TEST_F(StatsGetters, WeekGetterHoldsTheLockOnceWithItsTag) {
     auto week = filled_week();
     getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(1, week.get());
     expect_one_hold(kWeekTag);
-    EXPECT_TRUE(journal_of(DSLSIM_CALL_EVENT_REGISTER).empty()) << "fresh data needs no request";
+    EXPECT_TRUE(journal_of(DSLHOST_CALL_EVENT_REGISTER).empty()) << "fresh data needs no request";
 }
 
 TEST_F(StatsGetters, WeekPort0FormGivesThePerPortRecordAndItsTag) {
@@ -183,7 +183,7 @@ TEST_F(StatsGetters, WeekPort0FormGivesThePerPortRecordAndItsTag) {
     auto perPort = filled_week();
     auto port0 = filled_week();
     getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, perPort.get());
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStats(port0.get()), 0);
     EXPECT_EQ(std::memcmp(perPort.get(), port0.get(), sizeof *port0), 0);
     expect_one_hold(kWeekTag);
@@ -191,9 +191,9 @@ TEST_F(StatsGetters, WeekPort0FormGivesThePerPortRecordAndItsTag) {
 
 TEST_F(StatsGetters, WeekGetterFillsTheRecordWhenTheRefreshFails) {
     attach_shm();
-    dslsim_port_write(0, 0, images_[0]->bytes(), PortImage::kSize);  // stale, not marked
-    const dslsim_behaviour refuse = {DSLSIM_ANSWER_REFUSE, 0, 0};
-    dslsim_manager_set_behaviour(&refuse);
+    dslhost_port_write(0, 0, images_[0]->bytes(), PortImage::kSize);  // stale, not marked
+    const dslhost_behaviour refuse = {DSLHOST_ANSWER_REFUSE, 0, 0};
+    dslhost_manager_set_behaviour(&refuse);
     auto week = filled_week();
     EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, week.get()), 0);
     for (unsigned i = 0; i < 168; ++i) expect_hour(*week, i, *images_[0], i / 24, i % 24);
@@ -236,7 +236,7 @@ TEST_F(StatsGetters, StatsRecordForEveryType) {
 
         DslTr69StatsRecord got;
         std::memset(&got, 0xAB, sizeof got);
-        dslsim_journal_clear();
+        dslhost_journal_clear();
         EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(1, &got, type), 0);
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "type " << type;
         expect_one_hold(kStatsTag);

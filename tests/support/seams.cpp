@@ -60,7 +60,7 @@ uint64_t real_mono_ns() {
 }  // namespace
 
 // Descriptors handed out by the event service, known to the host platform.
-extern "C" int dslsim_is_event_fd(int fd) __attribute__((weak));
+extern "C" int dslhost_is_event_fd(int fd) __attribute__((weak));
 
 namespace seams {
 
@@ -120,7 +120,7 @@ extern "C" time_t time(time_t *out) {
 extern "C" ssize_t read(int fd, void *buf, size_t n) {
     if (g_eagain_left > 0) {
         int want = g_eagain_fd;
-        bool match = want == fd || (want == -1 && dslsim_is_event_fd && dslsim_is_event_fd(fd));
+        bool match = want == fd || (want == -1 && dslhost_is_event_fd && dslhost_is_event_fd(fd));
         if (match) {
             unsigned left = g_eagain_left;
             while (left > 0 && !g_eagain_left.compare_exchange_weak(left, left - 1)) {

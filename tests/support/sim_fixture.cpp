@@ -16,11 +16,11 @@ void SimTest::SetUp() {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     log_path_ = dir_ + "/dsl_libremotemgmt.txt";
-    ASSERT_EQ(dslsim_set_runtime_dir(dir_.c_str()), 0);
-    ASSERT_EQ(dslsim_area_create(2), 0);
-    ASSERT_EQ(dslsim_manager_start(), 0);
+    ASSERT_EQ(dslhost_set_runtime_dir(dir_.c_str()), 0);
+    ASSERT_EQ(dslhost_area_create(2), 0);
+    ASSERT_EQ(dslhost_manager_start(), 0);
     manager_running_ = true;
-    dslsim_journal_clear();
+    dslhost_journal_clear();
 }
 
 void SimTest::TearDown() {
@@ -33,8 +33,8 @@ void SimTest::TearDown() {
         fclose(g_LoggingFD);
         g_LoggingFD = nullptr;
     }
-    if (manager_running_) dslsim_manager_stop();
-    dslsim_area_remove();
+    if (manager_running_) dslhost_manager_stop();
+    dslhost_area_remove();
     seams::clear_monotonic();
     seams::clear_fopen();
     seams::clear_wall_clock();
@@ -75,17 +75,17 @@ std::vector<std::string> SimTest::log_lines() const {
     return lines;
 }
 
-void SimTest::mark_fresh() { dslsim_set_last_update_ms(dslsim_now_ms()); }
+void SimTest::mark_fresh() { dslhost_set_last_update_ms(dslhost_now_ms()); }
 
-std::vector<dslsim_call> SimTest::journal() const {
-    std::vector<dslsim_call> calls(dslsim_journal_count());
-    for (size_t i = 0; i < calls.size(); ++i) dslsim_journal_get(i, &calls[i]);
+std::vector<dslhost_call> SimTest::journal() const {
+    std::vector<dslhost_call> calls(dslhost_journal_count());
+    for (size_t i = 0; i < calls.size(); ++i) dslhost_journal_get(i, &calls[i]);
     return calls;
 }
 
-std::vector<dslsim_call> SimTest::journal_of(dslsim_call_kind kind) const {
-    std::vector<dslsim_call> out;
-    for (const dslsim_call &c : journal())
+std::vector<dslhost_call> SimTest::journal_of(dslhost_call_kind kind) const {
+    std::vector<dslhost_call> out;
+    for (const dslhost_call &c : journal())
         if (c.kind == kind) out.push_back(c);
     return out;
 }

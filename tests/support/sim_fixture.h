@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dslsim.h"
+#include "dslhost.h"
 
 class SimTest : public ::testing::Test {
 protected:
@@ -33,10 +33,10 @@ protected:
     void mark_fresh();
 
     // The platform calls journaled since the last clear.
-    std::vector<dslsim_call> journal() const;
-    std::vector<dslsim_call> journal_of(dslsim_call_kind kind) const;
+    std::vector<dslhost_call> journal() const;
+    std::vector<dslhost_call> journal_of(dslhost_call_kind kind) const;
 
-    uint8_t *port(unsigned n) { return dslsim_port(n); }
+    uint8_t *port(unsigned n) { return dslhost_port(n); }
 
     std::string dir_;
     std::string log_path_;

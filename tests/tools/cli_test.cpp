@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "dslsim.h"
+#include "dslhost.h"
 #include "files.h"
 #include "records.h"
 #include "tool_fixture.h"
@@ -166,8 +166,8 @@ TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
     EXPECT_NE(r.out.find(" VDSL\n"), std::string::npos);
     EXPECT_NE(r.out.find("{\"sv\":\"gen/v1\",\"kpi\":{\"crc_us\":["), std::string::npos);
     // The in-process device is gone with the command.
-    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
-    EXPECT_FALSE(dslsim_area_exists());
+    ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
+    EXPECT_FALSE(dslhost_area_exists());
     EXPECT_FALSE(exists(dir() + "/bus.sock"));
     EXPECT_TRUE(exists(dir() + "/dslrmgmt.log"));
 }
@@ -267,13 +267,13 @@ TEST_F(CliTest, ANotificationBringsTheDocumentToTheReceiver) {
     ASSERT_TRUE(agent.read_line(&line, 15000));
     EXPECT_NE(line.find("port 0 VDSL"), std::string::npos) << line;
 
-    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
-    dslsim_receiver *receiver = dslsim_receiver_open("KPI");
+    ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
+    dslhost_receiver *receiver = dslhost_receiver_open("KPI");
     ASSERT_NE(receiver, nullptr);
-    EXPECT_EQ(dslsim_notify("KPI_PRE_INFORM_NOTIFY"), 1);
+    EXPECT_EQ(dslhost_notify("KPI_PRE_INFORM_NOTIFY"), 1);
     std::vector<char> buf(8192);
-    int n = dslsim_receiver_next(receiver, buf.data(), buf.size(), 15000);
-    dslsim_receiver_close(receiver);
+    int n = dslhost_receiver_next(receiver, buf.data(), buf.size(), 15000);
+    dslhost_receiver_close(receiver);
     ASSERT_GT(n, 0);
     std::string message(buf.data());
     ASSERT_EQ(message.rfind("DSL 1 {", 0), 0u) << message;
@@ -367,11 +367,11 @@ TEST_F(CliTest, KillingTheManagerMidRunEndsTheToolWithOneLineAndAnError) {
 
 TEST_F(CliTest, SigtermStopsTheManagerAndRemovesWhatItMade) {
     start_daemon();
-    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
-    EXPECT_TRUE(dslsim_area_exists());
+    ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
+    EXPECT_TRUE(dslhost_area_exists());
     EXPECT_TRUE(exists(dir() + "/bus.sock"));
     EXPECT_EQ(stop_daemon(), 0);
-    EXPECT_FALSE(dslsim_area_exists());
+    EXPECT_FALSE(dslhost_area_exists());
     for (const char *f : {"/bus.sock", "/event.sock", "/dslmgr-sim.pid"}) EXPECT_FALSE(exists(dir() + f)) << f;
 }
 
@@ -785,14 +785,14 @@ TEST_F(CliTest, TheReadmeListsEveryFileOfTheRuntimeDirectory) {
 TEST_F(CliTest, IspSetShowsEachFieldBeforeAndAfterAndWritesNothingWhenNothingChanges) {
     start_daemon();
     attach_library();
-    unsigned applies = dslsim_driver_applies();
+    unsigned applies = dslhost_driver_applies();
     RunResult r = tool({"--attach", "isp", "set", "ds_margin_offset=-5", "rfi_mode=0x0", "ds_inp=002"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("so the line retrains"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  ds_margin_offset  0 (0) -> 4294967291 (-5)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  rfi_mode          1 (1) -> 0 (0)\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  ds_inp            2 (2) (unchanged)\n"), std::string::npos) << r.out;
-    EXPECT_EQ(dslsim_driver_applies(), applies + 1);
+    EXPECT_EQ(dslhost_driver_applies(), applies + 1);
     DslIspParameters p;
     dsl_remote_mgmt_isp_get_parameters(&p);
     EXPECT_EQ(p.ds_margin_offset, 0xFFFFFFFBu);
@@ -816,7 +816,7 @@ TEST_F(CliTest, IspSetShowsEachFieldBeforeAndAfterAndWritesNothingWhenNothingCha
             EXPECT_NE(r.out.find("unchanged: each value given is the one in force"), std::string::npos) << r.out;
         }
     }
-    EXPECT_EQ(dslsim_driver_applies(), applies + 1);
+    EXPECT_EQ(dslhost_driver_applies(), applies + 1);
 }
 
 TEST_F(CliTest, IspSetHelpListsTheNamesTheNumbersAndTheRetrain) {
@@ -877,8 +877,8 @@ TEST_F(CliTest, WatchStampsEachSampleShowsItsDeltasAndSaysWhenItAnsweredANotific
     EXPECT_NE(second.find(" CRCErrors "), std::string::npos) << second;
     EXPECT_NE(second.find(" (+0)"), std::string::npos) << second;  // a frozen line
 
-    ASSERT_EQ(dslsim_set_runtime_dir(dir().c_str()), 0);
-    EXPECT_EQ(dslsim_notify("KPI_PRE_INFORM_NOTIFY"), 1);
+    ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
+    EXPECT_EQ(dslhost_notify("KPI_PRE_INFORM_NOTIFY"), 1);
     std::string line;
     bool answered = false;
     for (int i = 0; i < 50 && !answered && agent.read_line(&line, 15000); ++i)

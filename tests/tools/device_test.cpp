@@ -11,7 +11,7 @@
 #include <string>
 
 #include "device.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "history.h"
 #include "port_fields.h"
 #include "support/seams.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace linesim;
+using namespace linemodel;
 using tooltest::Library;
 using tooltest::split;
 
@@ -35,7 +35,7 @@ std::string join(const uint16_t *v, unsigned n) {
 class DeviceTest : public ::testing::Test {
 protected:
     void start(DeviceOptions o) {
-        ASSERT_EQ(dslsim_set_runtime_dir(dir_.path().c_str()), 0);
+        ASSERT_EQ(dslhost_set_runtime_dir(dir_.path().c_str()), 0);
         device_ = std::make_unique<Device>(o);
         std::string error;
         ASSERT_TRUE(device_->start_manager(&error)) << error;

@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace linesim;
+using namespace linemodel;
 
 const Profile &profile(const char *name) {
     const Profile *p = find_profile(name);

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dsl_shm_interface.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "files.h"
 
 namespace tooltest {
@@ -21,13 +21,13 @@ TempRuntimeDir::TempRuntimeDir() {
 TempRuntimeDir::~TempRuntimeDir() {
     if (path_.empty()) return;
     // A daemon killed by a test leaves its area behind.
-    if (dslsim_set_runtime_dir(path_.c_str()) == 0) dslsim_area_remove();
+    if (dslhost_set_runtime_dir(path_.c_str()) == 0) dslhost_area_remove();
     std::string cmd = "rm -rf '" + path_ + "'";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << path_;
 }
 
 Library::Library(const std::string &dir) {
-    if (dslsim_set_runtime_dir(dir.c_str()) != 0) return;
+    if (dslhost_set_runtime_dir(dir.c_str()) != 0) return;
     g_LoggingFD = std::fopen((dir + "/test-library.log").c_str(), "a");
     if (!g_LoggingFD || qelDslRemoteMgmtIf_Init(1) != 0) return;
     unsigned char *area = nullptr;

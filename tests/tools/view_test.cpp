@@ -170,7 +170,7 @@ dslrmgmt::PlotInput plot_input(const char *profile_name) {
     dslrmgmt::PlotInput in;
     in.title = "Port 0: A & B <test>";
     std::memset(&in.params, 0, sizeof in.params);
-    linesim::LineShape s = linesim::train_line(*linesim::find_profile(profile_name), 0, {});
+    linemodel::LineShape s = linemodel::train_line(*linemodel::find_profile(profile_name), 0, {});
     auto list = [](auto *v, unsigned n) {
         std::string out;
         for (unsigned i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(v[i]);

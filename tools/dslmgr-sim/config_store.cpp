@@ -33,8 +33,8 @@ bool Store::load(std::string *error) {
         return false;
     }
     if (yajl_val isp_v = dsltools::json::member(tree.get(), "isp")) {
-        isp = linesim::default_isp_parameters();
-        for (const linesim::IspField &f : linesim::kIspFields) {
+        isp = linemodel::default_isp_parameters();
+        for (const linemodel::IspField &f : linemodel::kIspFields) {
             yajl_val v = dsltools::json::member(isp_v, f.name);
             if (!v) continue;
             uint32_t n;
@@ -65,7 +65,7 @@ bool Store::save(std::string *error) const {
     w.open_map();
     if (have_isp) {
         w.key("isp").open_map();
-        for (const linesim::IspField &f : linesim::kIspFields) w.key(f.name).integer(isp.*f.member);
+        for (const linemodel::IspField &f : linemodel::kIspFields) w.key(f.name).integer(isp.*f.member);
         w.close_map();
     }
     w.key("calls").open_array();

@@ -32,7 +32,7 @@
 #include "clock.h"
 #include "config_store.h"
 #include "device.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "exit_status.h"
 #include "pid_file.h"
 #include "qelipc.h"
@@ -59,7 +59,7 @@ using dsltools::kExitUsage;
 
 struct Options {
     std::string runtime_dir;
-    linesim::DeviceOptions device;
+    linemodel::DeviceOptions device;
     double update_period = 10;
     double kpi_period = 0;
     unsigned answer_delay_ms = 0;
@@ -117,10 +117,10 @@ void note_problem(const std::string &what) {
 // The runtime directory, or the end of the program with the reason.
 std::string runtime_dir_or_fail(const Options &o, bool create) {
     std::string dir, error;
-    switch (linesim::use_runtime_dir(o.runtime_dir, create, &dir, &error)) {
-    case linesim::DirProblem::None: return dir;
-    case linesim::DirProblem::Missing: fail(kExitUnreachable, error);
-    case linesim::DirProblem::Unusable: fail(kExitEnvironment, error);
+    switch (linemodel::use_runtime_dir(o.runtime_dir, create, &dir, &error)) {
+    case linemodel::DirProblem::None: return dir;
+    case linemodel::DirProblem::Missing: fail(kExitUnreachable, error);
+    case linemodel::DirProblem::Unusable: fail(kExitEnvironment, error);
     }
     fail(kExitEnvironment, error);
 }
@@ -130,7 +130,7 @@ std::string runtime_dir_or_fail(const Options &o, bool create) {
 std::string describe_isp(const DslIspParameters &p) {
     std::string s;
     char buf[64];
-    for (const linesim::IspField &f : linesim::kIspFields) {
+    for (const linemodel::IspField &f : linemodel::kIspFields) {
         bool bits = f.member == &DslIspParameters::ctl_bits;
         std::snprintf(buf, sizeof buf, bits ? "%s%s=0x%08" PRIX32 : "%s%s=%" PRIu32, s.empty() ? "" : " ", f.name,
                       p.*f.member);
@@ -139,7 +139,7 @@ std::string describe_isp(const DslIspParameters &p) {
     return s;
 }
 
-std::string describe_line(const linesim::Line &l) {
+std::string describe_line(const linemodel::Line &l) {
     char buf[160];
     if (!l.up())
         std::snprintf(buf, sizeof buf, "%s, %u m, down", l.profile().name, l.loop_m());
@@ -154,8 +154,8 @@ std::string describe_line(const linesim::Line &l) {
 int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     std::string dir;
     std::string error;
-    switch (linesim::use_runtime_dir(o.runtime_dir, true, &dir, &error)) {
-    case linesim::DirProblem::None: break;
+    switch (linemodel::use_runtime_dir(o.runtime_dir, true, &dir, &error)) {
+    case linemodel::DirProblem::None: break;
     default: ready(error); return kExitEnvironment;
     }
     if (o.kpi_log.empty()) o.kpi_log = dir + "/kpi-messages.log";
@@ -169,7 +169,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         return kExitEnvironment;
     }
 
-    linesim::Device device(o.device);
+    linemodel::Device device(o.device);
     // The manager first: it refuses when another one serves the directory,
     // before anything of that one's is touched.
     if (!device.start_manager(&error) || !device.create(&error, store.have_isp ? &store.isp : nullptr)) {
@@ -177,17 +177,17 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         return kExitUnreachable;
     }
     if (o.answer_delay_ms) {
-        dslsim_behaviour b{DSLSIM_ANSWER_FRESH, 0, o.answer_delay_ms};
-        dslsim_manager_set_behaviour(&b);
+        dslhost_behaviour b{DSLHOST_ANSWER_FRESH, 0, o.answer_delay_ms};
+        dslhost_manager_set_behaviour(&b);
     }
 
-    linesim::HourlyKpi hourly;
-    if (!o.kpi_hourly.empty() && !hourly.open(o.kpi_hourly, [] { return dslsim_notify(kNotification); }, &error)) {
+    linemodel::HourlyKpi hourly;
+    if (!o.kpi_hourly.empty() && !hourly.open(o.kpi_hourly, [] { return dslhost_notify(kNotification); }, &error)) {
         ready(error);
         return kExitEnvironment;
     }
     std::mutex kpi_mu;
-    linesim::MessageSink sink;
+    linemodel::MessageSink sink;
     bool quiet = o.quiet;
     std::string kpi_log = o.kpi_log;
     bool sink_ok = sink.open("KPI", [&](const std::string &message) {
@@ -226,7 +226,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
 
     say("serving %s (port 0: %s; port 1: %s; time scale %g%s)", dir.c_str(), describe_line(device.line(0)).c_str(),
         describe_line(device.line(1)).c_str(), o.device.time_scale, o.device.ata_mode ? "; ATA mode" : "");
-    say("ISP configuration: %s", describe_isp(*dslsim_global_config()).c_str());
+    say("ISP configuration: %s", describe_isp(*dslhost_global_config()).c_str());
     // A simulator whose output goes nowhere would serve unseen: refused.
     if (std::string problem = output_problem(o); !problem.empty()) {
         unlink(o.pid_file.c_str());
@@ -241,7 +241,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     auto next_update = Clock::now() + dsltools::seconds(o.update_period);
     auto next_kpi = Clock::now() + dsltools::seconds(o.kpi_period);
     auto notify = [&](const char *why) {
-        int n = dslsim_notify(kNotification);
+        int n = dslhost_notify(kNotification);
         say("%s: %s to %d client(s)", why, kNotification, n);
     };
 
@@ -269,12 +269,12 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         for (const StoreCall &c : calls)
             say("store: SetInt key=%lld previous=%lld next=%" PRIu32, c.key, c.previous, c.next);
         if (applied) {
-            say("driver configuration applied: %s; port 0 %s", describe_isp(*dslsim_global_config()).c_str(),
+            say("driver configuration applied: %s; port 0 %s", describe_isp(*dslhost_global_config()).c_str(),
                 describe_line(device.line(0)).c_str());
         }
         if (applied || !calls.empty()) {
             store.calls.insert(store.calls.end(), calls.begin(), calls.end());
-            store.isp = *dslsim_global_config();
+            store.isp = *dslhost_global_config();
             store.have_isp = true;
             if (!store.save(&error)) note_problem(error);
         }
@@ -351,7 +351,7 @@ int serve_in_background(Options &o) {
 
 int notify_command(const Options &o) {
     std::string dir = runtime_dir_or_fail(o, false);
-    int n = dslsim_notify(kNotification);
+    int n = dslhost_notify(kNotification);
     if (n < 0) fail(kExitUnreachable, "no DSL manager simulator answers in " + dir);
     std::printf("%s sent to %d client(s)\n", kNotification, n);
     return 0;
@@ -407,7 +407,7 @@ int stop_command(Options &o) {
 }
 
 int profiles_command() {
-    for (const linesim::Profile &p : linesim::profiles()) std::printf("%-12s %s\n", p.name, p.summary);
+    for (const linemodel::Profile &p : linemodel::profiles()) std::printf("%-12s %s\n", p.name, p.summary);
     return 0;
 }
 
@@ -423,7 +423,7 @@ int main(int argc, char **argv) {
                    "Where the shared memory, the sockets and the files live (default: $DSLSIM_DIR, "
                    "$XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)")
         ->type_name("DIR");
-    app.add_option("-p,--profile", o.device.profiles[0], "Line on port 0: " + linesim::profile_names())
+    app.add_option("-p,--profile", o.device.profiles[0], "Line on port 0: " + linemodel::profile_names())
         ->type_name("PROFILE");
     app.add_option("--port1-profile", o.device.profiles[1], "Line on port 1 (its trained mode is the bonding status)")
         ->type_name("PROFILE");
@@ -464,7 +464,7 @@ int main(int argc, char **argv) {
     auto *stop = app.add_subcommand("stop", "Stop the simulator that serves the runtime directory");
     auto *list = app.add_subcommand("profiles", "List the line profiles");
     dsltools::cli::Words words;
-    for (const linesim::Profile &p : linesim::profiles()) words["PROFILE"].push_back(p.name);
+    for (const linemodel::Profile &p : linemodel::profiles()) words["PROFILE"].push_back(p.name);
     dsltools::cli::setup(app, kProgram, &words);
     try {
         app.parse(argc, argv);
@@ -479,7 +479,7 @@ int main(int argc, char **argv) {
     if (stop->parsed()) return stop_command(o);
 
     std::string error;
-    if (!linesim::Device::check(o.device, &error)) fail(kExitUsage, error);
+    if (!linemodel::Device::check(o.device, &error)) fail(kExitUsage, error);
     // Scaled or stepped time: the history should move while one watches it.
     if (update->count() == 0 && (o.device.time_scale > 1 || o.device.clock_step > 0)) o.update_period = 1;
     if (o.update_period < 0 || o.kpi_period < 0) fail(kExitUsage, "periods cannot be negative");

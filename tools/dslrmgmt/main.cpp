@@ -27,7 +27,7 @@
 #include "cli.h"
 #include "clock.h"
 #include "device.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "files.h"
 #include "dslremotemgmt.h"
 #include "isp_fields.h"
@@ -91,7 +91,7 @@ struct Document : Writer {
 
 std::string isp_names() {
     std::vector<std::string> names;
-    for (const linesim::IspField &f : linesim::kIspFields) names.push_back(f.name);
+    for (const linemodel::IspField &f : linemodel::kIspFields) names.push_back(f.name);
     return dsltools::word_list(names, ", ");
 }
 
@@ -196,7 +196,7 @@ KpiOutcome run_kpi(Session &s, unsigned port, bool send) {
     out.send = send;
     std::mutex mu;
     std::condition_variable cv;
-    linesim::MessageSink sink;
+    linemodel::MessageSink sink;
     if (send && s.embedded()) {
         sink.open("KPI", [&](const std::string &m) {
             std::lock_guard<std::mutex> lock(mu);
@@ -286,7 +286,7 @@ void kpi_text(std::ostream &out, const KpiOutcome &k) {
 
 std::string where(Session &s, unsigned port) {
     if (!s.embedded()) return "DSL manager simulator in " + s.runtime_dir();
-    const linesim::Line &l = s.device()->line(port);
+    const linemodel::Line &l = s.device()->line(port);
     return "simulated in-process: " + std::string(l.profile().name) + ", " + std::to_string(l.loop_m()) + " m";
 }
 
@@ -358,7 +358,7 @@ int cmd_isp_get(Session &, const Args &a) {
 // 32-bit word. The new values are those the library will store: it always
 // sets the forced bits of ctl_bits.
 struct IspChange {
-    const linesim::IspField *field;
+    const linemodel::IspField *field;
     uint32_t value;
 };
 
@@ -369,7 +369,7 @@ std::vector<IspChange> parse_isp_assignments(const std::vector<std::string> &wor
         if (eq == std::string::npos || eq == 0)
             throw Failure{dslrmgmt::kExitUsage, "'" + arg + "' is not NAME=VALUE"};
         std::string name = arg.substr(0, eq);
-        const linesim::IspField *f = linesim::find_isp_field(name);
+        const linemodel::IspField *f = linemodel::find_isp_field(name);
         if (!f) throw Failure{dslrmgmt::kExitUsage, "unknown field '" + name + "' (known: " + isp_names() + ")"};
         for (const IspChange &c : changes)
             if (c.field == f) throw Failure{dslrmgmt::kExitUsage, name + " is given twice"};
@@ -382,7 +382,7 @@ std::vector<IspChange> parse_isp_assignments(const std::vector<std::string> &wor
     return changes;
 }
 
-std::string isp_value(const linesim::IspField &f, uint32_t v) {
+std::string isp_value(const linemodel::IspField &f, uint32_t v) {
     char buf[40];
     if (f.member == &DslIspParameters::ctl_bits)
         std::snprintf(buf, sizeof buf, "%" PRIu32 " (0x%08" PRIX32 ")", v, v);
@@ -569,7 +569,7 @@ void on_stop_signal(int) { g_stop = 1; }
 // fallback when the build failed), and the platform's journal keeps each
 // message call with its result.
 struct KpiAnswers {
-    unsigned seen = dslsim_ipc_handler_calls();
+    unsigned seen = dslhost_ipc_handler_calls();
 
     struct Answer {
         bool known = false;  // the message call was found in the journal
@@ -579,12 +579,12 @@ struct KpiAnswers {
 
     std::vector<Answer> take() {
         std::vector<Answer> out;
-        unsigned calls = dslsim_ipc_handler_calls();
+        unsigned calls = dslhost_ipc_handler_calls();
         std::vector<Answer> sends;
-        dslsim_call c;
-        for (size_t i = 0; dslsim_journal_get(i, &c) == 0; ++i)
-            if (c.kind == DSLSIM_CALL_IPC_MSG) sends.push_back({true, c.args[0], c.result});
-        dslsim_journal_clear();
+        dslhost_call c;
+        for (size_t i = 0; dslhost_journal_get(i, &c) == 0; ++i)
+            if (c.kind == DSLHOST_CALL_IPC_MSG) sends.push_back({true, c.args[0], c.result});
+        dslhost_journal_clear();
         for (; seen < calls; ++seen) {
             out.push_back(sends.empty() ? Answer{} : sends.front());
             if (!sends.empty()) sends.erase(sends.begin());
@@ -645,7 +645,7 @@ int cmd_watch(Session &s, const Args &a) {
     };
     std::unique_ptr<DslTr69StatsRecord> last;
     KpiAnswers answers;
-    dslsim_journal_clear();
+    dslhost_journal_clear();
     for (unsigned round = 0; !g_stop; ++round) {
         auto cfg = read_config(s, a.port);
         auto total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
@@ -966,8 +966,8 @@ dsltools::cli::Words completion_words() {
     w["stats FIELD"] = names(dslrmgmt::stats_fields());
     w["testparams FIELD"] = names(dslrmgmt::test_params_fields());
     for (const dslrmgmt::StatsKind &k : dslrmgmt::kStatsKinds) w["KIND"].push_back(k.name);
-    for (const linesim::Profile &p : linesim::profiles()) w["PROFILE"].push_back(p.name);
-    for (const linesim::IspField &f : linesim::kIspFields) w["NAME=VALUE"].push_back(std::string(f.name) + "=");
+    for (const linemodel::Profile &p : linemodel::profiles()) w["PROFILE"].push_back(p.name);
+    for (const linemodel::IspField &f : linemodel::kIspFields) w["NAME=VALUE"].push_back(std::string(f.name) + "=");
     w["PORT"] = {"0", "1"};
     w["MODEL"] = {"tr098", "tr181"};
     // Paths: the roots, and the short forms of both models' object names.
@@ -1015,7 +1015,7 @@ int main(int argc, char **argv) {
                    "The simulated device's directory (default: $DSLSIM_DIR, $XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)")
         ->type_name("DIR");
     app.add_flag("--attach", a.session.attach_only, "Use the running dslmgr-sim only; never start a device in-process");
-    app.add_option("--profile", profile, "Line on port 0 of the in-process device: " + linesim::profile_names())
+    app.add_option("--profile", profile, "Line on port 0 of the in-process device: " + linemodel::profile_names())
         ->type_name("PROFILE");
     app.add_option("--loop-length", loop, "Loop length of that line in metres (0: the profile's own)");
     app.add_option("--time-scale", time_scale, "Simulated seconds per second of the in-process device");
@@ -1052,7 +1052,7 @@ int main(int argc, char **argv) {
     a.session.device.loop_m[0] = loop;
     a.session.device.time_scale = time_scale;
     std::string error;
-    if (!linesim::Device::check(a.session.device, &error)) fail(dslrmgmt::kExitUsage, error);
+    if (!linemodel::Device::check(a.session.device, &error)) fail(dslrmgmt::kExitUsage, error);
     signal(SIGPIPE, SIG_IGN);
 
     const Command *command = parsed.given();

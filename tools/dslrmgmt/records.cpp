@@ -374,7 +374,7 @@ std::string kpi_reason(int32_t code) {
 
 void write_isp_text(std::ostream &out, const DslIspParameters &p) {
     char buf[96];
-    for (const linesim::IspField &f : linesim::kIspFields) {
+    for (const linemodel::IspField &f : linemodel::kIspFields) {
         uint32_t v = p.*f.member;
         if (f.member == &DslIspParameters::ctl_bits)
             std::snprintf(buf, sizeof buf, "  %-17s %" PRIu32 " (0x%08" PRIX32 ")\n", f.name, v, v);
@@ -386,7 +386,7 @@ void write_isp_text(std::ostream &out, const DslIspParameters &p) {
 
 void write_isp_json(dsltools::json::Writer &w, const DslIspParameters &p) {
     w.open_map();
-    for (const linesim::IspField &f : linesim::kIspFields) w.key(f.name).integer(p.*f.member);
+    for (const linemodel::IspField &f : linemodel::kIspFields) w.key(f.name).integer(p.*f.member);
     w.close_map();
 }
 

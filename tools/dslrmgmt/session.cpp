@@ -13,7 +13,7 @@
 
 #include "dsl_shm_interface.h"
 #include "dslremotemgmt.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "qelipc.h"
 #include "runtime_dir.h"
 #include "words.h"
@@ -109,10 +109,10 @@ std::string Session::log_error() const {
 
 void Session::open(const SessionOptions &o) {
     std::string error;
-    switch (linesim::use_runtime_dir(o.runtime_dir, !o.attach_only, &dir_, &error)) {
-    case linesim::DirProblem::None: break;
-    case linesim::DirProblem::Missing: throw Failure{kExitUnreachable, error};
-    case linesim::DirProblem::Unusable: throw Failure{kExitEnvironment, error};
+    switch (linemodel::use_runtime_dir(o.runtime_dir, !o.attach_only, &dir_, &error)) {
+    case linemodel::DirProblem::None: break;
+    case linemodel::DirProblem::Missing: throw Failure{kExitUnreachable, error};
+    case linemodel::DirProblem::Unusable: throw Failure{kExitEnvironment, error};
     }
 
     // A log stream of our own: Init then never opens the device's log file
@@ -138,7 +138,7 @@ void Session::open(const SessionOptions &o) {
             std::fclose(log);
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
         }
-        device_ = std::make_unique<linesim::Device>(o.device);
+        device_ = std::make_unique<linemodel::Device>(o.device);
         if (!device_->start_manager(&error)) {
             device_.reset();
             // Another one has just started: use it.
@@ -184,7 +184,7 @@ bool Session::data_fresh() const {
     dsl_shared_memory_interface_reader_lock("dslrmgmt");
     std::memcpy(&last, area_ + DSL_SHM_OFF_LAST_UPDATE_MS, sizeof last);
     dsl_shared_memory_interface_reader_unlock("dslrmgmt");
-    return static_cast<int32_t>(dslsim_now_ms() - last) < kFreshMs;
+    return static_cast<int32_t>(dslhost_now_ms() - last) < kFreshMs;
 }
 
 void Session::read(const std::function<void()> &call) {

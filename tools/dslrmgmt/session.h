@@ -30,7 +30,7 @@ struct SessionOptions {
     std::string runtime_dir;  // empty: the platform's default
     std::string log_path;     // empty: dslrmgmt.log in the runtime directory
     bool attach_only = false; // never start a simulated device in-process
-    linesim::DeviceOptions device;
+    linemodel::DeviceOptions device;
     // The options given that shape the in-process device ("--profile"): a
     // simulator that already serves the directory has its own line.
     std::vector<std::string> device_options_given;
@@ -65,7 +65,7 @@ public:
     void read(const std::function<void()> &call);
 
     bool embedded() const { return device_ != nullptr; }
-    linesim::Device *device() { return device_.get(); }
+    linemodel::Device *device() { return device_.get(); }
     const std::string &runtime_dir() const { return dir_; }
     const std::string &log_path() const { return log_; }
     // The shared memory as Init registered it (what the KPI update takes).
@@ -77,7 +77,7 @@ private:
     std::string dir_;
     std::string log_;
     std::unique_ptr<LogSink> sink_;
-    std::unique_ptr<linesim::Device> device_;
+    std::unique_ptr<linemodel::Device> device_;
     const uint8_t *area_ = nullptr;
     bool initialized_ = false;
 };

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "dslremotemgmt.h"
-#include "dslsim.h"
+#include "dslhost.h"
 
 static int failures;
 
@@ -50,13 +50,13 @@ int main(void) {
     }
     snprintf(log_path, sizeof log_path, "%s/dsl_libremotemgmt.txt", dir);
 
-    CHECK(dslsim_set_runtime_dir(dir) == 0);
-    CHECK(dslsim_area_create(DSL_REMOTE_MGMT_MAX_PORTS) == 0);
-    dslsim_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, trained_mode);
-    dslsim_port_write_u32(0, offsetof(DslShmPortData, value16), value16);
+    CHECK(dslhost_set_runtime_dir(dir) == 0);
+    CHECK(dslhost_area_create(DSL_REMOTE_MGMT_MAX_PORTS) == 0);
+    dslhost_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, trained_mode);
+    dslhost_port_write_u32(0, offsetof(DslShmPortData, value16), value16);
     /* Stale data: the getter's refresh asks the manager over the event service. */
-    dslsim_set_last_update_ms(dslsim_now_ms() - 10000u);
-    CHECK(dslsim_manager_start() == 0);
+    dslhost_set_last_update_ms(dslhost_now_ms() - 10000u);
+    CHECK(dslhost_manager_start() == 0);
 
     /* The agent owns the log location; Init keeps a stream that is already open. */
     g_LoggingFD = fopen(log_path, "a");
@@ -68,7 +68,7 @@ int main(void) {
     CHECK(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(0, &record) == 0);
     CHECK(strcmp(record.ModulationType, "ADSL_2plus") == 0);
     CHECK(record.Value16 == value16);
-    CHECK(dslsim_manager_registrations() == 1);
+    CHECK(dslhost_manager_registrations() == 1);
 
     qelDslRemoteMgmtIf_Exit();
     CHECK(g_LoggingFD == NULL);
@@ -77,8 +77,8 @@ int main(void) {
     CHECK(strstr(log_text, "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init\n") != NULL);
     CHECK(strstr(log_text, "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Exit\n") != NULL);
 
-    dslsim_manager_stop();
-    dslsim_area_remove();
+    dslhost_manager_stop();
+    dslhost_area_remove();
     unlink(log_path);
     rmdir(dir);
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "dslremotemgmt.h"
-#include "dslsim.h"
+#include "dslhost.h"
 
 static void pause_ms(long ms) {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -33,24 +33,24 @@ int main(int argc, char **argv) {
     }
     snprintf(ready, sizeof ready, "%s/ready", argv[1]);
     snprintf(stop, sizeof stop, "%s/stop", argv[1]);
-    if (dslsim_set_runtime_dir(argv[1]) != 0 || dslsim_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) {
+    if (dslhost_set_runtime_dir(argv[1]) != 0 || dslhost_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) {
         perror(argv[1]);
         return 4;
     }
-    dslsim_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, 6); /* ADSL2+ */
-    dslsim_port_write_u32(0, 8, 16000);                   /* Value8 */
-    dslsim_port_write_u32(0, 12, 1024);                   /* Value12 */
-    dslsim_set_last_update_ms(dslsim_now_ms() - 10000u);
-    if (dslsim_manager_start() != 0) {
+    dslhost_port_write_u8(0, DSL_SHM_OFF_TRAINED_MODE, 6); /* ADSL2+ */
+    dslhost_port_write_u32(0, 8, 16000);                   /* Value8 */
+    dslhost_port_write_u32(0, 12, 1024);                   /* Value12 */
+    dslhost_set_last_update_ms(dslhost_now_ms() - 10000u);
+    if (dslhost_manager_start() != 0) {
         perror("manager");
-        dslsim_area_remove();
+        dslhost_area_remove();
         return 3;
     }
     f = fopen(ready, "w");
     if (f) fclose(f);
     for (i = 0; i < 2400 && access(stop, F_OK) != 0; ++i) pause_ms(50);
-    dslsim_manager_stop();
-    dslsim_area_remove();
+    dslhost_manager_stop();
+    dslhost_area_remove();
     unlink(ready);
     unlink(stop);
     return 0;

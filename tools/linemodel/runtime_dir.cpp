@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dslsim.h"
+#include "dslhost.h"
 
-namespace linesim {
+namespace linemodel {
 
 namespace {
 
@@ -61,14 +61,14 @@ DirProblem try_dir(const std::string &path, bool create, std::string *where, std
         *error = why;
         return DirProblem::Unusable;
     }
-    if (dslsim_set_runtime_dir(path.c_str()) != 0) {
+    if (dslhost_set_runtime_dir(path.c_str()) != 0) {
         int e = errno;
         bool made = lstat(path.c_str(), &st) == 0;
         *error = std::string(made ? "cannot use the runtime directory " : "cannot create the runtime directory ") +
                  path + ": " + std::strerror(e);
         return DirProblem::Unusable;
     }
-    *where = dslsim_runtime_dir();
+    *where = dslhost_runtime_dir();
     return DirProblem::None;
 }
 
@@ -94,4 +94,4 @@ DirProblem use_runtime_dir(const std::string &dir, bool create, std::string *whe
     return try_dir(fallback, create, where, error);
 }
 
-}  // namespace linesim
+}  // namespace linemodel

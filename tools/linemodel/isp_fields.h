@@ -1,14 +1,14 @@
 // The five ISP-tunable fields of the global configuration block, by name,
 // in the order the library writes them (and the KPI report lists them).
-#ifndef LINESIM_ISP_FIELDS_H
-#define LINESIM_ISP_FIELDS_H
+#ifndef LINEMODEL_ISP_FIELDS_H
+#define LINEMODEL_ISP_FIELDS_H
 
 #include <cstdint>
 #include <string_view>
 
 #include "dslremotemgmt.h"
 
-namespace linesim {
+namespace linemodel {
 
 struct IspField {
     const char *name;
@@ -29,6 +29,6 @@ inline const IspField *find_isp_field(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif

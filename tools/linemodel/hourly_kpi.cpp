@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "device.h"
-#include "dslsim.h"
+#include "dslhost.h"
 #include "history.h"
 
-namespace linesim {
+namespace linemodel {
 
 HourlyKpi::~HourlyKpi() {
     if (file_) std::fclose(file_);
@@ -41,14 +41,14 @@ void HourlyKpi::after_update(const Device &device) {
     auto record = std::make_unique<HourRecord>();
     record->sequence = ++sequence_;
     record->local_time = now;
-    dslsim_write_lock();
-    const uint8_t *block = dslsim_port(0);
+    dslhost_write_lock();
+    const uint8_t *block = dslhost_port(0);
     if (block) {
         std::memcpy(&record->hour_index, block + DSL_SHM_OFF_HOUR_INDEX, sizeof record->hour_index);
         std::memcpy(&record->day_index, block + DSL_SHM_OFF_DAY_INDEX, sizeof record->day_index);
         std::memcpy(record->history, block + DSL_SHM_OFF_HISTORY, sizeof record->history);
     }
-    dslsim_write_unlock();
+    dslhost_write_unlock();
 
     record->clients = notify_();
     std::unique_lock<std::mutex> lock(mu_);
@@ -61,4 +61,4 @@ void HourlyKpi::after_update(const Device &device) {
     cv_.wait_for(lock, std::chrono::milliseconds(kDocumentWaitMs), [this] { return received_ >= expected_; });
 }
 
-}  // namespace linesim
+}  // namespace linemodel

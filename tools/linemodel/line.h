@@ -4,8 +4,8 @@
 // The block is written in place; the caller holds whatever lock guards it
 // (the area's writer lock). Times are local seconds (history.h); `mono_secs`
 // is the monotonic clock in seconds, the clock of the block's time stamps.
-#ifndef LINESIM_LINE_H
-#define LINESIM_LINE_H
+#ifndef LINEMODEL_LINE_H
+#define LINEMODEL_LINE_H
 
 #include <cstdint>
 #include <limits>
@@ -13,7 +13,7 @@
 #include "history.h"
 #include "profiles.h"
 
-namespace linesim {
+namespace linemodel {
 
 class Line {
 public:
@@ -72,6 +72,6 @@ private:
     uint32_t trainings_ = 0;  // successful trainings since the manager started
 };
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif

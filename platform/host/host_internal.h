@@ -1,7 +1,7 @@
 // Internal to the host platform library: what its parts share. Nothing here
 // leaves the library's directory.
-#ifndef DSLSIM_INTERNAL_H
-#define DSLSIM_INTERNAL_H
+#ifndef DSLHOST_INTERNAL_H
+#define DSLHOST_INTERNAL_H
 
 #include <pthread.h>
 #include <sys/types.h>
@@ -11,9 +11,9 @@
 #include <string>
 
 #include "dslremotemgmt.h"
-#include "dslsim.h"
+#include "dslhost.h"
 
-namespace dslsim {
+namespace dslhost {
 
 // ---- runtime directory (runtime_dir.cpp) ----------------------------------
 
@@ -82,11 +82,11 @@ void atomic_store(uint32_t *p, uint32_t v);
 uint32_t atomic_add(uint32_t *p, uint32_t v);
 
 // Runs the manager's refresh under the writer lock (manager.cpp calls it).
-void run_refresh(dslsim_refresh_fn fn, void *user);
+void run_refresh(dslhost_refresh_fn fn, void *user);
 
 // ---- journal (journal.cpp) ---------------------------------------------------
 
-void journal(dslsim_call_kind kind, const char *text, int64_t a0, int64_t a1, int64_t a2,
+void journal(dslhost_call_kind kind, const char *text, int64_t a0, int64_t a1, int64_t a2,
              int64_t result);
 
 // ---- sockets (wire.cpp) -------------------------------------------------------
@@ -121,6 +121,6 @@ constexpr const char *kBusSocket = "bus.sock";
 
 bool refuse_notifiers();
 
-}  // namespace dslsim
+}  // namespace dslhost
 
 #endif

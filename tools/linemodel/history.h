@@ -2,15 +2,15 @@
 // time of day, impulse-noise bursts, and the odd retrain. An hour's events
 // are fixed by the line's seed and the hour's number, so an hour comes out
 // the same however finely time is stepped through it.
-#ifndef LINESIM_HISTORY_H
-#define LINESIM_HISTORY_H
+#ifndef LINEMODEL_HISTORY_H
+#define LINEMODEL_HISTORY_H
 
 #include <cstdint>
 
 #include "port_fields.h"
 #include "profiles.h"
 
-namespace linesim {
+namespace linemodel {
 
 // Simulated time is local seconds: wall-clock seconds plus the zone's
 // offset, so that hours and days fall on local midnight with plain
@@ -70,6 +70,6 @@ Counters counts_between(const HourPlan &plan, uint32_t s0, uint32_t s1);
 // What a retrain costs the counters.
 Counters retrain_counts();
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif

@@ -2,12 +2,12 @@
 // platform's default; a directory that cannot be used is described so that
 // the user can act on it (which directory, whose it is, its mode, what is
 // required).
-#ifndef LINESIM_RUNTIME_DIR_H
-#define LINESIM_RUNTIME_DIR_H
+#ifndef LINEMODEL_RUNTIME_DIR_H
+#define LINEMODEL_RUNTIME_DIR_H
 
 #include <string>
 
-namespace linesim {
+namespace linemodel {
 
 enum class DirProblem {
     None,
@@ -22,6 +22,6 @@ enum class DirProblem {
 // *where; a problem comes with a one-line message in *error.
 DirProblem use_runtime_dir(const std::string &dir, bool create, std::string *where, std::string *error);
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif

@@ -7,7 +7,7 @@
 
 #include "port_fields.h"
 
-namespace linesim {
+namespace linemodel {
 
 namespace {
 
@@ -296,4 +296,4 @@ void Line::write_clock(uint8_t *block, uint32_t mono_secs) const {
     put<uint16_t>(block, field::kDayIndex, static_cast<uint16_t>(day_slot(t_)));
 }
 
-}  // namespace linesim
+}  // namespace linemodel

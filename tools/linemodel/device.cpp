@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include "clock.h"
-#include "dslsim.h"
+#include "dslhost.h"
 
-namespace linesim {
+namespace linemodel {
 
 namespace {
 
@@ -77,8 +77,8 @@ bool Device::check(const DeviceOptions &o, std::string *error) {
 
 bool Device::create(std::string *error, const DslIspParameters *isp) {
     if (!check(options_, error)) return false;
-    if (dslsim_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) {
-        const char *dir = dslsim_runtime_dir();
+    if (dslhost_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) {
+        const char *dir = dslhost_runtime_dir();
         *error = std::string("cannot create the shared memory for ") + (dir ? dir : "the runtime directory") +
                  ": " + std::strerror(errno);
         return false;
@@ -94,30 +94,30 @@ bool Device::create(std::string *error, const DslIspParameters *isp) {
 
     DslIspParameters cfg = isp ? *isp : default_isp_parameters();
     TrainConditions conditions = conditions_from(cfg);
-    uint32_t mono = dslsim_now_secs();
+    uint32_t mono = dslhost_now_secs();
     lines_.clear();
-    dslsim_write_lock();
-    *dslsim_global_config() = cfg;
+    dslhost_write_lock();
+    *dslhost_global_config() = cfg;
     for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) {
         const Profile *p = find_profile(options_.profiles[port]);
         auto line = std::make_unique<Line>(*p, options_.loop_m[port], options_.seed * 7919 + port);
         line->set_conditions(conditions);
-        uint8_t *block = dslsim_port(port);
+        uint8_t *block = dslhost_port(port);
         line->start(block, manager_start, sim_start_, mono);
-        uint32_t stamp = dslsim_now_ms() - kInitialAgeMs;
+        uint32_t stamp = dslhost_now_ms() - kInitialAgeMs;
         std::memcpy(block + DSL_SHM_OFF_LAST_UPDATE_MS, &stamp, sizeof stamp);
         lines_.push_back(std::move(line));
     }
-    dslsim_write_unlock();
-    dslsim_set_ata_mode(options_.ata_mode ? 1 : 0);
-    applies_seen_ = dslsim_driver_applies();
-    dslsim_manager_set_refresh(&Device::on_refresh, this);
+    dslhost_write_unlock();
+    dslhost_set_ata_mode(options_.ata_mode ? 1 : 0);
+    applies_seen_ = dslhost_driver_applies();
+    dslhost_manager_set_refresh(&Device::on_refresh, this);
     return true;
 }
 
 bool Device::start_manager(std::string *error) {
-    if (dslsim_manager_start() != 0) {
-        const char *dir = dslsim_runtime_dir();
+    if (dslhost_manager_start() != 0) {
+        const char *dir = dslhost_runtime_dir();
         std::string where = dir ? dir : "the runtime directory";
         *error = errno == EADDRINUSE ? "another DSL manager already serves " + where
                                      : "cannot start the DSL manager in " + where + ": " + std::strerror(errno);
@@ -128,11 +128,11 @@ bool Device::start_manager(std::string *error) {
 }
 
 void Device::stop() {
-    if (manager_) dslsim_manager_stop();
+    if (manager_) dslhost_manager_stop();
     manager_ = false;
     if (area_) {
-        dslsim_manager_set_refresh(nullptr, nullptr);
-        dslsim_area_remove();
+        dslhost_manager_set_refresh(nullptr, nullptr);
+        dslhost_area_remove();
     }
     area_ = false;
 }
@@ -154,12 +154,12 @@ void Device::on_refresh(void *self) { static_cast<Device *>(self)->update_locked
 // Under the writer lock.
 void Device::update_locked() {
     int64_t t = now();
-    uint32_t mono = dslsim_now_secs();
+    uint32_t mono = dslhost_now_secs();
     for (unsigned port = 0; port < lines_.size(); ++port) {
-        uint8_t *block = dslsim_port(port);
+        uint8_t *block = dslhost_port(port);
         if (!block) continue;
         lines_[port]->advance(block, t, mono);
-        uint32_t stamp = dslsim_now_ms();
+        uint32_t stamp = dslhost_now_ms();
         std::memcpy(block + DSL_SHM_OFF_LAST_UPDATE_MS, &stamp, sizeof stamp);
     }
 }
@@ -167,28 +167,28 @@ void Device::update_locked() {
 void Device::update() {
     if (!area_) return;
     if (options_.clock_step > 0) ++steps_;
-    dslsim_write_lock();
+    dslhost_write_lock();
     update_locked();
-    dslsim_write_unlock();
+    dslhost_write_unlock();
 }
 
 bool Device::apply_driver_config() {
     if (!area_) return false;
-    unsigned applies = dslsim_driver_applies();
+    unsigned applies = dslhost_driver_applies();
     if (applies == applies_seen_) return false;
     applies_seen_ = applies;
-    dslsim_write_lock();
-    TrainConditions c = conditions_from(*dslsim_global_config());
+    dslhost_write_lock();
+    TrainConditions c = conditions_from(*dslhost_global_config());
     int64_t t = now();
-    uint32_t mono = dslsim_now_secs();
+    uint32_t mono = dslhost_now_secs();
     for (unsigned port = 0; port < lines_.size(); ++port) {
-        uint8_t *block = dslsim_port(port);
+        uint8_t *block = dslhost_port(port);
         if (!block) continue;
         lines_[port]->retrain(block, c, t, mono);
-        uint32_t stamp = dslsim_now_ms();
+        uint32_t stamp = dslhost_now_ms();
         std::memcpy(block + DSL_SHM_OFF_LAST_UPDATE_MS, &stamp, sizeof stamp);
     }
-    dslsim_write_unlock();
+    dslhost_write_unlock();
     return true;
 }
 
@@ -198,7 +198,7 @@ MessageSink::~MessageSink() { close(); }
 
 bool MessageSink::open(const char *name, Handler handler) {
     close();
-    receiver_ = dslsim_receiver_open(name);
+    receiver_ = dslhost_receiver_open(name);
     if (!receiver_) return false;
     handler_ = std::move(handler);
     stop_ = false;
@@ -206,7 +206,7 @@ bool MessageSink::open(const char *name, Handler handler) {
         std::string buf(70000, '\0');
         while (!stop_) {
             auto asked = std::chrono::steady_clock::now();
-            int n = dslsim_receiver_next(receiver_, buf.data(), buf.size(), 200);
+            int n = dslhost_receiver_next(receiver_, buf.data(), buf.size(), 200);
             if (n < 0) {
                 // Without a bus the call returns at once; do not spin.
                 if (std::chrono::steady_clock::now() - asked < std::chrono::milliseconds(50))
@@ -223,8 +223,8 @@ bool MessageSink::open(const char *name, Handler handler) {
 void MessageSink::close() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
-    if (receiver_) dslsim_receiver_close(receiver_);
+    if (receiver_) dslhost_receiver_close(receiver_);
     receiver_ = nullptr;
 }
 
-}  // namespace linesim
+}  // namespace linemodel

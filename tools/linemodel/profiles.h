@@ -1,15 +1,15 @@
 // Line profiles of the simulated DSL manager: what kind of line a port has,
 // and the physics that turn a loop length into consistent test parameters,
 // rates, margins and attenuations.
-#ifndef LINESIM_PROFILES_H
-#define LINESIM_PROFILES_H
+#ifndef LINEMODEL_PROFILES_H
+#define LINEMODEL_PROFILES_H
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace linesim {
+namespace linemodel {
 
 // A frequency band as an inclusive range of sub-carriers (4.3125 kHz apart).
 struct Band {
@@ -117,6 +117,6 @@ double loop_attenuation_db(double f_hz, unsigned loop_m);
 
 constexpr double kToneSpacingHz = 4312.5;
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace linesim {
+namespace linemodel {
 
 namespace {
 
@@ -128,4 +128,4 @@ Counters retrain_counts() {
     return c;
 }
 
-}  // namespace linesim
+}  // namespace linemodel

@@ -3,8 +3,8 @@
 // service and the IPC bus (the host platform library's). Both the daemon
 // (dslmgr-sim) and the agent's tool (dslrmgmt, when no daemon runs) build
 // their device from this.
-#ifndef LINESIM_DEVICE_H
-#define LINESIM_DEVICE_H
+#ifndef LINEMODEL_DEVICE_H
+#define LINEMODEL_DEVICE_H
 
 #include <atomic>
 #include <chrono>
@@ -19,9 +19,9 @@
 #include "line.h"
 #include "profiles.h"
 
-struct dslsim_receiver;
+struct dslhost_receiver;
 
-namespace linesim {
+namespace linemodel {
 
 struct DeviceOptions {
     // One profile per port; port 1's trained mode is what the KPI report
@@ -109,12 +109,12 @@ public:
     void close();
 
 private:
-    dslsim_receiver *receiver_ = nullptr;
+    dslhost_receiver *receiver_ = nullptr;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     Handler handler_;
 };
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif

@@ -3,8 +3,8 @@
 // without a lock while the manager may write, so the manager holds its
 // lines still until the document has come back: the document then reads
 // exactly the history recorded for its notification.
-#ifndef LINESIM_HOURLY_KPI_H
-#define LINESIM_HOURLY_KPI_H
+#ifndef LINEMODEL_HOURLY_KPI_H
+#define LINEMODEL_HOURLY_KPI_H
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,7 +17,7 @@
 
 #include "dslremotemgmt.h"
 
-namespace linesim {
+namespace linemodel {
 
 class Device;
 
@@ -74,6 +74,6 @@ private:
     uint64_t expected_ = 0;  // documents the notifications asked for
 };
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif

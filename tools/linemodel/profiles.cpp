@@ -17,7 +17,7 @@
 
 #include "port_fields.h"
 
-namespace linesim {
+namespace linemodel {
 
 namespace {
 
@@ -328,4 +328,4 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     return s;
 }
 
-}  // namespace linesim
+}  // namespace linemodel

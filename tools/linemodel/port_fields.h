@@ -1,14 +1,14 @@
 // Where the simulated DSL manager keeps what it publishes in a port block,
 // named for what the simulator stores there. The library reads these bytes
 // through its maps; the names here are the simulator's own reading of them.
-#ifndef LINESIM_PORT_FIELDS_H
-#define LINESIM_PORT_FIELDS_H
+#ifndef LINEMODEL_PORT_FIELDS_H
+#define LINEMODEL_PORT_FIELDS_H
 
 #include <cstdint>
 
 #include "dslremotemgmt.h"
 
-namespace linesim::field {
+namespace linemodel::field {
 
 // Offsets from the port block's layout, by the layout's field names.
 using Port = DslShmPortData;
@@ -66,9 +66,9 @@ constexpr uint32_t kStandardsSupported = offsetof(Port, standardsSupportedBits);
 constexpr unsigned kGroups = sizeof(Port::snrPerGroup);  // reported sub-carrier groups
 constexpr unsigned kBands = sizeof(Port::latnDs) / 2;    // reported attenuation bands
 
-}  // namespace linesim::field
+}  // namespace linemodel::field
 
-namespace linesim {
+namespace linemodel {
 
 // The statistics counters, numbered as the slots of DslTr69StatsRecord: the
 // same number names the counter in the totals, the showtime counters and
@@ -102,31 +102,31 @@ struct CounterPlace {
 };
 
 // A counter's totals and showtime fields, by name.
-#define LINESIM_COUNTER(totalField, showtimeField)                                    \
+#define LINEMODEL_COUNTER(totalField, showtimeField)                                    \
     {.total = offsetof(field::Port, totalField), .total_size = sizeof(field::Port::totalField), \
      .showtime = offsetof(field::Port, showtimeField)}
 
 inline constexpr CounterPlace kCounterPlaces[kSlotCount] = {
-    LINESIM_COUNTER(totalStat0, showtimeStat0),
-    LINESIM_COUNTER(totalCrcUs, showtimeCrcUs),
-    LINESIM_COUNTER(totalCrcDs, showtimeCrcDs),
-    LINESIM_COUNTER(totalStat3, showtimeStat3),
-    LINESIM_COUNTER(totalStat4, showtimeStat4),
+    LINEMODEL_COUNTER(totalStat0, showtimeStat0),
+    LINEMODEL_COUNTER(totalCrcUs, showtimeCrcUs),
+    LINEMODEL_COUNTER(totalCrcDs, showtimeCrcDs),
+    LINEMODEL_COUNTER(totalStat3, showtimeStat3),
+    LINEMODEL_COUNTER(totalStat4, showtimeStat4),
     {.total = 0, .total_size = 0, .showtime = 0},
-    LINESIM_COUNTER(totalStat6, showtimeStat6),
-    LINESIM_COUNTER(totalStat7, showtimeStat7),
-    LINESIM_COUNTER(totalEsUs, showtimeEsUs),
-    LINESIM_COUNTER(totalSesUs, showtimeSesUs),
-    LINESIM_COUNTER(totalEsDs, showtimeEsDs),
-    LINESIM_COUNTER(totalSesDs, showtimeSesDs),
-    LINESIM_COUNTER(totalStat12, showtimeStat12),
-    LINESIM_COUNTER(totalStat13, showtimeStat13),
+    LINEMODEL_COUNTER(totalStat6, showtimeStat6),
+    LINEMODEL_COUNTER(totalStat7, showtimeStat7),
+    LINEMODEL_COUNTER(totalEsUs, showtimeEsUs),
+    LINEMODEL_COUNTER(totalSesUs, showtimeSesUs),
+    LINEMODEL_COUNTER(totalEsDs, showtimeEsDs),
+    LINEMODEL_COUNTER(totalSesDs, showtimeSesDs),
+    LINEMODEL_COUNTER(totalStat12, showtimeStat12),
+    LINEMODEL_COUNTER(totalStat13, showtimeStat13),
     // One counter for totals and showtime: no showtime field of its own.
     {.total = offsetof(field::Port, resync), .total_size = sizeof(field::Port::resync), .showtime = 0},
 };
 
-#undef LINESIM_COUNTER
+#undef LINEMODEL_COUNTER
 
-}  // namespace linesim
+}  // namespace linemodel
 
 #endif
