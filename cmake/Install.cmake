@@ -41,8 +41,22 @@ function(dsl_build_tree_includes target)
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${wrapped}")
 endfunction()
 
-dsl_build_tree_includes(dslremotemgmt)
-dsl_build_tree_includes(dslremotemgmt_static)
+# A shipped library (dsl_add_shipped_library) and its header: the shared
+# object in runtime; the link name, the archive and the header in devel;
+# both targets in the CMake package.
+function(dsl_install_shipped_library name header)
+  dsl_build_tree_includes(${name})
+  dsl_build_tree_includes(${name}_static)
+  install(TARGETS ${name} ${name}_static
+    EXPORT dslremotemgmtTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+      COMPONENT runtime
+      NAMELINK_COMPONENT devel
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+      COMPONENT devel
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT devel)
+endfunction()
 
 # ---- the library ------------------------------------------------------------
 
@@ -53,16 +67,7 @@ if(TARGET dslhostplatform)
   set_target_properties(dslremotemgmt PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-install(TARGETS dslremotemgmt dslremotemgmt_static
-  EXPORT dslremotemgmtTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    COMPONENT runtime
-    NAMELINK_COMPONENT devel
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    COMPONENT devel
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/dslremotemgmt.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT devel)
+dsl_install_shipped_library(dslremotemgmt ${PROJECT_SOURCE_DIR}/include/dslremotemgmt.h)
 # The port block's layout, which the public header includes: beside the
 # platform's prototypes, in the public header's own subdirectory.
 install(FILES ${PROJECT_SOURCE_DIR}/include/dslremotemgmt/dsl_port_layout.h
@@ -168,7 +173,11 @@ endif()
 
 # ---- the data-model layer --------------------------------------------------------
 
-include(${PROJECT_SOURCE_DIR}/cmake/InstallParams.cmake)
+# Beside the core and in the same components, with a pkg-config file of its
+# own; its core library is installed beside it.
+set_target_properties(dslremotemgmt_params PROPERTIES INSTALL_RPATH "$ORIGIN")
+dsl_install_shipped_library(dslremotemgmt_params ${PROJECT_SOURCE_DIR}/include/dslremotemgmt_params.h)
+dsl_install_pc_file(dslremotemgmt-params devel)
 
 # ---- checks on what ships ------------------------------------------------------
 
