@@ -457,18 +457,30 @@ int cmd_isp_set(Session &s, const Args &a) {
     return 0;
 }
 
-// The current rates, by the model's names and in its units (with --raw by
-// the record's slots).
-std::string rates_text(const Args &a, const DslTr69ConfigRecord &cfg) {
+// A record field's name in this run: the model's, or with --raw (and where
+// no model names it) the record's own.
+std::string view_label(const Args &a, uint8_t record, uint32_t statsType, const dslrmgmt::Field &f) {
+    if (a.raw) return f.name;
+    auto n = model::field_name(a.model, record, statsType, static_cast<uint32_t>(f.offset));
+    return n ? n->label : f.name;
+}
+
+// The current rates, downstream and upstream, by the model's names.
+std::vector<model::Entry> rate_entries(const Args &a) {
+    std::vector<model::Entry> out;
+    for (size_t offset : {offsetof(DslTr69ConfigRecord, Value8), offsetof(DslTr69ConfigRecord, Value12)})
+        if (auto n = model::field_name(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, static_cast<uint32_t>(offset)))
+            out.push_back(*n);
+    return out;
+}
+
+// The current rates in the model's units (with --raw by the record's slots).
+std::string rates_text(const Args &a, const std::vector<model::Entry> &rates, const DslTr69ConfigRecord &cfg) {
     if (a.raw) return "Value8 " + std::to_string(cfg.Value8) + ", Value12 " + std::to_string(cfg.Value12);
     std::string out;
-    for (size_t offset : {offsetof(DslTr69ConfigRecord, Value8), offsetof(DslTr69ConfigRecord, Value12)}) {
-        auto n = model::field_name(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, static_cast<uint32_t>(offset));
-        if (!n) continue;
-        const model::Entry e{n->label, n->row};
+    for (const model::Entry &e : rates)
         out += (out.empty() ? "" : ", ") + e.label + " " +
                model::for_people(model::value_of(e, &cfg, sizeof cfg), e.row->units);
-    }
     return out;
 }
 
@@ -484,7 +496,7 @@ int cmd_plot(Session &s, const Args &a) {
     in.title = "Port " + std::to_string(a.port) + ": " + (mod.empty() ? std::string("line not trained") : mod);
     if (!text("StandardUsed").empty()) in.title += ", " + text("StandardUsed");
     if (mod == "VDSL") in.title += ", profile " + text("CurrentProfile");
-    in.title += "; " + rates_text(a, *cfg);
+    in.title += "; " + rates_text(a, rate_entries(a), *cfg);
     KpiOutcome k = run_kpi(s, a.port, false);
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
@@ -517,18 +529,15 @@ int cmd_get(Session &s, const Args &a) {
     model::Params params;
     std::vector<model::Value> values;
     for (const std::string &path : a.paths) {
-        // A path that names nothing is refused by the names walk, which reads
-        // no record; the values are then read as any record is (a second
-        // time when the first read found the data stale).
-        std::string error;
+        // Read as any record is: a second time when the first read found the
+        // data stale. A path that names nothing reads no record and is
+        // refused at once, before the read's freshness check.
         std::vector<model::Value> part;
-        if (int r = params.names(a.model, a.port, path, false, &part, &error); r != 0) throw params_failure(r, error);
-        int r = 0;
         s.read([&] {
             part.clear();
-            r = params.get(a.model, a.port, path, &part, &error);
+            std::string error;
+            if (int r = params.get(a.model, a.port, path, &part, &error); r != 0) throw params_failure(r, error);
         });
-        if (r != 0) throw params_failure(r, error);
         values.insert(values.end(), part.begin(), part.end());
     }
     if (a.json) {
@@ -631,18 +640,15 @@ int cmd_watch(Session &s, const Args &a) {
     const dslrmgmt::Field *mod = dslrmgmt::find_field(dslrmgmt::config_fields(), "ModulationType");
     std::vector<const dslrmgmt::Field *> stats = dslrmgmt::all_fields(dslrmgmt::stats_fields());
     const std::vector<model::Entry> totals = model::entries(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
-    // A statistics field's name in this run: the model's, or with --raw the record's.
-    auto label = [&](const dslrmgmt::Field *f) -> std::string {
-        if (a.raw) return f->name;
-        auto n = model::field_name(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL,
-                                   static_cast<uint32_t>(f->offset));
-        return n ? n->label : f->name;
+    auto label = [&](const dslrmgmt::Field *f) {
+        return view_label(a, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL, *f);
     };
-    auto mod_label = [&]() -> std::string {
-        if (a.raw) return mod->name;
-        auto n = model::field_name(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, static_cast<uint32_t>(mod->offset));
-        return n ? n->label : mod->name;
-    };
+    const std::string mod_label = view_label(a, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0, *mod);
+    const std::vector<model::Entry> rates = rate_entries(a);
+    // The JSON sample has them in the model's order (their rows' order in its table).
+    std::vector<model::Entry> rates_in_model_order = rates;
+    std::sort(rates_in_model_order.begin(), rates_in_model_order.end(),
+              [](const model::Entry &x, const model::Entry &y) { return x.row < y.row; });
     std::unique_ptr<DslTr69StatsRecord> last;
     KpiAnswers answers;
     dslhost_journal_clear();
@@ -657,14 +663,12 @@ int cmd_watch(Session &s, const Args &a) {
         if (a.json) {
             Document w(false);
             w.open_map().key("time").string(when).key("port").integer(a.port);
-            w.key(mod_label()).string(m);
+            w.key(mod_label).string(m);
             if (a.raw) {
                 w.key("Value8").integer(cfg->Value8).key("Value12").integer(cfg->Value12);
             } else {
-                for (const model::Entry &e : model::entries(a.model, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, 0))
-                    if (e.row->offset == offsetof(DslTr69ConfigRecord, Value8) ||
-                        e.row->offset == offsetof(DslTr69ConfigRecord, Value12))
-                        w.key(e.label).integer(std::stoll(model::value_of(e, cfg.get(), sizeof *cfg)));
+                for (const model::Entry &e : rates_in_model_order)
+                    w.key(e.label).integer(std::stoll(model::value_of(e, cfg.get(), sizeof *cfg)));
             }
             w.key("total");
             if (a.raw)
@@ -690,7 +694,7 @@ int cmd_watch(Session &s, const Args &a) {
         } else {
             std::cout << when << " port " << a.port << " " << (m.empty() ? "(not trained)" : m) << " "
                       << (a.raw ? "Value8 " + std::to_string(cfg->Value8) + " Value12 " + std::to_string(cfg->Value12)
-                                : rates_text(a, *cfg));
+                                : rates_text(a, rates, *cfg));
             for (const char *name : kWatchCounters) {
                 const dslrmgmt::Field *f = dslrmgmt::find_field(dslrmgmt::stats_fields(), name);
                 std::cout << " " << label(f) << " " << dslrmgmt::field_number(bytes(total.get()), *f);

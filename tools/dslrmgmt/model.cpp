@@ -142,7 +142,7 @@ int Params::names(Model m, unsigned port, const std::string &path, bool nextLeve
     });
 }
 
-std::optional<FieldName> field_name(Model m, uint8_t record, uint32_t statsType, uint32_t offset) {
+std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {
     uint32_t count = 0;
     const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
         m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &count);
@@ -150,36 +150,27 @@ std::optional<FieldName> field_name(Model m, uint8_t record, uint32_t statsType,
     // current day's sums.
     if (record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS && statsType == DSL_STATS_TYPE_WEEK)
         statsType = DSL_STATS_TYPE_CURRENT_DAY;
+    std::vector<Entry> out;
     for (uint32_t i = 0; i < count; ++i) {
         const DslRemoteMgmtParamsRow &r = rows[i];
-        if (r.record != record || r.offset != offset) continue;
+        if (r.record != record) continue;
         if (record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS && r.interval != statsType) continue;
+        if (std::any_of(out.begin(), out.end(), [&](const Entry &e) { return e.row->offset == r.offset; })) continue;
         std::string label = r.name;
         // Below the interval ("Stats.Total.CRCErrors" is "CRCErrors" in the
         // totals' view) and below TestParams.
         if (record != DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG) label = label.substr(label.rfind('.') + 1);
         if (m == Model::Tr181)
             label = (r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE ? "Line." : "Channel.") + label;
-        return FieldName{label, &r};
-    }
-    return std::nullopt;
-}
-
-std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {
-    uint32_t count = 0;
-    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
-        m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &count);
-    std::vector<Entry> out;
-    for (uint32_t i = 0; i < count; ++i) {
-        const DslRemoteMgmtParamsRow &r = rows[i];
-        if (r.record != record) continue;
-        std::optional<FieldName> n = field_name(m, record, statsType, r.offset);
-        // Rows of another interval, or a field that two rows serve (TR-181's
-        // Line and Channel share the period starts): the first row names it.
-        if (!n || n->row != &r) continue;
-        out.push_back({n->label, n->row});
+        out.push_back({label, &r});
     }
     return out;
+}
+
+std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uint32_t offset) {
+    for (Entry &e : entries(m, record, statsType))
+        if (e.row->offset == offset) return e;
+    return std::nullopt;
 }
 
 bool select_entries(const std::vector<Entry> &all, std::span<const Field> fields,
@@ -258,7 +249,7 @@ void write_json(dsltools::json::Writer &w, const void *record, size_t recordSize
 SlotNames slot_names(Model m) {
     SlotNames n;
     for (unsigned slot = 0; slot < 17; ++slot)
-        if (std::optional<FieldName> f = field_name(m, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_WEEK, 4 * slot))
+        if (std::optional<Entry> f = field_name(m, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_WEEK, 4 * slot))
             n.slot[slot] = f->label;
     return n;
 }

@@ -60,22 +60,20 @@ private:
     DslRemoteMgmtParamsWorkspace *ws_;
 };
 
-// A record field's name in a model, for the record views: below the
-// statistics interval for a statistics record ("CRCErrors"), with the object
-// for TR-181 ("Line.DownstreamNoiseMargin", "Channel.XTURCRCErrors"); the
-// week's hours take the current day's names, whose counters they sum.
-struct FieldName {
+// A record field by its name in a model, for the record views: the label is
+// the name below the statistics interval for a statistics record
+// ("CRCErrors"), with the object for TR-181 ("Line.DownstreamNoiseMargin",
+// "Channel.XTURCRCErrors"); the week's hours take the current day's names,
+// whose counters they sum. Where two rows serve one field (TR-181's Line and
+// Channel share the period starts), the first names it.
+struct Entry {
     std::string label;
     const DslRemoteMgmtParamsRow *row;
 };
-std::optional<FieldName> field_name(Model m, uint8_t record, uint32_t statsType, uint32_t offset);
+std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uint32_t offset);
 
 // The model-named fields of one record (of one statistics interval), in
 // the model's order: what a record view shows unless --raw.
-struct Entry {
-    std::string label;  // as field_name gives it
-    const DslRemoteMgmtParamsRow *row;
-};
 std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType);
 // The entries named, in the order named (all of them for no names). A name
 // is a label, the label's last name ("DownstreamCurrRate" for
