@@ -4,9 +4,7 @@
 #include "params/params.h"
 
 namespace dslparams {
-namespace {
 
-// Decimal digits of v at the end of buf[0, 10); returns the first digit.
 char *decimal(uint32_t v, char *end) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -27,6 +25,8 @@ char *decimal(uint32_t v, char *end) {
     }
     return p;
 }
+
+namespace {
 
 // The decimal form written backwards from the end of scratch (72 bytes),
 // without a copy: the value starts where its first digit landed.

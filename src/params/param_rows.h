@@ -95,11 +95,6 @@ constexpr std::size_t length(const char *s) {
     return n;
 }
 
-constexpr bool name_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
-}
-
 // A path below an object: names of letters, digits, '_' and '-', joined by
 // single dots, neither starting nor ending with one.
 constexpr bool name_is_sound(const char *s) {

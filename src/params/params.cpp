@@ -67,14 +67,11 @@ std::size_t instance_path(Workspace &w, uint8_t object, uint32_t port) {
     const std::size_t tableLength = std::strlen(o.table);
     std::memcpy(p, o.table, tableLength);
     p += tableLength;
-    uint32_t number = (w.instances.*o.numbers)[port];
     char digits[10];
-    std::size_t k = 0;
-    do {
-        digits[k++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number);
-    while (k) *p++ = digits[--k];
+    const char *first = decimal((w.instances.*o.numbers)[port], digits + sizeof digits);
+    const std::size_t n = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(p, first, n);
+    p += n;
     *p++ = '.';
     const std::size_t belowLength = std::strlen(o.below);
     std::memcpy(p, o.below, belowLength);

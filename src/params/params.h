@@ -101,6 +101,15 @@ int port_of(const Workspace &w, uint8_t object, uint32_t number);
 // returns how many.
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]);
 
+// A character of a name in a path: letters, digits, '_' and '-'.
+constexpr bool name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// The decimal digits of v written backwards, ending right before `end`;
+// returns the first digit (at most 10 digits).
+char *decimal(uint32_t v, char *end);
+
 // What a valid path selects.
 struct Target {
     uint8_t model = 0;

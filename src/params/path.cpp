@@ -7,11 +7,6 @@
 namespace dslparams {
 namespace {
 
-bool name_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
-}
-
 // The path's characters: names joined by single dots, no dot first, no NUL.
 int check_characters(const char *p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
