@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what the build needs and the machine lacks. With
-# --target, also what the mips-linux-gnu cross build and its test run need.
+# --target, also what the mips-linux-gnu cross build and its test run need;
+# with --clang, the second host compiler that the test command builds with.
 # A second run only asks dpkg and returns.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
@@ -12,7 +13,8 @@ for arg in "$@"; do
     # The cross compiler, qemu-user to run the target's tests, and dpkg-dev
     # for `apt-get source` (target yajl).
     --target) packages+=(g++-mips-linux-gnu qemu-user dpkg-dev) ;;
-    *) dsl_die "usage: $0 [--target]" ;;
+    --clang) packages+=(clang) ;;
+    *) dsl_die "usage: $0 [--target] [--clang]" ;;
   esac
 done
 

@@ -36,7 +36,7 @@ ASAN_NO_LEAK_CHECK='LifecycleExitStatus\.'
 configure() {
   local dir=$1 flags=$2
   cmake -S "$DSL_ROOT" -B "$dir" \
-    -DCMAKE_BUILD_TYPE=Debug -DDSL_SOAK_DAYS=8 \
+    -DCMAKE_BUILD_TYPE=Debug -DDSL_SOAK_DAYS=8 -DDSL_WARNINGS_AS_ERRORS=ON \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="${flags%% *}" -DCMAKE_SHARED_LINKER_FLAGS="${flags%% *}" \
     -DDSL_BUILD_TOOLS="$(dsl_have_dir tools)" -DDSL_BUILD_BENCH=OFF

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2119
 # Builds and runs every test: the host build (build/host) and the
-# mips-linux-gnu cross build (build/mips) with its tests under qemu-user.
+# mips-linux-gnu cross build (build/mips) with its tests under qemu-user;
+# the host pipeline also builds, without running, the compilers and build
+# types that no run covers (build/types). Every build makes warnings errors.
 # Installs what it needs with apt-get first.
 #
 #   bash scripts/test.sh            every pipeline
@@ -94,9 +96,11 @@ run_ctest() {
 
 # ---- steps ----------------------------------------------------------------
 
-deps() { bash "$DSL_ROOT/scripts/deps.sh" --target; }
+deps() { bash "$DSL_ROOT/scripts/deps.sh" --target --clang; }
 
-host_configure() { dsl_host_configure; }
+# Our own checks make every warning an error (a user's build only reports
+# them).
+host_configure() { dsl_host_configure -DDSL_WARNINGS_AS_ERRORS=ON; }
 host_build() { dsl_host_build; }
 host_test() { run_ctest "$DSL_HOST_BUILD"; }
 # The suite again under ASan+UBSan (build/asan) and TSan (build/tsan); their
@@ -112,6 +116,10 @@ host_sanitizers() {
   return "$rc"
 }
 
+# The compilers and build types that no other step builds, built and not
+# run (build/types).
+host_build_types() { bash "$DSL_ROOT/scripts/build-types.sh"; }
+
 mips_yajl() { bash "$DSL_ROOT/scripts/target-yajl.sh"; }
 # The instruction-count plugin that the target's count gate runs under.
 mips_plugin() { bash "$DSL_ROOT/scripts/target-plugin.sh"; }
@@ -119,7 +127,7 @@ mips_configure() {
   cmake -S "$DSL_ROOT" -B "$DSL_MIPS_BUILD" \
     -DCMAKE_TOOLCHAIN_FILE="$DSL_TOOLCHAIN" \
     -DDSL_TARGET_PREFIX="$DSL_TARGET_PREFIX" \
-    -DCMAKE_BUILD_TYPE="$DSL_MIPS_BUILD_TYPE" \
+    -DCMAKE_BUILD_TYPE="$DSL_MIPS_BUILD_TYPE" -DDSL_WARNINGS_AS_ERRORS=ON \
     -DDSL_BUILD_TOOLS=OFF -DDSL_BUILD_BENCH=ON
 }
 mips_build() { cmake --build "$DSL_MIPS_BUILD" -j"$DSL_JOBS"; }
@@ -163,7 +171,10 @@ main() {
   fi
   for p in "${wanted[@]}"; do
     case $p in
-      host) pipeline host configure:host_configure build:host_build test:host_test sanitizers:host_sanitizers ;;
+      host)
+        pipeline host configure:host_configure build:host_build test:host_test sanitizers:host_sanitizers \
+          build-types:host_build_types
+        ;;
       mips) pipeline mips yajl:mips_yajl plugin:mips_plugin configure:mips_configure build:mips_build test:mips_test ;;
     esac
   done

@@ -17,6 +17,7 @@
 #include "config/line_converters.h"
 #include "dslremotemgmt.h"
 #include "support/snprintf_reference.h"
+#include "support/number_list.h"
 
 namespace {
 
@@ -52,8 +53,10 @@ testing::AssertionResult same_bytes(DslRemoteMgmtConverter fast, DslRemoteMgmtCo
     const DslRemoteMgmtMapEntry row = {.srcOffset = kSrcOffset, .srcSize = in.srcSize,
                                        .dstOffset = kGuard, .dstSize = dstSize,
                                        .converter = fast, .arg = in.arg};
-    std::vector<uint8_t> a(2 * kGuard + dstSize, 0xA5);
-    std::fill(a.begin() + kGuard, a.begin() + kGuard + dstSize, fill);
+    // Built piece by piece: no size sum that could wrap.
+    std::vector<uint8_t> a(kGuard, 0xA5);
+    a.insert(a.end(), dstSize, fill);
+    a.insert(a.end(), kGuard, 0xA5);
     std::vector<uint8_t> b = a;
     fast(&row, in.src.data(), a.data());
     ref(&row, in.src.data(), b.data());
@@ -79,7 +82,7 @@ std::vector<uint8_t> u16_bytes(const std::vector<uint16_t> &values) {
 
 std::string joined(const std::vector<std::string> &parts) {
     std::string s;
-    for (size_t i = 0; i < parts.size(); ++i) s += (i ? "," : "") + parts[i];
+    for (const std::string &part : parts) test_lists::append_item(s, part);
     return s;
 }
 

@@ -10,6 +10,7 @@
 #   cmake -DBUILD_DIR=<build tree> -DWORK=<scratch dir> -DCONSUMER=<consumer sources>
 #         -DSOURCE_DIR=<source tree> -DGENERATOR=<generator> [-DMAKE_PROGRAM=<path>]
 #         [-DCONFIG=<config>] [-DC_FLAGS=<flags>] [-DEXE_LINKER_FLAGS=<flags>]
+#         [-DWARNINGS_AS_ERRORS=ON]
 #         -DREADELF=<readelf> -DVERSION=<version> [-DTOOLS=ON] [-DMANPAGES=ON]
 #         host:  -DC_COMPILER=<cc>
 #         cross: -DTOOLCHAIN_FILE=<file> -DTARGET_PREFIX=<target libraries>
@@ -272,7 +273,7 @@ else()
     list(APPEND device_args "-DCMAKE_C_COMPILER=${C_COMPILER}")
   endif()
   run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${device_build}" -G "${GENERATOR}" ${device_args}
-      -DCMAKE_BUILD_TYPE=MinSizeRel
+      -DCMAKE_BUILD_TYPE=MinSizeRel -DDSL_WARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS}
       -DDSL_HOST_PLATFORM=OFF -DDSL_BUILD_TESTS=OFF -DDSL_BUILD_TOOLS=OFF -DDSL_BUILD_BENCH=OFF
       -DDSL_DEVICE_PLATFORM_LIBS=dslhostplatform
       "-DCMAKE_SHARED_LINKER_FLAGS=-L${prefix}/lib")

@@ -92,6 +92,14 @@ inline std::string members(const std::vector<unsigned> &slots) {
     return out;
 }
 
+// The week block's object: its members in braces.
+inline std::string week_object(const std::vector<unsigned> &slots) {
+    std::string out = "{";
+    out += members(slots);
+    out += "}";
+    return out;
+}
+
 }  // namespace kpi_week
 
 #endif

@@ -61,7 +61,7 @@ TEST_F(KpiWeek, ListsTheDaysFromTheCurrentOneBackwards) {
         kpi_week::fill(area_.port(0), c.dayIndex);
         const WeekRun run = run_week(0, area_.base());
         EXPECT_EQ(run.code, 0) << "day index " << c.dayIndex;
-        EXPECT_EQ(run.text, "{" + kpi_week::members(c.slots) + "}") << "day index " << c.dayIndex;
+        EXPECT_EQ(run.text, kpi_week::week_object(c.slots)) << "day index " << c.dayIndex;
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(KpiWeek, ReadsTheHistoryAndDayIndexOfTheGivenPort) {
     kpi_week::fill(area_.port(1), 3);
     const WeekRun one = run_week(1, area_.base());
     EXPECT_EQ(one.code, 0);
-    EXPECT_EQ(one.text, "{" + kpi_week::members({3, 2, 1, 0, 6, 5, 4}) + "}");
+    EXPECT_EQ(one.text, kpi_week::week_object({3, 2, 1, 0, 6, 5, 4}));
 
     const WeekRun zero = run_week(0, area_.base());  // port 0's block is all zero
     EXPECT_EQ(zero.code, 0);

@@ -31,9 +31,12 @@ poll_fn real_poll() {
 }  // namespace
 
 // glibc declares poll's entries write-only when fortifying, so reading the
-// caller's descriptor looks like a read of uninitialized memory to gcc.
+// caller's descriptor looks like a read of uninitialized memory to gcc
+// (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 extern "C" int poll(struct pollfd *fds, nfds_t n, int timeout) {
     if (n == 1 && fds && dslhost_is_event_fd(fds[0].fd)) {
         ++g_polls;
@@ -46,7 +49,9 @@ extern "C" int poll(struct pollfd *fds, nfds_t n, int timeout) {
     }
     return real_poll()(fds, n, timeout);
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 namespace reliability {
 

@@ -15,6 +15,7 @@
 
 #include "frame/frame.h"
 #include "reliability/reliability_support.h"
+#include "support/number_list.h"
 #include "support/seams.h"
 #include "support/sim_fixture.h"
 
@@ -138,7 +139,7 @@ void stamp_fresh(uint8_t *block, uint32_t g) {
 
 std::string repeated(uint32_t v, unsigned n) {
     std::string s;
-    for (unsigned i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v);
+    for (unsigned i = 0; i < n; ++i) test_lists::append_item(s, std::to_string(v));
     return s;
 }
 

@@ -8,6 +8,7 @@
 
 #include "kpi/kpi_week_fixture.h"
 #include "stats/line_history.h"
+#include "support/number_list.h"
 
 namespace soak {
 
@@ -23,9 +24,7 @@ void to_slots(const DslTr69StatsRecord &r, uint32_t out[kSlots]) { std::memcpy(o
 std::string slot_text(const DslTr69StatsRecord &r) {
     uint32_t s[kSlots];
     to_slots(r, s);
-    std::string t;
-    for (unsigned i = 0; i < kSlots; ++i) t += (i ? "," : "") + std::to_string(s[i]);
-    return t;
+    return test_lists::number_list(s, kSlots);
 }
 
 // The week keys of a document, in its order, with the rule that folds a

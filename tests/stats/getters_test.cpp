@@ -315,7 +315,7 @@ TEST_F(StatsGetters, TestParamsClearEveryByteTheRowsDoNotWrite) {
 // cut at their field; each over a buffer of 0xAB, against the map's output
 // over a cleared record.
 TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
-    constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
+    static constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
     const auto row = [](size_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
                         DslRemoteMgmtConverter c) {
         return DslRemoteMgmtMapEntry{.srcOffset = static_cast<uint32_t>(src), .srcSize = srcSize,

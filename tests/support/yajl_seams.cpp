@@ -142,10 +142,17 @@ extern "C" yajl_gen yajl_gen_alloc(const yajl_alloc_funcs *funcs) {
     return real<alloc_fn>("yajl_gen_alloc")(funcs);
 }
 
-extern "C" int yajl_gen_config(yajl_gen g, yajl_gen_option opt, ...) {
+// yajl declares the option as an enum, a type that default promotion turns
+// into int, and va_start after such a parameter is undefined. The seam takes
+// the option as the int that every ABI passes in its place and carries
+// yajl's symbol name.
+extern "C" int yajl_gen_config_seam(yajl_gen g, int option, ...) __asm__("yajl_gen_config");
+
+extern "C" int yajl_gen_config_seam(yajl_gen g, int option, ...) {
     const bool failed = enter(seams::YajlCall::config) >= 0;
+    const auto opt = static_cast<yajl_gen_option>(option);
     va_list ap;
-    va_start(ap, opt);
+    va_start(ap, option);
     const config_fn fn = real<config_fn>("yajl_gen_config");
     int rc = 0;
     std::string shown;

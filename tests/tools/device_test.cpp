@@ -15,6 +15,7 @@
 #include "history.h"
 #include "port_fields.h"
 #include "support/seams.h"
+#include "support/number_list.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -26,11 +27,6 @@ using tooltest::split;
 std::string text(const char *field, size_t size) { return std::string(field, strnlen(field, size)); }
 #define TEXT(rec, f) text((rec).f, sizeof((rec).f))
 
-std::string join(const uint16_t *v, unsigned n) {
-    std::string s;
-    for (unsigned i = 0; i < n; ++i) s += (i ? "," : "") + std::to_string(v[i]);
-    return s;
-}
 
 class DeviceTest : public ::testing::Test {
 protected:
@@ -104,8 +100,8 @@ TEST_P(ProfileReadBack, RecordsAgreeWithTheLineAndWithTr098) {
     EXPECT_LE(cfg.TotalTime, 6 * 86400u + 20 * 3600u);
 
     auto tp = lib_->test_params();
-    EXPECT_EQ(TEXT(*tp, LATNds), join(shape.latn_ds, 5));
-    EXPECT_EQ(TEXT(*tp, LATNus), join(shape.latn_us, 5));
+    EXPECT_EQ(TEXT(*tp, LATNds), test_lists::number_list(shape.latn_ds, 5));
+    EXPECT_EQ(TEXT(*tp, LATNus), test_lists::number_list(shape.latn_us, 5));
     EXPECT_EQ(split(TEXT(*tp, SNRpsds), ',').size(), 512u);
     EXPECT_EQ(split(TEXT(*tp, HLOGpsds), ',').size(), 512u);
     EXPECT_EQ(tp->SNRGds, shape.group_size);

@@ -228,7 +228,7 @@ TEST_F(ModelCli, RecordViewsLabelByTheModelInItsUnitsScaledForPeople) {
     RunResult r = tool({"config"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("  DownstreamNoiseMargin "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" " + std::string(scaled) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string(" ") + scaled + "\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" " + rate + " kbit/s\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Value64x10"), std::string::npos) << "no record slot names";
 

@@ -15,6 +15,7 @@
 #include "model.h"
 #include "records.h"
 #include "tool_fixture.h"
+#include "support/number_list.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(RecordJson, UnknownFieldNamesAreReportedByName) {
 TEST(RecordText, OneFieldAloneIsItsValueAndLongListsAreShortened) {
     DslTr69TestParamsRecord r{};
     std::string list;
-    for (int i = 0; i < 512; ++i) list += (i ? "," : "") + std::to_string(i % 256);
+    for (int i = 0; i < 512; ++i) test_lists::append_item(list, std::to_string(i % 256));
     std::memcpy(r.SNRpsds, list.c_str(), list.size() + 1);
     std::vector<const Field *> f;
     std::string unknown;
@@ -171,14 +172,9 @@ dslrmgmt::PlotInput plot_input(const char *profile_name) {
     in.title = "Port 0: A & B <test>";
     std::memset(&in.params, 0, sizeof in.params);
     linemodel::LineShape s = linemodel::train_line(*linemodel::find_profile(profile_name), 0, {});
-    auto list = [](auto *v, unsigned n) {
-        std::string out;
-        for (unsigned i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(v[i]);
-        return out;
-    };
-    std::strcpy(in.params.SNRpsds, list(s.snr, 512).c_str());
-    std::strcpy(in.params.QLNpsds, list(s.qln, 512).c_str());
-    std::strcpy(in.params.HLOGpsds, list(s.hlog, 512).c_str());
+    std::strcpy(in.params.SNRpsds, test_lists::number_list(s.snr, 512).c_str());
+    std::strcpy(in.params.QLNpsds, test_lists::number_list(s.qln, 512).c_str());
+    std::strcpy(in.params.HLOGpsds, test_lists::number_list(s.hlog, 512).c_str());
     in.params.SNRGds = in.params.QLNGds = in.params.HLOGGds = s.group_size;
     return in;
 }
@@ -226,14 +222,12 @@ TEST(Plot, NotchedGroupsAreGapsTheUpstreamListsAreDrawnAndTheCaptureTimeIsShown)
     ASSERT_GT(snr.size(), 180u);
     for (size_t g = 160; g < 180; ++g) ASSERT_NE(snr[g], 255) << g;  // inside a band
     for (size_t g = 160; g < 180; ++g) snr[g] = 64;
-    std::string list;
-    for (size_t g = 0; g < snr.size(); ++g) list += (g ? "," : "") + std::to_string(snr[g]);
-    std::strcpy(in.params.SNRpsds, list.c_str());
+    std::strcpy(in.params.SNRpsds, test_lists::number_list(snr.data(), snr.size()).c_str());
     // Upstream lists of 64 groups, every one valid.
     std::string us_snr, us_qln;
     for (int g = 0; g < 64; ++g) {
-        us_snr += (g ? "," : "") + std::to_string(100 + g % 7);
-        us_qln += (g ? "," : "") + std::to_string(200);
+        test_lists::append_item(us_snr, std::to_string(100 + g % 7));
+        test_lists::append_item(us_qln, std::to_string(200));
     }
     std::strcpy(in.params.SNRpsus, us_snr.c_str());
     std::strcpy(in.params.QLNpsus, us_qln.c_str());
