@@ -8,7 +8,7 @@
 
 namespace {
 
-using Port = DslShmPortData;
+using namespace dslrm::map_names;
 using Rec = DslTr69ConfigRecord;
 
 // ---- enumeration texts ------------------------------------------------------
@@ -24,8 +24,7 @@ constexpr const char *kModulationTypeTexts[] = {
     "ADSL_2plus",
     "VDSL",
 };
-constexpr DslRemoteMgmtStringMap sTrainedMode2ModulationTypeMap = {
-    .texts = kModulationTypeTexts, .count = 8};
+constexpr DslRemoteMgmtStringMap sTrainedMode2ModulationTypeMap = dslrm::string_map(kModulationTypeTexts);
 
 // The standard in use, chosen by the standard-used converter.
 constexpr const char *kStandardTexts[] = {
@@ -45,10 +44,10 @@ constexpr const char *kStandardTexts[] = {
     "G.993.5_Annex_B",  // 13
     "G.9701",           // 14
 };
-constexpr DslRemoteMgmtStringMap sStandardSupportedMap = {.texts = kStandardTexts, .count = 15};
+constexpr DslRemoteMgmtStringMap sStandardSupportedMap = dslrm::string_map(kStandardTexts);
 
 constexpr const char *kDataPathTexts[] = {"Fast", "Interleaved", "None"};
-constexpr DslRemoteMgmtStringMap sDataPathMap = {.texts = kDataPathTexts, .count = 3};
+constexpr DslRemoteMgmtStringMap sDataPathMap = dslrm::string_map(kDataPathTexts);
 
 // Entry 0 is longer than the 9-byte field: the field holds "UNDEFINED" and
 // the pad byte after it ends the text.
@@ -56,10 +55,10 @@ constexpr const char *kProfileTexts[] = {
     "UNDEFINED PROFILE", "8a", "8b", "8c", "8d", "12a", "12b",
     "17a", "30a", "35b", "17b", "106a", "212a",
 };
-constexpr DslRemoteMgmtStringMap CurrentProfileMap = {.texts = kProfileTexts, .count = 13};
+constexpr DslRemoteMgmtStringMap CurrentProfileMap = dslrm::string_map(kProfileTexts);
 
 constexpr const char *kGvectTypeTexts[] = {"LEGACY", "GVECT_FRIENDLY", "GVECT_FULL"};
-constexpr DslRemoteMgmtStringMap sGvectTypeMap = {.texts = kGvectTypeTexts, .count = 3};
+constexpr DslRemoteMgmtStringMap sGvectTypeMap = dslrm::string_map(kGvectTypeTexts);
 
 constexpr const char *kRtxTypeTexts[] = {
     "NOT_IN_USE_REASON_UNDEFINED",
@@ -69,7 +68,7 @@ constexpr const char *kRtxTypeTexts[] = {
     "NOT_IN_USE_NOT_SUPPORTED_XTUR",
     "NOT_IN_USE_NOT_SUPPORTED_XTUC_NOR_XTUR",
 };
-constexpr DslRemoteMgmtStringMap sRtxToTR98TypeMap = {.texts = kRtxTypeTexts, .count = 6};
+constexpr DslRemoteMgmtStringMap sRtxToTR98TypeMap = dslrm::string_map(kRtxTypeTexts);
 // Entry 5 is longer than the 33-byte fields, which have no pad byte after
 // them: their rows cut it to 32 characters so the field stays terminated.
 
@@ -88,14 +87,8 @@ constexpr DslRemoteMgmtTrainedModeCheck sCheckTrainmodeForSRA = {
 
 // ---- the map ----------------------------------------------------------------
 
-// The converters by the names that the line configuration table gives them.
-constexpr DslRemoteMgmtConverter NumberToUInt = dsl_remote_mgmt_utils_NumberToUInt;
-constexpr DslRemoteMgmtConverter NumberToInt = dsl_remote_mgmt_utils_NumberToInt;
-constexpr DslRemoteMgmtConverter NumberToIntAdd = dsl_remote_mgmt_utils_NumberToIntAdd;
-constexpr DslRemoteMgmtConverter StringToString = dsl_remote_mgmt_utils_StringToString;
-constexpr DslRemoteMgmtConverter NumberToStringWithMap = dsl_remote_mgmt_utils_NumberToStringWithMap;
-constexpr DslRemoteMgmtConverter UCharArrayToHex = dsl_remote_mgmt_utils_UCharArrayToHex;
-constexpr DslRemoteMgmtConverter checkTrainedModeGE = dsl_remote_mgmt_utils_checkTrainedModeGE;
+// The line configuration's own converters by the names that its table gives
+// them (the generic ones come from map_rows.h).
 constexpr DslRemoteMgmtConverter getStandardUsed = dsl_renmote_mgmt_tr69_config_getStandardUsed;
 constexpr DslRemoteMgmtConverter standardsSupported = dsl_renmote_mgmt_tr69_config_standardsSupported;
 constexpr DslRemoteMgmtConverter getCurrentDayStartTime = dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime;
@@ -104,34 +97,43 @@ constexpr DslRemoteMgmtConverter getDslMgrUptime = dsl_remote_mgmt_tr69_config_g
 // NumberToStringWithMap for the two retransmission texts (see sRtxToTR98TypeMap).
 constexpr DslRemoteMgmtConverter terminatedStringWithMap = dsl_remote_mgmt_config_terminatedStringWithMap;
 
-constexpr DslRemoteMgmtArg kNoArg = DSL_ARG_NUMBER(0);
+// A row in the columns of the line configuration table: the port block field
+// it reads, the record field it fills, the converter and its argument (a
+// table, a number or kNoArg). Offsets and sizes come from the two types.
+#define ROW(source, field, converter_, argument) \
+    {DSL_SRC(Port, source), DSL_DST(Rec, field), .converter = (converter_), .arg = argument}
+// The standard-used row reads the converter's own index cell.
+#define CELL_ROW(field, converter_, argument) \
+    {DSL_STANDARD_USED_CELL, DSL_DST(Rec, field), .converter = (converter_), .arg = argument}
+#define TABLE(t) DSL_ARG_TABLE(t)
+#define NUMBER(n) DSL_ARG_NUMBER(n)
 
 // One row per field of the record, in row order: row order is part of what
 // the accessor returns, so rows 78 to 80 stand at the end although their
 // fields lie early in the record. Sources are fields of the port block;
 // rows without a source document reserved fields, which stay zero.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69DataMap[] = {
-    /*  0 */ {DSL_SRC(Port, trainedMode),            DSL_DST(Rec, ModulationType),     .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sTrainedMode2ModulationTypeMap)},
-    /*  1 */ {DSL_STANDARD_USED_CELL,                DSL_DST(Rec, StandardUsed),       .converter = getStandardUsed,         .arg = DSL_ARG_TABLE(sStandardSupportedMap)},
-    /*  2 */ {DSL_SRC(Port, value16),                DSL_DST(Rec, Value16),            .converter = NumberToUInt,            .arg = kNoArg},
-    /*  3 */ {DSL_SRC(Port, value20),                DSL_DST(Rec, Value20),            .converter = NumberToUInt,            .arg = kNoArg},
-    /*  4 */ {DSL_SRC(Port, value88),                DSL_DST(Rec, Value88x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
-    /*  5 */ {DSL_SRC(Port, value64),                DSL_DST(Rec, Value64x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
-    /*  6 */ {DSL_SRC(Port, value76),                DSL_DST(Rec, Value76x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
-    /*  7 */ {DSL_SRC(Port, value52),                DSL_DST(Rec, Value52x10),         .converter = NumberToInt,             .arg = DSL_ARG_NUMBER(10)},
-    /*  8 */ {DSL_SRC(Port, value8),                 DSL_DST(Rec, Value8),             .converter = NumberToUInt,            .arg = kNoArg},
-    /*  9 */ {DSL_SRC(Port, value12),                DSL_DST(Rec, Value12),            .converter = NumberToUInt,            .arg = kNoArg},
-    /* 10 */ {DSL_SRC(Port, dataPath),               DSL_DST(Rec, DataPath),           .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sDataPathMap)},
-    /* 11 */ {DSL_SRC(Port, atucVendorId),           DSL_DST(Rec, ATUCVendor),         .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCVendorConvData)},
-    /* 12 */ {DSL_SRC(Port, atucVendorId),           DSL_DST(Rec, ATUCCountry),        .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCCountryConvData)},
-    /* 13 */ {DSL_SRC(Port, value4940),              DSL_DST(Rec, Value4940),          .converter = NumberToUInt,            .arg = kNoArg},
-    /* 14 */ {DSL_SRC(Port, totalStartStamp),        DSL_DST(Rec, CurrentDayStart),    .converter = getCurrentDayStartTime,  .arg = kNoArg},
-    /* 15 */ {DSL_SRC(Port, totalStartStamp),        DSL_DST(Rec, TotalTime),          .converter = getTotalTime,            .arg = kNoArg},
-    /* 16 */ {DSL_SRC(Port, value176),               DSL_DST(Rec, Value176Plus500),    .converter = NumberToIntAdd,          .arg = DSL_ARG_NUMBER(500)},
-    /* 17 */ {DSL_SRC(Port, value180),               DSL_DST(Rec, Value180Plus500),    .converter = NumberToIntAdd,          .arg = DSL_ARG_NUMBER(500)},
+    /*  0 */ ROW(trainedMode,      ModulationType,     NumberToStringWithMap,   TABLE(sTrainedMode2ModulationTypeMap)),
+    /*  1 */ CELL_ROW(             StandardUsed,       getStandardUsed,         TABLE(sStandardSupportedMap)),
+    /*  2 */ ROW(value16,          Value16,            NumberToUInt,            kNoArg),
+    /*  3 */ ROW(value20,          Value20,            NumberToUInt,            kNoArg),
+    /*  4 */ ROW(value88,          Value88x10,         NumberToInt,             NUMBER(10)),
+    /*  5 */ ROW(value64,          Value64x10,         NumberToInt,             NUMBER(10)),
+    /*  6 */ ROW(value76,          Value76x10,         NumberToInt,             NUMBER(10)),
+    /*  7 */ ROW(value52,          Value52x10,         NumberToInt,             NUMBER(10)),
+    /*  8 */ ROW(value8,           Value8,             NumberToUInt,            kNoArg),
+    /*  9 */ ROW(value12,          Value12,            NumberToUInt,            kNoArg),
+    /* 10 */ ROW(dataPath,         DataPath,           NumberToStringWithMap,   TABLE(sDataPathMap)),
+    /* 11 */ ROW(atucVendorId,     ATUCVendor,         UCharArrayToHex,         TABLE(ATUCVendorConvData)),
+    /* 12 */ ROW(atucVendorId,     ATUCCountry,        UCharArrayToHex,         TABLE(ATUCCountryConvData)),
+    /* 13 */ ROW(value4940,        Value4940,          NumberToUInt,            kNoArg),
+    /* 14 */ ROW(totalStartStamp,  CurrentDayStart,    getCurrentDayStartTime,  kNoArg),
+    /* 15 */ ROW(totalStartStamp,  TotalTime,          getTotalTime,            kNoArg),
+    /* 16 */ ROW(value176,         Value176Plus500,    NumberToIntAdd,          NUMBER(500)),
+    /* 17 */ ROW(value180,         Value180Plus500,    NumberToIntAdd,          NUMBER(500)),
     /* 18 */ DSL_NO_SOURCE_ROW(Rec, reserved128),
     /* 19 */ DSL_NO_SOURCE_ROW(Rec, reserved153),
-    /* 20 */ {DSL_SRC(Port, currentProfile),         DSL_DST(Rec, CurrentProfile),     .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(CurrentProfileMap)},
+    /* 20 */ ROW(currentProfile,   CurrentProfile,     NumberToStringWithMap,   TABLE(CurrentProfileMap)),
     /* 21 */ DSL_NO_SOURCE_ROW(Rec, reserved188[0]),
     /* 22 */ DSL_NO_SOURCE_ROW(Rec, reserved188[1]),
     /* 23 */ DSL_NO_SOURCE_ROW(Rec, reserved188[2]),
@@ -140,22 +142,22 @@ constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69DataMap[] = {
     /* 26 */ DSL_NO_SOURCE_ROW(Rec, reserved188[5]),
     /* 27 */ DSL_NO_SOURCE_ROW(Rec, reserved212),
     /* 28 */ DSL_NO_SOURCE_ROW(Rec, reserved237),
-    /* 29 */ {DSL_SRC(Port, sra5044),                DSL_DST(Rec, Sra5044),            .converter = checkTrainedModeGE,      .arg = DSL_ARG_TABLE(sCheckTrainmodeForSRA)},
-    /* 30 */ {DSL_SRC(Port, sra5048),                DSL_DST(Rec, Sra5048),            .converter = checkTrainedModeGE,      .arg = DSL_ARG_TABLE(sCheckTrainmodeForSRA)},
-    /* 31 */ {DSL_SRC(Port, gvectTypeA),             DSL_DST(Rec, GvectType5472),      .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sGvectTypeMap)},
-    /* 32 */ {DSL_SRC(Port, gvectTypeB),             DSL_DST(Rec, GvectType5484),      .converter = NumberToStringWithMap,   .arg = DSL_ARG_TABLE(sGvectTypeMap)},
-    /* 33 */ {DSL_SRC(Port, rtxType5520),            DSL_DST(Rec, RtxType5520),        .converter = terminatedStringWithMap, .arg = DSL_ARG_TABLE(sRtxToTR98TypeMap)},
-    /* 34 */ {DSL_SRC(Port, rtxType5496),            DSL_DST(Rec, RtxType5496),        .converter = terminatedStringWithMap, .arg = DSL_ARG_TABLE(sRtxToTR98TypeMap)},
-    /* 35 */ {DSL_SRC(Port, atucVendorId),           DSL_DST(Rec, ATUCRevision),       .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCRevisionConvData)},
-    /* 36 */ {DSL_SRC(Port, atucVersion),            DSL_DST(Rec, ATUCVersion),        .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCVersionConvData)},
-    /* 37 */ {DSL_SRC(Port, atucSerial),             DSL_DST(Rec, ATUCSerial),         .converter = UCharArrayToHex,         .arg = DSL_ARG_TABLE(ATUCSerialConvData)},
-    /* 38 */ {DSL_SRC(Port, text5304),               DSL_DST(Rec, Text5304),           .converter = StringToString,          .arg = kNoArg},
-    /* 39 */ {DSL_SRC(Port, showtimeStat12),         DSL_DST(Rec, Value156),           .converter = NumberToUInt,            .arg = kNoArg},
-    /* 40 */ {DSL_SRC(Port, showtimeStat13),         DSL_DST(Rec, Value164),           .converter = NumberToUInt,            .arg = kNoArg},
-    /* 41 */ {DSL_SRC(Port, value172),               DSL_DST(Rec, Value172),           .converter = NumberToUInt,            .arg = kNoArg},
-    /* 42 */ {DSL_SRC(Port, value8),                 DSL_DST(Rec, Value8x1000),        .converter = NumberToUInt,            .arg = DSL_ARG_NUMBER(1000)},
-    /* 43 */ {DSL_SRC(Port, value12),                DSL_DST(Rec, Value12x1000),       .converter = NumberToUInt,            .arg = DSL_ARG_NUMBER(1000)},
-    /* 44 */ {DSL_SRC(Port, standardsSupportedBits), DSL_DST(Rec, StandardsSupported), .converter = standardsSupported,      .arg = kNoArg},
+    /* 29 */ ROW(sra5044,          Sra5044,            checkTrainedModeGE,      TABLE(sCheckTrainmodeForSRA)),
+    /* 30 */ ROW(sra5048,          Sra5048,            checkTrainedModeGE,      TABLE(sCheckTrainmodeForSRA)),
+    /* 31 */ ROW(gvectTypeA,       GvectType5472,      NumberToStringWithMap,   TABLE(sGvectTypeMap)),
+    /* 32 */ ROW(gvectTypeB,       GvectType5484,      NumberToStringWithMap,   TABLE(sGvectTypeMap)),
+    /* 33 */ ROW(rtxType5520,      RtxType5520,        terminatedStringWithMap, TABLE(sRtxToTR98TypeMap)),
+    /* 34 */ ROW(rtxType5496,      RtxType5496,        terminatedStringWithMap, TABLE(sRtxToTR98TypeMap)),
+    /* 35 */ ROW(atucVendorId,     ATUCRevision,       UCharArrayToHex,         TABLE(ATUCRevisionConvData)),
+    /* 36 */ ROW(atucVersion,      ATUCVersion,        UCharArrayToHex,         TABLE(ATUCVersionConvData)),
+    /* 37 */ ROW(atucSerial,       ATUCSerial,         UCharArrayToHex,         TABLE(ATUCSerialConvData)),
+    /* 38 */ ROW(text5304,         Text5304,           StringToString,          kNoArg),
+    /* 39 */ ROW(showtimeStat12,   Value156,           NumberToUInt,            kNoArg),
+    /* 40 */ ROW(showtimeStat13,   Value164,           NumberToUInt,            kNoArg),
+    /* 41 */ ROW(value172,         Value172,           NumberToUInt,            kNoArg),
+    /* 42 */ ROW(value8,           Value8x1000,        NumberToUInt,            NUMBER(1000)),
+    /* 43 */ ROW(value12,          Value12x1000,       NumberToUInt,            NUMBER(1000)),
+    /* 44 */ ROW(standardsSupportedBits, StandardsSupported, standardsSupported,      kNoArg),
     /* 45 */ DSL_NO_SOURCE_ROW(Rec, reserved853),
     /* 46 */ DSL_NO_SOURCE_ROW(Rec, reserved862),
     /* 47 */ DSL_NO_SOURCE_ROW(Rec, reserved871),
@@ -189,10 +191,15 @@ constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69DataMap[] = {
     /* 75 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[8]),
     /* 76 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[9]),
     /* 77 */ DSL_NO_SOURCE_ROW(Rec, reserved1844[10]),
-    /* 78 */ {DSL_SRC(Port, value5436),              DSL_DST(Rec, Value5436),          .converter = NumberToUInt,            .arg = kNoArg},
-    /* 79 */ {DSL_SRC(Port, dslMgrStartStamp),       DSL_DST(Rec, DslMgrUptime),       .converter = getDslMgrUptime,         .arg = kNoArg},
-    /* 80 */ {DSL_SRC(Port, value5368),              DSL_DST(Rec, Value5368),          .converter = NumberToUInt,            .arg = kNoArg},
+    /* 78 */ ROW(value5436,        Value5436,          NumberToUInt,            kNoArg),
+    /* 79 */ ROW(dslMgrStartStamp, DslMgrUptime,       getDslMgrUptime,         kNoArg),
+    /* 80 */ ROW(value5368,        Value5368,          NumberToUInt,            kNoArg),
 };
+
+#undef ROW
+#undef CELL_ROW
+#undef TABLE
+#undef NUMBER
 
 // ---- what a reviewer would check ---------------------------------------------
 
@@ -211,17 +218,19 @@ consteval bool word_rows_read_numbers() {
 }
 static_assert(word_rows_read_numbers());
 
-// A hex window lies inside its row's source, and its digits and terminator
-// fill the field exactly.
-consteval bool window_fits(uint32_t row, const DslRemoteMgmtConvData &w) {
-    const DslRemoteMgmtMapEntry &r = sDslRemoteMgmtTR69DataMap[row];
-    return r.arg.table == &w && w.offset + w.length <= r.srcSize && r.dstSize == 2 * w.length + 1;
+// A hex window lies inside the source of the row that fills the field, and
+// its digits and terminator fill the field exactly.
+consteval bool window_fits(size_t field, const DslRemoteMgmtConvData &w) {
+    for (const DslRemoteMgmtMapEntry &r : sDslRemoteMgmtTR69DataMap)
+        if (r.dstOffset == field)
+            return r.arg.table == &w && w.offset + w.length <= r.srcSize && r.dstSize == 2 * w.length + 1;
+    return false;
 }
-static_assert(window_fits(11, ATUCVendorConvData));
-static_assert(window_fits(12, ATUCCountryConvData));
-static_assert(window_fits(35, ATUCRevisionConvData));
-static_assert(window_fits(36, ATUCVersionConvData));
-static_assert(window_fits(37, ATUCSerialConvData));
+static_assert(window_fits(offsetof(Rec, ATUCVendor), ATUCVendorConvData));
+static_assert(window_fits(offsetof(Rec, ATUCCountry), ATUCCountryConvData));
+static_assert(window_fits(offsetof(Rec, ATUCRevision), ATUCRevisionConvData));
+static_assert(window_fits(offsetof(Rec, ATUCVersion), ATUCVersionConvData));
+static_assert(window_fits(offsetof(Rec, ATUCSerial), ATUCSerialConvData));
 
 // The profile text of value 0 fills CurrentProfile without a terminator; the
 // pad byte after the field is what ends it.

@@ -27,7 +27,36 @@
 #define DSL_NO_SOURCE_ROW(Record, field) \
     {DSL_NO_SRC, DSL_DST(Record, field), .converter = nullptr, .arg = DSL_ARG_NUMBER(0)}
 
+// What every map file starts from: its source type, the argument of a row
+// whose converter takes none, and the generic converters by the names that
+// the map tables give them. A map file takes them with
+// `using namespace dslrm::map_names;`.
+namespace dslrm::map_names {
+
+using Port = DslShmPortData;
+
+inline constexpr DslRemoteMgmtArg kNoArg = DSL_ARG_NUMBER(0);
+
+inline constexpr DslRemoteMgmtConverter NumberToUInt = dsl_remote_mgmt_utils_NumberToUInt;
+inline constexpr DslRemoteMgmtConverter NumberToInt = dsl_remote_mgmt_utils_NumberToInt;
+inline constexpr DslRemoteMgmtConverter NumberToIntAdd = dsl_remote_mgmt_utils_NumberToIntAdd;
+inline constexpr DslRemoteMgmtConverter StringToString = dsl_remote_mgmt_utils_StringToString;
+inline constexpr DslRemoteMgmtConverter NumberToStringWithMap = dsl_remote_mgmt_utils_NumberToStringWithMap;
+inline constexpr DslRemoteMgmtConverter U16ArrayToString = dsl_remote_mgmt_utils_U16ArrayToString;
+inline constexpr DslRemoteMgmtConverter U8ArrayToString = dsl_remote_mgmt_utils_U8ArrayToString;
+inline constexpr DslRemoteMgmtConverter UCharArrayToHex = dsl_remote_mgmt_utils_UCharArrayToHex;
+inline constexpr DslRemoteMgmtConverter checkTrainedModeGE = dsl_remote_mgmt_utils_checkTrainedModeGE;
+
+}  // namespace dslrm::map_names
+
 namespace dslrm {
+
+// An enumeration's string map over its whole array of texts: the count is
+// the array's own.
+template <std::size_t N>
+consteval DslRemoteMgmtStringMap string_map(const char *const (&texts)[N]) {
+    return {.texts = texts, .count = static_cast<std::uint32_t>(N)};
+}
 
 template <std::size_t N>
 consteval std::uint32_t row_count(const DslRemoteMgmtMapEntry (&)[N]) {

@@ -18,13 +18,13 @@ struct StatusRow {
 
 constexpr StatusRow kStatusTable[] = {
     {.status = yajl_gen_status_ok,             .bit = 0},
-    {.status = yajl_gen_keys_must_be_strings,  .bit = 0x100000},
-    {.status = yajl_max_depth_exceeded,        .bit = 0x200000},
-    {.status = yajl_gen_in_error_state,        .bit = 0x400000},
-    {.status = yajl_gen_generation_complete,   .bit = 0x800000},
-    {.status = yajl_gen_invalid_number,        .bit = 0x1000000},
-    {.status = yajl_gen_no_buf,                .bit = 0x2000000},
-    {.status = yajl_gen_invalid_string,        .bit = 0x4000000},
+    {.status = yajl_gen_keys_must_be_strings,  .bit = DSL_REMOTE_MGMT_KPI_ERR_GEN_KEYS_MUST_BE_STRINGS},
+    {.status = yajl_max_depth_exceeded,        .bit = DSL_REMOTE_MGMT_KPI_ERR_GEN_MAX_DEPTH_EXCEEDED},
+    {.status = yajl_gen_in_error_state,        .bit = DSL_REMOTE_MGMT_KPI_ERR_GEN_IN_ERROR_STATE},
+    {.status = yajl_gen_generation_complete,   .bit = DSL_REMOTE_MGMT_KPI_ERR_GEN_GENERATION_COMPLETE},
+    {.status = yajl_gen_invalid_number,        .bit = DSL_REMOTE_MGMT_KPI_ERR_GEN_INVALID_NUMBER},
+    {.status = yajl_gen_no_buf,                .bit = DSL_REMOTE_MGMT_KPI_ERR_GEN_NO_BUF},
+    {.status = yajl_gen_invalid_string,        .bit = DSL_REMOTE_MGMT_KPI_ERR_GEN_INVALID_STRING},
 };
 
 constexpr bool rows_in_status_order() {

@@ -9,18 +9,21 @@
 
 #include <yajl/yajl_gen.h>
 
+#include "dslremotemgmt.h"
+
 namespace dslrm::kpi {
 
-// Bits of the KPI error code; 0 is success.
-inline constexpr uint32_t kErrSendFailed = 0x2;        // OR-ed into a failed send's result
-inline constexpr uint32_t kErrWeekGenerator = 0x4;     // week block: a generator call failed
-inline constexpr uint32_t kErrNoHistory = 20;          // week block: no history for the port
-inline constexpr uint32_t kErrOverflow = 0x20;         // output did not fit into g_buf
-inline constexpr uint32_t kErrNoChannel = 0x40;        // send: no KPI channel open
-inline constexpr uint32_t kErrStep = 0x10000;          // unknown status, or a failed block
-inline constexpr uint32_t kErrNoGenerator = 0x20000;
-inline constexpr uint32_t kErrPrintCallback = 0x40000;
-inline constexpr uint32_t kErrBeautify = 0x80000;
+// Bits of the KPI error code; 0 is success. The bits a caller sees are the
+// public header's; kErrWeekGenerator and kErrNoHistory are the library's own.
+inline constexpr uint32_t kErrSendFailed = DSL_REMOTE_MGMT_KPI_ERR_SEND;            // OR-ed into a failed send's result
+inline constexpr uint32_t kErrWeekGenerator = 0x4;                                  // week block: a generator call failed
+inline constexpr uint32_t kErrNoHistory = 20;                                       // week block: no history for the port
+inline constexpr uint32_t kErrOverflow = DSL_REMOTE_MGMT_KPI_ERR_OVERFLOW;          // output did not fit into g_buf
+inline constexpr uint32_t kErrNoChannel = DSL_REMOTE_MGMT_KPI_ERR_NO_CHANNEL;       // send: no KPI channel open
+inline constexpr uint32_t kErrStep = DSL_REMOTE_MGMT_KPI_ERR_STEP;                  // unknown status, or a failed block
+inline constexpr uint32_t kErrNoGenerator = DSL_REMOTE_MGMT_KPI_ERR_NO_GENERATOR;
+inline constexpr uint32_t kErrPrintCallback = DSL_REMOTE_MGMT_KPI_ERR_PRINT_CALLBACK;
+inline constexpr uint32_t kErrBeautify = DSL_REMOTE_MGMT_KPI_ERR_BEAUTIFY;
 
 // The error bit of a generator status or block result: 0 for 0, the status
 // table's bit for yajl's statuses 1 to 7, kErrStep for anything else

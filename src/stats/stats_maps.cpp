@@ -9,15 +9,12 @@
 
 namespace {
 
-using Port = DslShmPortData;
+using namespace dslrm::map_names;
 
-// No row of these maps takes an argument.
-constexpr DslRemoteMgmtArg kNoArg = DSL_ARG_NUMBER(0);
-
-// The converter names as the statistics tables write them.
-constexpr DslRemoteMgmtConverter NumberToUInt = dsl_remote_mgmt_utils_NumberToUInt;
-constexpr DslRemoteMgmtConverter CD32 = dsl_remote_mgmt_tr69_U32stats_calc_currentDay;
-constexpr DslRemoteMgmtConverter CD16 = dsl_remote_mgmt_tr69_U16stats_calc_currentDay;
+// The current day's sum of a 32-bit and of a 16-bit field of the hourly
+// records.
+constexpr DslRemoteMgmtConverter CurrentDaySum32 = dsl_remote_mgmt_tr69_U32stats_calc_currentDay;
+constexpr DslRemoteMgmtConverter CurrentDaySum16 = dsl_remote_mgmt_tr69_U16stats_calc_currentDay;
 
 // Counters that the DSL manager keeps since it started; sources in the port
 // block. The two 8-byte sources are 64-bit counters of which the low half is
@@ -45,21 +42,21 @@ constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapTotalArray[] = {
 // Sums over the current day's hours so far. Sources are field offsets inside
 // DslIntervalStats; the converters find the current day slot themselves.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapCurrentDayArray[] = {
-    {DSL_SRC(DslIntervalStats, stat0),  DSL_DST(DslTr69StatsRecord, stat0),  .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, crc_us), DSL_DST(DslTr69StatsRecord, crc_us), .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, crc_ds), DSL_DST(DslTr69StatsRecord, crc_ds), .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat3),  DSL_DST(DslTr69StatsRecord, stat3),  .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat4),  DSL_DST(DslTr69StatsRecord, stat4),  .converter = CD32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat0),  DSL_DST(DslTr69StatsRecord, stat0),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, crc_us), DSL_DST(DslTr69StatsRecord, crc_us), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, crc_ds), DSL_DST(DslTr69StatsRecord, crc_ds), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat3),  DSL_DST(DslTr69StatsRecord, stat3),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat4),  DSL_DST(DslTr69StatsRecord, stat4),  .converter = CurrentDaySum32, .arg = kNoArg},
     DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat5),
-    {DSL_SRC(DslIntervalStats, stat6),  DSL_DST(DslTr69StatsRecord, stat6),  .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat7),  DSL_DST(DslTr69StatsRecord, stat7),  .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, es_us),  DSL_DST(DslTr69StatsRecord, es_us),  .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, ses_us), DSL_DST(DslTr69StatsRecord, ses_us), .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, es_ds),  DSL_DST(DslTr69StatsRecord, es_ds),  .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, ses_ds), DSL_DST(DslTr69StatsRecord, ses_ds), .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat12), DSL_DST(DslTr69StatsRecord, stat12), .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat13), DSL_DST(DslTr69StatsRecord, stat13), .converter = CD32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, resync), DSL_DST(DslTr69StatsRecord, resync), .converter = CD16, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat6),  DSL_DST(DslTr69StatsRecord, stat6),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat7),  DSL_DST(DslTr69StatsRecord, stat7),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, es_us),  DSL_DST(DslTr69StatsRecord, es_us),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, ses_us), DSL_DST(DslTr69StatsRecord, ses_us), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, es_ds),  DSL_DST(DslTr69StatsRecord, es_ds),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, ses_ds), DSL_DST(DslTr69StatsRecord, ses_ds), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat12), DSL_DST(DslTr69StatsRecord, stat12), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat13), DSL_DST(DslTr69StatsRecord, stat13), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, resync), DSL_DST(DslTr69StatsRecord, resync), .converter = CurrentDaySum16, .arg = kNoArg},
     DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat15),
     DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat16),
 };
