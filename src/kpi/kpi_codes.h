@@ -15,12 +15,12 @@ namespace dslrm::kpi {
 
 // Bits of the KPI error code; 0 is success. The bits a caller sees are the
 // public header's; kErrWeekGenerator and kErrNoHistory are the library's own.
-inline constexpr uint32_t kErrSendFailed = DSL_REMOTE_MGMT_KPI_ERR_SEND;            // OR-ed into a failed send's result
-inline constexpr uint32_t kErrWeekGenerator = 0x4;                                  // week block: a generator call failed
-inline constexpr uint32_t kErrNoHistory = 20;                                       // week block: no history for the port
-inline constexpr uint32_t kErrOverflow = DSL_REMOTE_MGMT_KPI_ERR_OVERFLOW;          // output did not fit into g_buf
-inline constexpr uint32_t kErrNoChannel = DSL_REMOTE_MGMT_KPI_ERR_NO_CHANNEL;       // send: no KPI channel open
-inline constexpr uint32_t kErrStep = DSL_REMOTE_MGMT_KPI_ERR_STEP;                  // unknown status, or a failed block
+inline constexpr uint32_t kErrSendFailed = DSL_REMOTE_MGMT_KPI_ERR_SEND;     // OR-ed into a failed send's result
+inline constexpr uint32_t kErrWeekGenerator = 0x4;                           // week block: a generator call failed
+inline constexpr uint32_t kErrNoHistory = 20;                                // week block: no history for the port
+inline constexpr uint32_t kErrOverflow = DSL_REMOTE_MGMT_KPI_ERR_OVERFLOW;   // output did not fit into g_buf
+inline constexpr uint32_t kErrNoChannel = DSL_REMOTE_MGMT_KPI_ERR_NO_CHANNEL;  // send: no KPI channel open
+inline constexpr uint32_t kErrStep = DSL_REMOTE_MGMT_KPI_ERR_STEP;           // unknown status, or a failed block
 inline constexpr uint32_t kErrNoGenerator = DSL_REMOTE_MGMT_KPI_ERR_NO_GENERATOR;
 inline constexpr uint32_t kErrPrintCallback = DSL_REMOTE_MGMT_KPI_ERR_PRINT_CALLBACK;
 inline constexpr uint32_t kErrBeautify = DSL_REMOTE_MGMT_KPI_ERR_BEAUTIFY;

@@ -10,76 +10,79 @@
 namespace {
 
 using namespace dslrm::map_names;
+using Rec = DslTr69StatsRecord;
 
 // The current day's sum of a 32-bit and of a 16-bit field of the hourly
 // records.
 constexpr DslRemoteMgmtConverter CurrentDaySum32 = dsl_remote_mgmt_tr69_U32stats_calc_currentDay;
 constexpr DslRemoteMgmtConverter CurrentDaySum16 = dsl_remote_mgmt_tr69_U16stats_calc_currentDay;
+// The whole record from the week's history.
+constexpr DslRemoteMgmtConverter WeekAggregate = dsl_remote_mgmt_tr69_stats_per_week;
 
 // Counters that the DSL manager keeps since it started; sources in the port
 // block. The two 8-byte sources are 64-bit counters of which the low half is
 // reported.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapTotalArray[] = {
-    {DSL_SRC(Port, totalStat0),     DSL_DST(DslTr69StatsRecord, stat0),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalCrcUs),     DSL_DST(DslTr69StatsRecord, crc_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalCrcDs),     DSL_DST(DslTr69StatsRecord, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat3),     DSL_DST(DslTr69StatsRecord, stat3),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat4),     DSL_DST(DslTr69StatsRecord, stat4),  .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat5),
-    {DSL_SRC(Port, totalStat6),     DSL_DST(DslTr69StatsRecord, stat6),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat7),     DSL_DST(DslTr69StatsRecord, stat7),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalEsUs),      DSL_DST(DslTr69StatsRecord, es_us),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalSesUs),     DSL_DST(DslTr69StatsRecord, ses_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalEsDs),      DSL_DST(DslTr69StatsRecord, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalSesDs),     DSL_DST(DslTr69StatsRecord, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat12),    DSL_DST(DslTr69StatsRecord, stat12), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat13),    DSL_DST(DslTr69StatsRecord, stat13), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, resync),         DSL_DST(DslTr69StatsRecord, resync), .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat15),
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat16),
+    {DSL_SRC(Port, totalStat0),     DSL_DST(Rec, stat0),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalCrcUs),     DSL_DST(Rec, crc_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalCrcDs),     DSL_DST(Rec, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat3),     DSL_DST(Rec, stat3),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat4),     DSL_DST(Rec, stat4),  .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(Rec, stat5),
+    {DSL_SRC(Port, totalStat6),     DSL_DST(Rec, stat6),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat7),     DSL_DST(Rec, stat7),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalEsUs),      DSL_DST(Rec, es_us),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalSesUs),     DSL_DST(Rec, ses_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalEsDs),      DSL_DST(Rec, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalSesDs),     DSL_DST(Rec, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat12),    DSL_DST(Rec, stat12), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, totalStat13),    DSL_DST(Rec, stat13), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, resync),         DSL_DST(Rec, resync), .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(Rec, stat15),
+    DSL_NO_SOURCE_ROW(Rec, stat16),
 };
 
 // Sums over the current day's hours so far. Sources are field offsets inside
 // DslIntervalStats; the converters find the current day slot themselves.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapCurrentDayArray[] = {
-    {DSL_SRC(DslIntervalStats, stat0),  DSL_DST(DslTr69StatsRecord, stat0),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, crc_us), DSL_DST(DslTr69StatsRecord, crc_us), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, crc_ds), DSL_DST(DslTr69StatsRecord, crc_ds), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat3),  DSL_DST(DslTr69StatsRecord, stat3),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat4),  DSL_DST(DslTr69StatsRecord, stat4),  .converter = CurrentDaySum32, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat5),
-    {DSL_SRC(DslIntervalStats, stat6),  DSL_DST(DslTr69StatsRecord, stat6),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat7),  DSL_DST(DslTr69StatsRecord, stat7),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, es_us),  DSL_DST(DslTr69StatsRecord, es_us),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, ses_us), DSL_DST(DslTr69StatsRecord, ses_us), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, es_ds),  DSL_DST(DslTr69StatsRecord, es_ds),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, ses_ds), DSL_DST(DslTr69StatsRecord, ses_ds), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat12), DSL_DST(DslTr69StatsRecord, stat12), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat13), DSL_DST(DslTr69StatsRecord, stat13), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, resync), DSL_DST(DslTr69StatsRecord, resync), .converter = CurrentDaySum16, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat15),
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat16),
+    {DSL_SRC(DslIntervalStats, stat0),  DSL_DST(Rec, stat0),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, crc_us), DSL_DST(Rec, crc_us), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, crc_ds), DSL_DST(Rec, crc_ds), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat3),  DSL_DST(Rec, stat3),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat4),  DSL_DST(Rec, stat4),  .converter = CurrentDaySum32, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(Rec, stat5),
+    {DSL_SRC(DslIntervalStats, stat6),  DSL_DST(Rec, stat6),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat7),  DSL_DST(Rec, stat7),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, es_us),  DSL_DST(Rec, es_us),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, ses_us), DSL_DST(Rec, ses_us), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, es_ds),  DSL_DST(Rec, es_ds),  .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, ses_ds), DSL_DST(Rec, ses_ds), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat12), DSL_DST(Rec, stat12), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, stat13), DSL_DST(Rec, stat13), .converter = CurrentDaySum32, .arg = kNoArg},
+    {DSL_SRC(DslIntervalStats, resync), DSL_DST(Rec, resync), .converter = CurrentDaySum16, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(Rec, stat15),
+    DSL_NO_SOURCE_ROW(Rec, stat16),
 };
 
 // Counters of the current showtime; the resync count is the totals' one.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapShowtimeArray[] = {
-    {DSL_SRC(Port, showtimeStat0),  DSL_DST(DslTr69StatsRecord, stat0),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeCrcUs),  DSL_DST(DslTr69StatsRecord, crc_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeCrcDs),  DSL_DST(DslTr69StatsRecord, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat3),  DSL_DST(DslTr69StatsRecord, stat3),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat4),  DSL_DST(DslTr69StatsRecord, stat4),  .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat5),
-    {DSL_SRC(Port, showtimeStat6),  DSL_DST(DslTr69StatsRecord, stat6),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat7),  DSL_DST(DslTr69StatsRecord, stat7),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeEsUs),   DSL_DST(DslTr69StatsRecord, es_us),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeSesUs),  DSL_DST(DslTr69StatsRecord, ses_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeEsDs),   DSL_DST(DslTr69StatsRecord, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeSesDs),  DSL_DST(DslTr69StatsRecord, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat12), DSL_DST(DslTr69StatsRecord, stat12), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat13), DSL_DST(DslTr69StatsRecord, stat13), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, resync),         DSL_DST(DslTr69StatsRecord, resync), .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat15),
-    DSL_NO_SOURCE_ROW(DslTr69StatsRecord, stat16),
+    {DSL_SRC(Port, showtimeStat0),  DSL_DST(Rec, stat0),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeCrcUs),  DSL_DST(Rec, crc_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeCrcDs),  DSL_DST(Rec, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat3),  DSL_DST(Rec, stat3),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat4),  DSL_DST(Rec, stat4),  .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(Rec, stat5),
+    {DSL_SRC(Port, showtimeStat6),  DSL_DST(Rec, stat6),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat7),  DSL_DST(Rec, stat7),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeEsUs),   DSL_DST(Rec, es_us),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeSesUs),  DSL_DST(Rec, ses_us), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeEsDs),   DSL_DST(Rec, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeSesDs),  DSL_DST(Rec, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat12), DSL_DST(Rec, stat12), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeStat13), DSL_DST(Rec, stat13), .converter = NumberToUInt, .arg = kNoArg},
+    {DSL_SRC(Port, resync),         DSL_DST(Rec, resync), .converter = NumberToUInt, .arg = kNoArg},
+    DSL_NO_SOURCE_ROW(Rec, stat15),
+    DSL_NO_SOURCE_ROW(Rec, stat16),
 };
 
 // One row whose converter aggregates the whole history and fills the whole
@@ -87,7 +90,7 @@ constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapShowtimeArray[] = 
 // and slot) are part of the row the accessor returns; the converter reads
 // neither.
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapWeekArray[] = {
-    {DSL_SRC(Port, showtimeCrcUs), DSL_DST(DslTr69StatsRecord, crc_us), .converter = dsl_remote_mgmt_tr69_stats_per_week, .arg = kNoArg},
+    {DSL_SRC(Port, showtimeCrcUs), DSL_DST(Rec, crc_us), .converter = WeekAggregate, .arg = kNoArg},
 };
 
 static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapTotalArray) == 17);
