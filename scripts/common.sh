@@ -119,52 +119,16 @@ dsl_enable_deb_src() {
   for f in "$dir"/*.sources; do
     [ -f "$f" ] || continue
     case $f in */$DSL_APT_SRC_NAME.sources) continue ;; esac
-    awk -v codename="$codename" '
-      function flush(   i, ok, n, s, t) {
-        if (nl == 0) return
-        ok = (types ~ /(^|[ \t])deb([ \t]|$)/) && (enabled !~ /^[ \t]*no[ \t]*$/)
-        if (ok && codename != "") {
-          n = split(suites, s, /[ \t]+/); ok = 0
-          for (i = 1; i <= n; i++)
-            if (s[i] == codename || index(s[i], codename "-") == 1) ok = 1
-        }
-        if (ok) {
-          if (out) print ""
-          for (i = 1; i <= nl; i++) {
-            t = tolower(line[i])
-            if (t ~ /^types:/) print "Types: deb-src"
-            else if (t !~ /^architectures:/) print line[i]
-          }
-          out = 1
-        }
-        nl = 0; types = ""; suites = ""; enabled = ""
-      }
-      /^[ \t]*$/ { flush(); next }
-      /^#/ { next }
-      {
-        line[++nl] = $0; t = tolower($0)
-        if (t ~ /^types:/) { types = substr($0, 7) }
-        else if (t ~ /^suites:/) { suites = substr($0, 8) }
-        else if (t ~ /^enabled:/) { enabled = tolower(substr($0, 9)) }
-      }
-      END { flush() }
-    ' "$f" >>"$tmp/src.sources" || { rm -rf "$tmp"; return 1; }
+    awk -v codename="$codename" -f "$DSL_ROOT/scripts/awk/deb822-src.awk" "$f" >>"$tmp/src.sources" ||
+      { rm -rf "$tmp"; return 1; }
   done
 
   # One-line form: "deb [options] uri suite components..." as deb-src.
   for f in /etc/apt/sources.list "$dir"/*.list; do
     [ -f "$f" ] || continue
     case $f in */$DSL_APT_SRC_NAME.list) continue ;; esac
-    awk -v codename="$codename" '
-      $1 != "deb" { next }
-      {
-        i = 2
-        if ($i ~ /^\[/) { while ($i !~ /\]$/ && i < NF) i++; i++ }
-        suite = $(i + 1)
-        if (codename != "" && suite != codename && index(suite, codename "-") != 1) next
-        sub(/^deb/, "deb-src"); print
-      }
-    ' "$f" >>"$tmp/src.list" || { rm -rf "$tmp"; return 1; }
+    awk -v codename="$codename" -f "$DSL_ROOT/scripts/awk/list-src.awk" "$f" >>"$tmp/src.list" ||
+      { rm -rf "$tmp"; return 1; }
   done
 
   local wrote=0 ext
@@ -192,34 +156,5 @@ dsl_enable_deb_src() {
 # reason is the first line after GoogleTest's "file:line: Skipped", else what
 # ctest recorded.
 dsl_junit_tally() {
-  awk '
-    function unescape(s) {
-      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
-      gsub(/&apos;/, "\047", s); gsub(/&amp;/, "\\&", s); return s
-    }
-    function attr(line, key,   v) {
-      v = line; if (!sub(".*" key "=\"", "", v)) return ""; sub(/".*/, "", v); return v
-    }
-    /<testcase / {
-      name = unescape(attr($0, "name")); status = attr($0, "status")
-      skipping = 0; want = 0; reason = ""; message = ""
-      if (status == "run") passed++
-      else if (status == "disabled") { skipped++; reasons[++n] = name ": disabled" }
-      else if (status == "notrun") skipping = 1
-      else failed++
-      next
-    }
-    skipping && /<skipped message="/ { message = unescape(attr($0, "message")) }
-    skipping && want && reason == "" && $0 !~ /^\[/ { reason = $0; sub(/^[ \t]+/, "", reason); want = 0 }
-    skipping && /: Skipped$/ { want = 1 }
-    skipping && /<\/testcase>/ {
-      if (message ~ /^SKIP_/ || reason != "") {
-        skipped++; reasons[++n] = name ": " unescape(reason != "" ? reason : message)
-      } else {
-        failed++
-      }
-      skipping = 0
-    }
-    END { print passed + 0, failed + 0, skipped + 0; for (i = 1; i <= n; i++) print reasons[i] }
-  ' "$1"
+  awk -f "$DSL_ROOT/scripts/awk/junit-tally.awk" "$1"
 }
