@@ -2,8 +2,9 @@
 # The target's instruction counts: runs every call of the call driver
 # (bench/calls_main.cpp built for mips) under qemu-mips with the
 # instruction-count plugin (insn_count.c), and sizes the stripped library
-# and each of its objects. Prints a table with the goals, and with --check
-# fails when a gated figure grew more than 5 % over the committed baseline.
+# and each of its objects. Prints a table with the goals (goals.txt), and
+# with --check fails when a gated figure grew more than 5 % over the
+# committed baseline.
 #
 #   counts.sh --out DIR --emulator 'qemu-mips|-L|SYSROOT' --plugin PLUGIN.so
 #             --driver DRIVER --library LIB.so --strip STRIP --size SIZE
@@ -112,10 +113,19 @@ done >>"$measured"
 
 # ---- the table ------------------------------------------------------------------
 
+# The goals come from goals.txt beside the baseline.
 table=$out/counts.txt
 awk -v calls="$calls" '
+  function trim(x) { sub(/^[ \t]+/, "", x); sub(/[ \t]+$/, "", x); return x }
+  FNR == NR {
+    if ($0 ~ /^[ \t]*(#|$)/) next
+    split($0, f, "|")
+    ++goals; label[goals] = trim(f[1]); num[goals] = trim(f[2]); den[goals] = trim(f[3]); goal[goals] = trim(f[4])
+    next
+  }
   { v[$1] = $2; if ($1 ~ /^call\./ && split($1, part, ".") == 2) order[++n] = part[2] }
   function g(k) { return (k in v) ? v[k] : 0 }
+  function sum(keys,    k, i, t) { t = 0; for (i = split(keys, k, "+"); i > 0; i--) t += g(k[i]); return t }
   function ratio(label, a, b, goal, at_most,    r, verdict) {
     if (b <= 0) return
     r = a / b
@@ -123,6 +133,19 @@ awk -v calls="$calls" '
     if (goal > 0) verdict = sprintf("%s %g: %s", at_most ? "at most" : "at least", goal,
                                     (at_most ? r <= goal : r >= goal) ? "met" : "MISSED")
     printf "  %-58s %10.0f %10.0f %8.3f  %s\n", label, a, b, r, verdict
+  }
+  function judge(i,    a, limit) {
+    a = sum(num[i])
+    if (goal[i] ~ /^value at most /) {
+      limit = substr(goal[i], 15) + 0
+      printf "  %-58s %10d %10d %8s  at most %d: %s\n", label[i], a, limit, "", limit, a <= limit ? "met" : "MISSED"
+    } else if (goal[i] ~ /^at most /) {
+      ratio(label[i], a, sum(den[i]), substr(goal[i], 9) + 0, 1)
+    } else if (goal[i] ~ /^at least /) {
+      ratio(label[i], a, sum(den[i]), substr(goal[i], 10) + 0, 0)
+    } else {
+      ratio(label[i], a, sum(den[i]), 0, 0)
+    }
   }
   END {
     printf "Instructions per call on the target (qemu-mips -cpu 24Kf; %d calls after 3 warm-up calls)\n", calls
@@ -138,23 +161,12 @@ awk -v calls="$calls" '
              g(h ".library"), g(h ".library_c"), g(h), g(c ".platform")
     }
     printf "\nGoals and ratios (work figures)                                    library   baseline    ratio\n"
-    ratio("test-parameter getter / table-driven loop (whole)", g("call.test_params"), g("call.table_loop"), 1.15, 1)
-    ratio("test-parameter getter / to_chars loop (whole)", g("call.test_params"), g("call.to_chars_loop"), 0, 0)
-    ratio("test-parameter snprintf / getter (whole)", g("call.test_params_snprintf"), g("call.test_params"), 0, 0)
-    ratio("configuration snprintf / getter (hold)", g("hold.config_snprintf"), g("hold.config"), 10, 0)
-    ratio("configuration snprintf / getter (whole)", g("call.config_snprintf"), g("call.config"), 0, 0)
-    ratio("KPI plain / KPI update (whole, without the platform)", g("call.kpi_update_plain"), g("call.kpi_update"), 1.25, 0)
-    lib = g("call.kpi_update.library") + g("call.kpi_update.library_c")
-    ratio("KPI: library and its C library / (that + yajl)", lib, lib + g("call.kpi_update.yajl"), 0.15, 1)
-    ratio("KPI: library alone / (library alone + yajl)", g("call.kpi_update.library"),
-          g("call.kpi_update.library") + g("call.kpi_update.yajl"), 0, 0)
-    printf "  %-58s %10d %10d %8s  at most 6500: %s\n", "week-statistics getter (whole)", g("call.week_stats"),
-           6500, "", g("call.week_stats") <= 6500 ? "met" : "MISSED"
+    for (i = 1; i <= goals; i++) judge(i)
     printf "\nStripped library: %d bytes; objects (code, read-only and initialized data):\n", g("size.stripped")
     for (k in v) if (k ~ /^object\./) total += v[k]
     for (k in v) if (k ~ /^object\./)
       printf "  %-28s %7d  %5.1f %%\n", substr(k, 8), v[k], 100 * v[k] / total
-  }' "$measured" >"$table"
+  }' "$(dirname "$0")/goals.txt" "$measured" >"$table"
 cat "$table"
 
 # ---- the gate -------------------------------------------------------------------
