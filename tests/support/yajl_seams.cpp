@@ -144,8 +144,8 @@ extern "C" yajl_gen yajl_gen_alloc(const yajl_alloc_funcs *funcs) {
 
 // yajl declares the option as an enum, a type that default promotion turns
 // into int, and va_start after such a parameter is undefined. The seam takes
-// the option as the int that every ABI passes in its place and carries
-// yajl's symbol name.
+// the option as an int (the host's and the target's ABIs pass the two
+// alike) under yajl's symbol name.
 extern "C" int yajl_gen_config_seam(yajl_gen g, int option, ...) __asm__("yajl_gen_config");
 
 extern "C" int yajl_gen_config_seam(yajl_gen g, int option, ...) {
