@@ -22,17 +22,22 @@ struct WeekRow {
     uint32_t width;    // bytes; 2 is widened without sign
 };
 
+// A row's field of the hourly record: offset and width from the type.
+#define WEEK_FIELD(field) .offset = offsetof(DslIntervalStats, field), .width = sizeof(DslIntervalStats::field)
+
 constexpr WeekRow kWeekRows[] = {
-    {.key = DSL_KPI_KEY_CRC_US,          .name = "crc_us",          .offset = offsetof(DslIntervalStats, crc_us),          .width = 4},
-    {.key = DSL_KPI_KEY_CRC_DS,          .name = "crc_ds",          .offset = offsetof(DslIntervalStats, crc_ds),          .width = 4},
-    {.key = DSL_KPI_KEY_SES_US,          .name = "ses_us",          .offset = offsetof(DslIntervalStats, ses_us),          .width = 4},
-    {.key = DSL_KPI_KEY_SES_DS,          .name = "ses_ds",          .offset = offsetof(DslIntervalStats, ses_ds),          .width = 4},
-    {.key = DSL_KPI_KEY_ES_US,           .name = "es_us",           .offset = offsetof(DslIntervalStats, es_us),           .width = 4},
-    {.key = DSL_KPI_KEY_ES_DS,           .name = "es_ds",           .offset = offsetof(DslIntervalStats, es_ds),           .width = 4},
-    {.key = DSL_KPI_KEY_RESYNC,          .name = "resync",          .offset = offsetof(DslIntervalStats, resync),          .width = 2},
-    {.key = DSL_KPI_KEY_DATARATE_DS_MIN, .name = "datarate_ds_min", .offset = offsetof(DslIntervalStats, datarate_ds_min), .width = 4},
-    {.key = DSL_KPI_KEY_DATARATE_US_MIN, .name = "datarate_us_min", .offset = offsetof(DslIntervalStats, datarate_us_min), .width = 4},
+    {.key = DSL_KPI_KEY_CRC_US,          .name = "crc_us",          WEEK_FIELD(crc_us)},
+    {.key = DSL_KPI_KEY_CRC_DS,          .name = "crc_ds",          WEEK_FIELD(crc_ds)},
+    {.key = DSL_KPI_KEY_SES_US,          .name = "ses_us",          WEEK_FIELD(ses_us)},
+    {.key = DSL_KPI_KEY_SES_DS,          .name = "ses_ds",          WEEK_FIELD(ses_ds)},
+    {.key = DSL_KPI_KEY_ES_US,           .name = "es_us",           WEEK_FIELD(es_us)},
+    {.key = DSL_KPI_KEY_ES_DS,           .name = "es_ds",           WEEK_FIELD(es_ds)},
+    {.key = DSL_KPI_KEY_RESYNC,          .name = "resync",          WEEK_FIELD(resync)},
+    {.key = DSL_KPI_KEY_DATARATE_DS_MIN, .name = "datarate_ds_min", WEEK_FIELD(datarate_ds_min)},
+    {.key = DSL_KPI_KEY_DATARATE_US_MIN, .name = "datarate_us_min", WEEK_FIELD(datarate_us_min)},
 };
+
+#undef WEEK_FIELD
 
 constexpr bool week_rows_sound() {
     if (sizeof kWeekRows / sizeof kWeekRows[0] != DSL_KPI_WEEK_KEY_COUNT) return false;
