@@ -326,6 +326,19 @@ int copy_value(void *user, const DslRemoteMgmtParam *p) {
     return 0;
 }
 
+// A row's value from a record the caller read, into its buffer.
+int format_out(const Row *row, const void *record, std::size_t recordSize, bool up, char *buf,
+               std::size_t capacity, std::size_t *needed) {
+    if (!row || !record || row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT ||
+        std::size_t{row->offset} + row->size > recordSize)
+        return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    char scratch[sizeof(Workspace::value)];
+    DslRemoteMgmtParam p{};
+    p.value = format_field(*row, static_cast<const uint8_t *>(record), up, scratch, &p.valueLength);
+    CopyOut out{buf, capacity, needed};
+    return copy_value(&out, &p);
+}
+
 }  // namespace
 
 }  // namespace dslparams
@@ -439,14 +452,18 @@ int dsl_remote_mgmt_params_get_names(DslRemoteMgmtParamsWorkspace *ws, const cha
 
 int dsl_remote_mgmt_params_format_value(const DslRemoteMgmtParamsRow *row, const void *record,
                                         size_t recordSize, char *buf, size_t capacity, size_t *needed) {
-    if (!row || !record || row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT ||
-        size_t{row->offset} + row->size > recordSize)
-        return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
-    char scratch[sizeof(dslparams::Workspace::value)];
-    DslRemoteMgmtParam p{};
-    p.value = dslparams::format_field(*row, static_cast<const uint8_t *>(record), scratch, &p.valueLength);
-    dslparams::CopyOut out{buf, capacity, needed};
-    return dslparams::copy_value(&out, &p);
+    return dslparams::format_out(row, record, recordSize, true, buf, capacity, needed);
+}
+
+int dsl_remote_mgmt_params_line_up(const DslTr69ConfigRecord *config) {
+    return config && dslparams::line_up(*config) ? 1 : 0;
+}
+
+int dsl_remote_mgmt_params_format_line_value(const DslRemoteMgmtParamsRow *row, const void *record,
+                                             size_t recordSize, const DslTr69ConfigRecord *config, char *buf,
+                                             size_t capacity, size_t *needed) {
+    if (!config) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    return dslparams::format_out(row, record, recordSize, dslparams::line_up(*config), buf, capacity, needed);
 }
 
 const char *dsl_remote_mgmt_params_result_text(int result) {

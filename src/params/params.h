@@ -65,7 +65,12 @@ constexpr std::size_t longest_object_path(uint8_t model) {
 inline constexpr uint32_t kConfigBit = 1u << 0;
 inline constexpr uint32_t kTestParamsBit = 1u << 1;
 constexpr uint32_t stats_bit(uint8_t interval) { return 1u << (2 + interval); }
+// A measurement: its value depends on whether the line is up, which the
+// config record says.
+constexpr bool measurement(const Row &r) { return r.convert >= DSL_REMOTE_MGMT_PARAMS_MARGIN; }
 constexpr uint32_t record_bit(const Row &r) {
+    if (measurement(r) && r.record != DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG)
+        return kConfigBit | (r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? stats_bit(r.interval) : kTestParamsBit);
     switch (r.record) {
     case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return kConfigBit;
     case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_bit(r.interval);
@@ -115,6 +120,8 @@ Workspace *workspace(DslRemoteMgmtParamsWorkspace *ws);
 int port_of(const Workspace &w, uint8_t object, uint32_t number);
 // Whether a port's line runs G.fast, from its config record.
 bool runs_fast(const DslTr69ConfigRecord &config);
+// Whether a port's line is up, from its config record.
+bool line_up(const DslTr69ConfigRecord &config);
 // The ports an object is served for, in the order of their instance numbers;
 // returns how many.
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]);
@@ -158,8 +165,8 @@ const char *format_number(uint32_t word, bool isSigned, char *scratch, uint32_t 
 
 // The value's string form, NUL-terminated: in the record itself where the
 // record's text is the value, else in `scratch` (72 bytes). `record` is the
-// row's record.
-const char *format_field(const Row &r, const uint8_t *record, char *scratch, uint32_t *length);
+// row's record; `up` whether the line is (a measurement's value needs it).
+const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length);
 // The same, from a port's records.
 const char *format_value(const Row &r, const PortRecords &records, char *scratch,
                          uint32_t *length);
