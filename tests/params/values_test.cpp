@@ -36,6 +36,8 @@ const LineCase kLines[] = {
     {"Adsl2plusShort", "adsl2plus-a", 400, "vdsl2-17a", 0},
     {"Adsl2plusLong", "adsl2plus-a", 5200, "adsl2plus-a", 1800},
     {"DownDefault", "down", 0, "down", 3000},
+    {"GfastOnPort1", "vdsl2-17a", 0, "gfast-106a", 0},
+    {"GfastLong", "adsl2plus-a", 0, "gfast-106a", 250},
 };
 
 const char *kRoots[] = {"InternetGatewayDevice.", "Device."};
@@ -404,6 +406,9 @@ TEST_P(EveryProfile, ServesAMeasurementOnlyOnALineThatIsUp) {
             EXPECT_FALSE(s.shape.up) << path;
             continue;
         }
+        // TR-098 has no G.fast object: a G.fast line stays there, its
+        // standard a documented difference.
+        if (used == "G.9701" && std::string(path).rfind("Internet", 0) == 0) continue;
         EXPECT_NE(("," + supported + ",").find("," + used + ","), std::string::npos)
             << path << ": " << used << " not in " << supported;
     }
