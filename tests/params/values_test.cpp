@@ -429,3 +429,49 @@ INSTANTIATE_TEST_SUITE_P(Simulator, EveryProfile, ::testing::ValuesIn(profile_na
 
 }  // namespace
 }  // namespace paramstest
+
+namespace paramstest {
+namespace {
+
+// Numbers at the edges of their types, which no simulated line reaches: an
+// unsignedInt with its top bit set is no negative number, a negative int no
+// 32-bit word.
+TEST(Numbers, KeepTheirTypesSignAtTheEdges) {
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    const DslRemoteMgmtParamsRow *unsignedRow = nullptr, *intRow = nullptr;
+    for (uint32_t i = 0; i < n; ++i) {
+        const DslRemoteMgmtParamsRow &r = rows[i];
+        if (r.record != DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG || r.list) continue;
+        if (!unsignedRow && r.type == DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT) unsignedRow = &r;
+        if (!intRow && r.type == DSL_REMOTE_MGMT_PARAMS_INT) intRow = &r;
+    }
+    ASSERT_NE(unsignedRow, nullptr);
+    ASSERT_NE(intRow, nullptr);
+    struct Case {
+        const char *name;
+        const DslRemoteMgmtParamsRow *row;
+        uint32_t word;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"UnsignedTopBit", unsignedRow, 0x80000000u, "2147483648"},
+        {"UnsignedMax", unsignedRow, 0xFFFFFFFFu, "4294967295"},
+        {"UnsignedZero", unsignedRow, 0, "0"},
+        {"NegativeInt", intRow, static_cast<uint32_t>(-5), "-5"},
+        {"IntMin", intRow, 0x80000000u, "-2147483648"},
+        {"IntMax", intRow, 0x7FFFFFFFu, "2147483647"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DslTr69ConfigRecord record{};
+        std::memcpy(reinterpret_cast<uint8_t *>(&record) + c.row->offset, &c.word, sizeof c.word);
+        char buf[32];
+        ASSERT_EQ(dsl_remote_mgmt_params_format_value(c.row, &record, sizeof record, buf, sizeof buf, nullptr),
+                  DSL_REMOTE_MGMT_PARAMS_OK);
+        EXPECT_STREQ(buf, c.value);
+    }
+}
+
+}  // namespace
+}  // namespace paramstest
