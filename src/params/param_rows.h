@@ -326,6 +326,32 @@ constexpr uint32_t records_of(const std::array<Row, N> &rows, uint8_t object) {
     return mask;
 }
 
+// Where an object's rows begin and end in a table (both 0 for none).
+template <std::size_t N>
+constexpr uint16_t first_row(const std::array<Row, N> &rows, uint8_t object) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].object == object) return static_cast<uint16_t>(i);
+    return 0;
+}
+template <std::size_t N>
+constexpr uint16_t end_row(const std::array<Row, N> &rows, uint8_t object) {
+    for (std::size_t i = N; i > 0; --i)
+        if (rows[i - 1].object == object) return static_cast<uint16_t>(i);
+    return 0;
+}
+// A table with its objects' row ranges and records.
+template <std::size_t N, std::size_t M>
+constexpr Table make_table(const std::array<Row, N> &rows, const uint8_t *nameLengths,
+                           const DslRemoteMgmtParamsObject (&objects)[M]) {
+    Table t{.rows = rows, .nameLengths = nameLengths, .records = {}, .objects = objects, .first = {}, .end = {}};
+    for (uint8_t k = 0; k < kObjectCount; ++k) {
+        t.records[k] = records_of(rows, k);
+        t.first[k] = first_row(rows, k);
+        t.end[k] = end_row(rows, k);
+    }
+    return t;
+}
+
 }  // namespace dslparams
 
 #endif

@@ -116,8 +116,8 @@ void add_wanted(const Workspace &w, const Target &t, bool values, uint32_t (&wan
         else if (t.restLength == 0)
             need |= table.records[id];
         else
-            for (const Row &row : table.rows)
-                if (row.object == id && row_selected(t, row)) need |= record_bit(row);
+            for (std::size_t i = table.first[id]; i < table.end[id]; ++i)
+                if (row_selected(t, table.rows[i])) need |= record_bit(table.rows[i]);
         for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
             if (numbered(w, id, p) && (t.port < 0 || p == static_cast<uint32_t>(t.port))) wanted[p] |= need;
     }
@@ -202,13 +202,36 @@ int visit_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit
             const std::size_t i = static_cast<std::size_t>(t.row - table.rows.data());
             return visit_value(w, prefix, *t.row, table.nameLengths[i], port, visit, user);
         }
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
             const Row &row = table.rows[i];
-            if (row.object != id || !row_selected(t, row)) continue;
+            if (!row_selected(t, row)) continue;
             if (int v = visit_value(w, prefix, row, table.nameLengths[i], port, visit, user); v != 0) return v;
         }
         return 0;
     });
+}
+
+void keep(const Target &t, const char *path, KeptTarget *out) {
+    const Row *rows = model_table(t.model).rows.data();
+    out->model = t.model;
+    out->objects = t.objects;
+    out->port = static_cast<int16_t>(t.port);
+    out->instance = t.instance;
+    out->row = t.row ? static_cast<uint16_t>(t.row - rows) : kNoRow;
+    out->restOffset = static_cast<uint16_t>(t.restLength ? t.rest - path : 0);
+    out->restLength = static_cast<uint16_t>(t.restLength);
+}
+
+Target kept(const KeptTarget &k, const char *path) {
+    Target t;
+    t.model = k.model;
+    t.objects = k.objects;
+    t.port = k.port;
+    t.instance = k.instance;
+    t.row = k.row == kNoRow ? nullptr : &model_table(k.model).rows[k.row];
+    t.rest = k.restLength ? path + k.restOffset : "";
+    t.restLength = k.restLength;
+    return t;
 }
 
 // GetParameterValues over a list: every path checked, then every record read
@@ -220,20 +243,26 @@ int get_request(Workspace &w, const DslRemoteMgmtParamsPath *paths, std::size_t 
         return r;
     };
     uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
-    Target t;
     for (std::size_t i = 0; i < count; ++i) {
+        Target t;
         if (int r = parse(w, paths[i].path, paths[i].length, &t); r != 0) return fail(i, r);
         add_wanted(w, t, true, wanted);
+        if (i < kKeptTargets) keep(t, paths[i].path, &w.targets[i]);
     }
     if (int r = read_all(w, wanted); r != 0) return fail(count, r);
-    for (std::size_t i = 0; i < count; ++i) {
-        parse(w, paths[i].path, paths[i].length, &t);
-        if (int r = check_present(w, t); r != 0) return fail(i, r);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        parse(w, paths[i].path, paths[i].length, &t);
-        if (int r = visit_values(w, t, visit, user); r != 0) return fail(count, r);
-    }
+    // The first paths as parsed above, the others parsed again.
+    auto target = [&](std::size_t i, Target *spare) -> const Target & {
+        if (i < kKeptTargets)
+            *spare = kept(w.targets[i], paths[i].path);
+        else
+            parse(w, paths[i].path, paths[i].length, spare);
+        return *spare;
+    };
+    Target spare;
+    for (std::size_t i = 0; i < count; ++i)
+        if (int r = check_present(w, target(i, &spare)); r != 0) return fail(i, r);
+    for (std::size_t i = 0; i < count; ++i)
+        if (int r = visit_values(w, target(i, &spare), visit, user); r != 0) return fail(count, r);
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
@@ -297,9 +326,9 @@ int get_names(Workspace &w, const Target &t, const char *path, std::size_t lengt
     return each_instance(w, t, [&](uint8_t id, uint32_t port) {
         const std::size_t prefix = instance_path(w, id, port);
         if (int r = walk.objects(w.name, prefix); r != 0) return r;
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
             const Row &row = table.rows[i];
-            if (row.object != id || !row_selected(t, row)) continue;
+            if (!row_selected(t, row)) continue;
             const std::size_t k = table.nameLengths[i];
             std::memcpy(w.name + prefix, row.name, k + 1);
             std::size_t parent = prefix + k;

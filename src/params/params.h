@@ -87,6 +87,9 @@ struct Table {
     const uint8_t *nameLengths;
     uint32_t records[kObjectCount];
     std::span<const DslRemoteMgmtParamsObject> objects;
+    // Each object's rows, which stand together: [first, end).
+    uint16_t first[kObjectCount];
+    uint16_t end[kObjectCount];
 };
 const Table &tr098_table();
 const Table &tr181_table();
@@ -101,6 +104,32 @@ struct PortRecords {
     DslTr69TestParamsRecord testParams;
 };
 
+// What a valid path selects.
+struct Target {
+    uint8_t model = 0;
+    uint8_t objects = 0;   // a bit per object id
+    int port = -1;         // -1: every port served; else that port's instance only
+    uint32_t instance = 0; // the instance number the path gives, else 0
+    const Row *row = nullptr;  // a full path's parameter
+    const char *rest = "";     // a partial path below the object ("Stats."), else ""
+    std::size_t restLength = 0;
+};
+
+// The requests' first paths, parsed once for all the passes over them: a
+// Target without its pointers (the row by its index, the rest by its place
+// in the path), as the caller's memory holds no more than 4-byte alignment.
+inline constexpr std::size_t kKeptTargets = 16;
+struct KeptTarget {
+    uint8_t model;
+    uint8_t objects;
+    int16_t port;
+    uint32_t instance;
+    uint16_t row;  // the row's index in the model's table, or kNoRow
+    uint16_t restOffset;
+    uint16_t restLength;
+};
+inline constexpr uint16_t kNoRow = 0xFFFF;
+
 // What DslRemoteMgmtParamsWorkspace holds.
 struct Workspace {
     uint32_t magic;  // kMagic once initialized
@@ -110,6 +139,7 @@ struct Workspace {
     char name[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];
     char parent[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];  // names walk: the last object named
     char value[72];  // a number, a boolean, a decoded text or a text that fills its field
+    KeptTarget targets[kKeptTargets];
 };
 inline constexpr uint32_t kMagic = 0x44534c50;  // "DSLP"
 
@@ -135,16 +165,6 @@ constexpr bool name_char(char c) {
 // returns the first digit (at most 10 digits).
 char *decimal(uint32_t v, char *end);
 
-// What a valid path selects.
-struct Target {
-    uint8_t model = 0;
-    uint8_t objects = 0;   // a bit per object id
-    int port = -1;         // -1: every port served; else that port's instance only
-    uint32_t instance = 0; // the instance number the path gives, else 0
-    const Row *row = nullptr;  // a full path's parameter
-    const char *rest = "";     // a partial path below the object ("Stats."), else ""
-    std::size_t restLength = 0;
-};
 
 // Validates a path and finds what it names: DSL_REMOTE_MGMT_PARAMS_OK or the
 // result that says why not.

@@ -116,18 +116,21 @@ int match_rows(const Target &t, uint8_t id, const char *rest, std::size_t n, con
     const Table &table = model_table(t.model);
     const bool partial = rest[n - 1] == '.';
     bool below = false;
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    // The lengths and the character where a name would end or continue
+    // rule most rows out before a comparison.
+    for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
         const Row &r = table.rows[i];
         const std::size_t k = table.nameLengths[i];
-        if (r.object != id || std::memcmp(r.name, rest, k < n ? k : n) != 0) continue;
         if (partial) {
-            if (k > n) return DSL_REMOTE_MGMT_PARAMS_OK;
+            if (k > n && r.name[n - 1] == '.' && std::memcmp(r.name, rest, n) == 0) return DSL_REMOTE_MGMT_PARAMS_OK;
             // A parameter's name with a dot after it.
-            if (k + 1 == n) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+            if (k + 1 == n && std::memcmp(r.name, rest, k) == 0) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
         } else if (k == n) {
-            *row = &r;
-            return DSL_REMOTE_MGMT_PARAMS_OK;
-        } else if (k > n && r.name[n] == '.') {
+            if (std::memcmp(r.name, rest, n) == 0) {
+                *row = &r;
+                return DSL_REMOTE_MGMT_PARAMS_OK;
+            }
+        } else if (k > n && r.name[n] == '.' && std::memcmp(r.name, rest, n) == 0) {
             below = true;  // an object's name without its dot
         }
     }

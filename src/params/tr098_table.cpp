@@ -125,8 +125,7 @@ static_assert(table_is_sound(kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 ro
 static_assert(objects_are_sound(kTr098Objects, kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 object fails its checks");
 
 constexpr NameLengths kTr098NameLengths = name_lengths(kTr098);
-constexpr Table kTr098Table = {.rows = kTr098, .nameLengths = kTr098NameLengths.n,
-                               .records = {records_of(kTr098, kWanDsl), 0, 0, 0, 0, 0}, .objects = kTr098Objects};
+constexpr Table kTr098Table = make_table(kTr098, kTr098NameLengths.n, kTr098Objects);
 
 }  // namespace
 

@@ -178,10 +178,7 @@ static_assert(table_is_sound(kTr181, DSL_REMOTE_MGMT_PARAMS_TR181), "a TR-181 ro
 static_assert(objects_are_sound(kTr181Objects, kTr181, DSL_REMOTE_MGMT_PARAMS_TR181), "a TR-181 object fails its checks");
 
 constexpr NameLengths kTr181NameLengths = name_lengths(kTr181);
-constexpr Table kTr181Table = {
-    .rows = kTr181, .nameLengths = kTr181NameLengths.n,
-    .records = {0, records_of(kTr181, kLine), records_of(kTr181, kChannel), 0, 0, records_of(kTr181, kFastLine)},
-    .objects = kTr181Objects};
+constexpr Table kTr181Table = make_table(kTr181, kTr181NameLengths.n, kTr181Objects);
 
 }  // namespace
 
