@@ -5,37 +5,6 @@
 
 namespace dslparams {
 
-char *decimal(uint32_t v, char *end) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char *p = end;
-    while (v >= 100) {
-        const uint32_t pair = (v % 100) * 2;
-        v /= 100;
-        *--p = kPairs[pair + 1];
-        *--p = kPairs[pair];
-    }
-    if (v >= 10) {
-        *--p = kPairs[v * 2 + 1];
-        *--p = kPairs[v * 2];
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
-    return p;
-}
-
-const char *format_number(uint32_t word, bool isSigned, char *scratch, uint32_t *length) {
-    char *end = scratch + 71;
-    *end = '\0';
-    const bool negative = isSigned && static_cast<int32_t>(word) < 0;
-    char *first = decimal(negative ? 0u - word : word, end);
-    if (negative) *--first = '-';
-    *length = static_cast<uint32_t>(end - first);
-    return first;
-}
-
 namespace {
 
 int hex_digit(char c) {
@@ -112,19 +81,6 @@ bool line_up(const DslTr69ConfigRecord &config) {
     return config.StandardUsed[0] != '\0' && config.Value8 != 0 && config.Value12 != 0;
 }
 
-const char *format_value(const Row &r, const PortRecords &records, char *scratch,
-                         uint32_t *length) {
-    const void *record;
-    switch (r.record) {
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: record = &records.config; break;
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: record = &records.stats[r.interval]; break;
-    default: record = &records.testParams; break;
-    }
-    // Only a measurement's read includes the config record.
-    const bool up = !measurement(r) || line_up(records.config);
-    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length);
-}
-
 const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length) {
     const uint8_t *field = record + r.offset;
     if (!up && measurement(r)) return not_measured(r, field, scratch, length);
@@ -165,10 +121,5 @@ const char *format_field(const Row &r, const uint8_t *record, bool up, char *scr
     return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
 }
 
-const char *type_name(const Row &r) {
-    // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
-    static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
-    return r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
-}
 
 }  // namespace dslparams

@@ -179,8 +179,8 @@ int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
 
 // Visits one parameter of an instance: its full path after the instance's,
 // its value from the port's records (a count from the workspace).
-int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength, uint32_t port,
-                DslRemoteMgmtParamsVisitor visit, void *user) {
+[[gnu::always_inline]] inline int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength,
+                                              uint32_t port, DslRemoteMgmtParamsVisitor visit, void *user) {
     std::memcpy(w.name + prefix, row.name, nameLength + 1);
     DslRemoteMgmtParam p;
     p.name = w.name;
@@ -202,9 +202,10 @@ int visit_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit
             const std::size_t i = static_cast<std::size_t>(t.row - table.rows.data());
             return visit_value(w, prefix, *t.row, table.nameLengths[i], port, visit, user);
         }
+        const bool all = t.restLength == 0;
         for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
             const Row &row = table.rows[i];
-            if (!row_selected(t, row)) continue;
+            if (!all && !row_selected(t, row)) continue;
             if (int v = visit_value(w, prefix, row, table.nameLengths[i], port, visit, user); v != 0) return v;
         }
         return 0;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "dslremotemgmt.h"
@@ -163,7 +164,26 @@ constexpr bool name_char(char c) {
 
 // The decimal digits of v written backwards, ending right before `end`;
 // returns the first digit (at most 10 digits).
-char *decimal(uint32_t v, char *end);
+inline char *decimal(uint32_t v, char *end) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char *p = end;
+    while (v >= 100) {
+        const uint32_t pair = (v % 100) * 2;
+        v /= 100;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (v >= 10) {
+        *--p = kPairs[v * 2 + 1];
+        *--p = kPairs[v * 2];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return p;
+}
 
 
 // Validates a path and finds what it names: DSL_REMOTE_MGMT_PARAMS_OK or the
@@ -181,18 +201,47 @@ inline bool row_selected(const Target &t, const Row &r) {
 // A 32-bit word's decimal form, signed or not, written backwards from the end
 // of scratch (72 bytes) without a copy: the value starts where its first
 // digit landed.
-const char *format_number(uint32_t word, bool isSigned, char *scratch, uint32_t *length);
+inline const char *format_number(uint32_t word, bool isSigned, char *scratch, uint32_t *length) {
+    char *end = scratch + 71;
+    *end = '\0';
+    const bool negative = isSigned && static_cast<int32_t>(word) < 0;
+    char *first = decimal(negative ? 0u - word : word, end);
+    if (negative) *--first = '-';
+    *length = static_cast<uint32_t>(end - first);
+    return first;
+}
 
 // The value's string form, NUL-terminated: in the record itself where the
 // record's text is the value, else in `scratch` (72 bytes). `record` is the
 // row's record; `up` whether the line is (a measurement's value needs it).
 const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length);
-// The same, from a port's records.
-const char *format_value(const Row &r, const PortRecords &records, char *scratch,
-                         uint32_t *length);
+// The same, from a port's records. Inline: it runs for every value a walk
+// visits.
+[[gnu::always_inline]] inline const char *format_value(const Row &r, const PortRecords &records, char *scratch,
+                                                       uint32_t *length) {
+    const void *record;
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: record = &records.config; break;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: record = &records.stats[r.interval]; break;
+    default: record = &records.testParams; break;
+    }
+    // Only a measurement's read includes the config record.
+    const bool up = !measurement(r) || line_up(records.config);
+    // Most values are numbers as the record holds them.
+    if (up && r.field != DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && r.type != DSL_REMOTE_MGMT_PARAMS_BOOLEAN) {
+        uint32_t word;
+        std::memcpy(&word, static_cast<const uint8_t *>(record) + r.offset, sizeof word);
+        return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
+    }
+    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length);
+}
 
 // The model's name of a row's type.
-const char *type_name(const Row &r);
+inline const char *type_name(const Row &r) {
+    // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
+    static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
+    return r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
+}
 
 }  // namespace dslparams
 

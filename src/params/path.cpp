@@ -7,15 +7,24 @@
 namespace dslparams {
 namespace {
 
+// Each byte's part in a path: 1 in a name, 2 a dot, 0 neither.
+struct CharKinds {
+    uint8_t kind[256];
+};
+constexpr CharKinds char_kinds() {
+    CharKinds k{};
+    for (unsigned c = 0; c < 256; ++c) k.kind[c] = name_char(static_cast<char>(c)) ? 1 : c == '.' ? 2 : 0;
+    return k;
+}
+constexpr CharKinds kCharKinds = char_kinds();
+
 // The path's characters: names joined by single dots, no dot first, no NUL.
 int check_characters(const char *p, std::size_t n) {
+    uint8_t previous = 2;  // a dot first is an empty name
     for (std::size_t i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '.') {
-            if (i == 0 || p[i - 1] == '.') return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
-        } else if (!name_char(c)) {
-            return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
-        }
+        const uint8_t kind = kCharKinds.kind[static_cast<unsigned char>(p[i])];
+        if (kind == 0 || (kind == 2 && previous == 2)) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+        previous = kind;
     }
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
