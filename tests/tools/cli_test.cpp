@@ -817,6 +817,36 @@ TEST_F(CliTest, IspSetShowsEachFieldBeforeAndAfterAndWritesNothingWhenNothingCha
         }
     }
     EXPECT_EQ(dslhost_driver_applies(), applies + 1);
+
+    // ctl_bits=0 is stored as the forced bits, which are in force: unchanged,
+    // and said to be so because of those bits, not because 0 is in force.
+    r = tool({"--attach", "isp", "set", "ctl_bits=0", "rfi_mode=0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("unchanged: each value given is the one in force"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("unchanged: the library always sets the bits 0x3000 of ctl_bits"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ctl_bits  12288 (0x00003000) (unchanged: 0 (0x00000000) is stored as this)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  rfi_mode  0 (0) (unchanged)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dslhost_driver_applies(), applies + 1);
+}
+
+TEST_F(CliTest, IspSetWithoutASimulatorRefusesAChangeTheDeviceWouldNotKeep) {
+    RunResult r = tool({"isp", "set", "ds_inp=5"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(tooltest::lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("start one with 'dslmgr-sim --runtime-dir " + dir() + " --daemon'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    // A value already in force writes nothing and loses nothing: shown as usual.
+    r = tool({"isp", "set", "ds_inp=2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("unchanged"), std::string::npos) << r.out;
+    // With a simulator the same change is made.
+    start_daemon();
+    r = tool({"--attach", "isp", "set", "ds_inp=5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  ds_inp  2 (2) -> 5 (5)\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CliTest, IspSetHelpListsTheNamesTheNumbersAndTheRetrain) {

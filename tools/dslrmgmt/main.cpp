@@ -359,7 +359,8 @@ int cmd_isp_get(Session &, const Args &a) {
 // sets the forced bits of ctl_bits.
 struct IspChange {
     const linemodel::IspField *field;
-    uint32_t value;
+    uint32_t given;  // as typed
+    uint32_t value;  // as the library stores it
 };
 
 std::vector<IspChange> parse_isp_assignments(const std::vector<std::string> &words) {
@@ -376,8 +377,7 @@ std::vector<IspChange> parse_isp_assignments(const std::vector<std::string> &wor
         uint32_t v;
         if (!dsltools::parse_u32(std::string_view(arg).substr(eq + 1), &v))
             throw Failure{dslrmgmt::kExitUsage, "'" + arg.substr(eq + 1) + "' is not a 32-bit number (" + name + ")"};
-        if (f->member == &DslIspParameters::ctl_bits) v |= DSL_ISP_CTL_BITS_FORCED;
-        changes.push_back({f, v});
+        changes.push_back({f, v, f->member == &DslIspParameters::ctl_bits ? v | DSL_ISP_CTL_BITS_FORCED : v});
     }
     return changes;
 }
@@ -399,7 +399,18 @@ int cmd_isp_set(Session &s, const Args &a) {
     DslIspParameters before;
     dsl_remote_mgmt_isp_get_parameters(&before);
     bool changed = false;
-    for (const IspChange &c : changes) changed |= before.*c.field->member != c.value;
+    bool as_given = true;  // each value stored is the one typed
+    for (const IspChange &c : changes) {
+        changed |= before.*c.field->member != c.value;
+        as_given &= c.given == c.value;
+    }
+    // The in-process device ends with the command: a change written to it
+    // would be gone before the next one reads it.
+    if (changed && s.embedded())
+        throw Failure{dslrmgmt::kExitUnreachable,
+                      "isp set needs a DSL manager that outlives the command, and none serves " + s.runtime_dir() +
+                          ": start one with 'dslmgr-sim --runtime-dir " + s.runtime_dir() +
+                          " --daemon', then run isp set again (nothing was written)"};
     int rc = 0;
     DslIspParameters after = before;
     if (changed) {
@@ -423,6 +434,8 @@ int cmd_isp_set(Session &s, const Args &a) {
             w.open_map()
                 .key("name")
                 .string(c.field->name)
+                .key("given")
+                .integer(c.given)
                 .key("old")
                 .integer(before.*c.field->member)
                 .key("new")
@@ -432,8 +445,14 @@ int cmd_isp_set(Session &s, const Args &a) {
         dslrmgmt::write_isp_json(w, after);
         w.close_map();
         print_json(w);
-    } else if (!changed) {
+    } else if (!changed && as_given) {
         std::cout << "ISP line parameters unchanged: each value given is the one in force, so nothing was written "
+                     "and the line does not retrain\n";
+    } else if (!changed) {
+        char forced[16];
+        std::snprintf(forced, sizeof forced, "0x%04" PRIX32, static_cast<uint32_t>(DSL_ISP_CTL_BITS_FORCED));
+        std::cout << "ISP line parameters unchanged: the library always sets the bits " << forced
+                  << " of ctl_bits, and with them each value given is the one in force, so nothing was written "
                      "and the line does not retrain\n";
     } else {
         std::cout << "ISP line parameters written; the driver configuration was applied (result " << rc
@@ -448,6 +467,8 @@ int cmd_isp_set(Session &s, const Args &a) {
                       << isp_value(*c.field, was);
             if (was != now)
                 std::cout << " -> " << isp_value(*c.field, now);
+            else if (c.given != c.value)
+                std::cout << " (unchanged: " << isp_value(*c.field, c.given) << " is stored as this)";
             else
                 std::cout << " (unchanged)";
             std::cout << "\n";
@@ -879,7 +900,8 @@ const Command kCommands[] = {
     {"isp get", "Show them", nullptr, nullptr, cmd_isp_get},
     {"isp set",
      "Change them: NAME=VALUE ..., each NAME once. The library writes the fields that change and applies the "
-     "driver configuration, so the line retrains; when no field changes, nothing is written",
+     "driver configuration, so the line retrains; when no field changes, nothing is written. A change needs a "
+     "running dslmgr-sim (the in-process device ends with the command)",
      [](CLI::App *c, Args &a) {
          c->add_option("assignments", a.assignments,
                        "NAME is one of " + isp_names() +
