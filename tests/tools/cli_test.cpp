@@ -365,6 +365,18 @@ TEST_F(CliTest, KillingTheManagerMidRunEndsTheToolWithOneLineAndAnError) {
     EXPECT_NE(lines[0].find("did not answer"), std::string::npos) << lines[0];
 }
 
+TEST_F(CliTest, AManagerTooSlowForTheRefreshIsNamedSlowNotStopped) {
+    // Each answer comes after the library has stopped waiting for it.
+    start_daemon({"--answer-delay-ms", "3000"});
+    RunResult r = tool({"--attach", "get", "Device.DSL.Line.1."});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> lines = tooltest::lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find("the DSL manager in " + dir() + " is slow"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("stopped"), std::string::npos) << lines[0];
+}
+
 TEST_F(CliTest, SigtermStopsTheManagerAndRemovesWhatItMade) {
     start_daemon();
     ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);

@@ -57,11 +57,13 @@ public:
     // A write to the log that has failed so far, as a message; "" for none.
     std::string log_error() const;
 
-    // Runs one library call that reads port data, then checks that the data
-    // is fresh: the refresh inside the call reached the DSL manager. A call
-    // that found data just short of the age limit is made once more. Throws
-    // Failure when the manager did not answer. While the call waits, a
-    // terminal on stderr shows it.
+    // Runs one library call that reads port data with the data fresh: one
+    // refresh first, then the call, then a check that the data is still
+    // fresh (a call that outlasts the age limit is made once more). The
+    // refresh waits at most twice the library's bound for the whole call,
+    // however many records it reads. Throws Failure when the manager did not
+    // answer, naming a manager that still answers on its bus as slow. While
+    // the call waits, a terminal on stderr shows it.
     void read(const std::function<void()> &call);
 
     bool embedded() const { return device_ != nullptr; }
@@ -73,6 +75,9 @@ public:
 
 private:
     bool data_fresh() const;
+    // Makes the port data fresh with one getter call (two when the first
+    // found it just short of the age limit); whether it is.
+    bool refresh();
 
     std::string dir_;
     std::string log_;
