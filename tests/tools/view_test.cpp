@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@
 #include "numbers.h"
 #include "plot.h"
 #include "profiles.h"
+#include "files.h"
 #include "model.h"
+#include "not_carried.h"
 #include "records.h"
 #include "tool_fixture.h"
+#include "tool_process.h"
 
 namespace {
 
@@ -343,6 +347,69 @@ TEST(ModelView, EveryRecordFieldWithAModelNameHasItInBothModels) {
     // The showtime record's resync is the totals' count: no showtime name.
     EXPECT_FALSE(model::field_name(model::Model::Tr098, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_SHOWTIME,
                                    offsetof(DslTr69StatsRecord, resync)));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- names the records do not carry ---------------------------------------------------------
+
+// The tool's list is the document's: every name with the reason its row gives.
+TEST(NotCarried, TheListIsTheDocumentsNameForNameWithItsReason) {
+    std::string doc;
+    ASSERT_TRUE(dsltools::read_file(DSL_SOURCE_DIR "/docs/data-model.md", &doc));
+    std::map<std::string, std::string> documented;  // full name with {i} -> why
+    for (const char *title : {"### Not carried: TR-098", "### Not carried: TR-181"}) {
+        const size_t at = doc.find(title);
+        ASSERT_NE(at, std::string::npos) << title;
+        const std::string section = doc.substr(at, doc.find("\n### ", at + 1) - at);
+        for (const std::string &row : tooltest::lines(section)) {
+            if (row.rfind("| `", 0) != 0) continue;
+            const size_t sep = row.find(" | ");
+            const std::string names = row.substr(0, sep), why = row.substr(sep + 3, row.size() - sep - 5);
+            for (size_t p = names.find('`'); p != std::string::npos; p = names.find('`', names.find('`', p + 1) + 1))
+                documented[names.substr(p + 1, names.find('`', p + 1) - p - 1)] = why;
+        }
+    }
+    std::map<std::string, std::string> listed;
+    for (const model::NotCarried &n : model::not_carried()) {
+        const model::ObjectPathParts o = model::object_path_parts(n.object);
+        EXPECT_TRUE(listed.emplace(std::string(o.table) + "{i}" + o.below + n.name, n.why).second) << n.name;
+    }
+    EXPECT_EQ(listed, documented);
+    EXPECT_GT(listed.size(), 200u);
+}
+
+TEST(NotCarried, AFullPathFindsItsNameForAnyInstanceAndWhatLiesBelowAStar) {
+    struct Case {
+        const char *path;
+        const char *name;  // null: not listed
+    };
+    const Case cases[] = {
+        {"Device.DSL.Line.1.Status", "Status"},
+        {"Device.DSL.Channel.12.Status", "Status"},
+        {"InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig.Stats.Total.LOF", "Stats.Total.LOF"},
+        {"Device.DSL.Line.1.Stats.QuarterHour.", "Stats.QuarterHour.*"},
+        {"Device.DSL.Line.1.Stats.QuarterHour.ErroredSecs", "Stats.QuarterHour.*"},
+        {"Device.DSL.Line.1.DataGathering", "DataGathering.*"},
+        {"Device.DSL.Line.1.DownstreamNoiseMargin", nullptr},
+        {"Device.DSL.Line.1.Stats.QuarterHourStart", "Stats.QuarterHourStart"},
+        {"Device.DSL.Line.1.StatusX", nullptr},
+        {"Device.DSL.Line.Status", nullptr},
+        {"Device.DSL.Channel.1.LinkEncapsulationRequested", nullptr},  // TR-098 has it, TR-181 does not
+        {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.LinkEncapsulationRequested", "LinkEncapsulationRequested"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const model::NotCarried *n = model::find_not_carried(c.path);
+        if (!c.name) {
+            EXPECT_EQ(n, nullptr) << n->name;
+        } else {
+            ASSERT_NE(n, nullptr);
+            EXPECT_STREQ(n->name, c.name);
+        }
+    }
 }
 
 }  // namespace

@@ -6,20 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "not_carried.h"
+
 namespace dslrmgmt::model {
 namespace {
 
-// The objects a short path lies below, around the instance number.
-struct ObjectPath {
-    const char *table;
-    const char *below;
-};
-constexpr ObjectPath kTr098Object = {"InternetGatewayDevice.WANDevice.", ".WANDSLInterfaceConfig."};
-constexpr ObjectPath kTr181Objects[] = {{"Device.DSL.Line.", "."}, {"Device.DSL.Channel.", "."}};
-
-std::string object_path(const ObjectPath &o, unsigned port) {
-    return o.table + std::to_string(port + 1) + o.below;
-}
+constexpr uint8_t kTr098Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL};
+constexpr uint8_t kTr181Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE, DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL};
 
 bool has_root(const std::string &path) {
     return path.rfind("InternetGatewayDevice.", 0) == 0 || path.rfind("Device.", 0) == 0 ||
@@ -110,6 +103,26 @@ int each_expansion(const std::vector<std::string> &paths, const std::string &asT
 
 }  // namespace
 
+ObjectPathParts object_path_parts(uint8_t object) {
+    switch (object) {
+    case DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE: return {"Device.DSL.Line.", "."};
+    case DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL: return {"Device.DSL.Channel.", "."};
+    default: return {"InternetGatewayDevice.WANDevice.", ".WANDSLInterfaceConfig."};
+    }
+}
+
+std::string object_path(uint8_t object, unsigned port) {
+    const ObjectPathParts o = object_path_parts(object);
+    return o.table + std::to_string(port + 1) + o.below;
+}
+
+std::span<const uint8_t> objects_of(Model m) {
+    if (m == Model::Tr098) return kTr098Objects;
+    return kTr181Objects;
+}
+
+const char *model_title(Model m) { return m == Model::Tr098 ? "TR-098" : "TR-181"; }
+
 std::optional<Model> parse_model(std::string_view name) {
     if (name == "tr098") return Model::Tr098;
     if (name == "tr181") return Model::Tr181;
@@ -123,23 +136,53 @@ Params::~Params() { delete ws_; }
 
 std::vector<std::string> Params::expand(Model m, unsigned port, const std::string &path) const {
     if (has_root(path)) return {path};
-    if (m == Model::Tr098) return {object_path(kTr098Object, port) + path};
     std::vector<std::string> out;
-    for (const ObjectPath &o : kTr181Objects) out.push_back(object_path(o, port) + path);
+    for (uint8_t o : objects_of(m)) out.push_back(object_path(o, port) + path);
     return out;
 }
 
 int Params::get(Model m, unsigned port, const std::string &path, std::vector<Value> *out, std::string *error) {
-    return each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
-        return dsl_remote_mgmt_params_get_values(ws_, p.data(), p.size(), collect, part);
-    });
+    const int r =
+        each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
+            return dsl_remote_mgmt_params_get_values(ws_, p.data(), p.size(), collect, part);
+        });
+    if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+    return r;
 }
 
 int Params::names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,
                   std::string *error) {
-    return each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
-        return dsl_remote_mgmt_params_get_names(ws_, p.data(), p.size(), nextLevel ? 1 : 0, collect, part);
-    });
+    const int r =
+        each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
+            return dsl_remote_mgmt_params_get_names(ws_, p.data(), p.size(), nextLevel ? 1 : 0, collect, part);
+        });
+    if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+    return r;
+}
+
+bool Params::serves(const std::string &path) const {
+    auto found = [](void *, const DslRemoteMgmtParam *) { return 1; };
+    return dsl_remote_mgmt_params_get_names(ws_, path.data(), path.size(), 0, found, nullptr) == 1;
+}
+
+void Params::explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const {
+    auto not_carried = [&](Model in, const std::string &full, const NotCarried &n) {
+        return "'" + path + "': " + model_title(in) + " has " + (full == path ? "it" : full) +
+               ", but no record carries it (" + n.why +
+               "), so it is not served: an agent takes it from elsewhere or leaves it out";
+    };
+    const Model other = m == Model::Tr098 ? Model::Tr181 : Model::Tr098;
+    for (const std::string &p : expand(m, port, path))
+        if (const NotCarried *n = find_not_carried(p))
+            return void(*error = not_carried(n->object == DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL ? Model::Tr098 : Model::Tr181, p, *n));
+    // A short path of the other model.
+    if (has_root(path)) return;
+    for (const std::string &p : expand(other, port, path)) {
+        if (serves(p))
+            return void(*error = "'" + path + "': not a " + model_title(m) + " name; " + model_title(other) +
+                                 " has it (" + p + "): give --model " + model_name(other));
+        if (const NotCarried *n = find_not_carried(p)) return void(*error = not_carried(other, p, *n));
+    }
 }
 
 std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {

@@ -25,6 +25,20 @@ enum class Model { Tr098, Tr181 };
 std::optional<Model> parse_model(std::string_view name);
 const char *model_name(Model m);
 
+// A model's object for a port, around its instance number: "Device.DSL.Line."
+// and "." for TR-181's line.
+struct ObjectPathParts {
+    const char *table;
+    const char *below;
+};
+ObjectPathParts object_path_parts(uint8_t object);
+// The object's path for a port, ending in ".".
+std::string object_path(uint8_t object, unsigned port);
+// The objects of a model, in its order: TR-098's one, TR-181's line and channel.
+std::span<const uint8_t> objects_of(Model m);
+// "TR-098" or "TR-181".
+const char *model_title(Model m);
+
 // One parameter served.
 struct Value {
     std::string name;   // the full path
@@ -57,6 +71,12 @@ public:
               std::string *error);
 
 private:
+    // Whether the layer serves a full path (reads no record).
+    bool serves(const std::string &path) const;
+    // For a path that names nothing served: *error says so when the model
+    // has it but no record carries it, or when it is the other model's.
+    void explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const;
+
     DslRemoteMgmtParamsWorkspace *ws_;
 };
 
