@@ -980,32 +980,58 @@ std::string missing_message(const Command *c) {
     return c->needs.empty() ? "" : std::string(c->path) + " needs " + c->needs;
 }
 
-// What the completion offers for the values and arguments of each type.
+// What the completion offers for the values and arguments of each type: a
+// record's fields and the short paths by the model --model chooses (the
+// default's without it), the records' own names with --raw.
 dsltools::cli::Words completion_words() {
-    auto names = [](std::span<const dslrmgmt::Field> fields) {
-        std::vector<std::string> v;
-        for (const dslrmgmt::Field &f : fields) v.push_back(f.name);
-        return v;
+    auto add = [](std::vector<std::string> &to, const std::string &word) {
+        if (std::find(to.begin(), to.end(), word) == to.end()) to.push_back(word);
+    };
+    struct View {
+        const char *key;
+        uint8_t record;
+        std::span<const dslrmgmt::Field> fields;
+    };
+    const View views[] = {
+        {"config FIELD", DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, dslrmgmt::config_fields()},
+        {"stats FIELD", DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, dslrmgmt::stats_fields()},
+        {"testparams FIELD", DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, dslrmgmt::test_params_fields()},
     };
     dsltools::cli::Words w;
-    w["config FIELD"] = names(dslrmgmt::config_fields());
-    w["stats FIELD"] = names(dslrmgmt::stats_fields());
-    w["testparams FIELD"] = names(dslrmgmt::test_params_fields());
+    for (const View &v : views) {
+        for (const dslrmgmt::Field &f : v.fields) w[std::string(v.key) + "|--raw"].push_back(f.name);
+        for (model::Model m : {model::Model::Tr098, model::Model::Tr181}) {
+            std::vector<std::string> &words = w[std::string(v.key) + "|--model=" + model::model_name(m)];
+            // The statistics views of every interval take the same names.
+            for (const dslrmgmt::StatsKind &k : dslrmgmt::kStatsKinds) {
+                for (const model::Entry &e : model::entries(m, v.record, k.type)) {
+                    add(words, e.label);
+                    add(words, e.label.substr(e.label.rfind('.') + 1));
+                }
+                if (v.record != DSL_REMOTE_MGMT_PARAMS_RECORD_STATS) break;
+            }
+        }
+        w[v.key] = w[std::string(v.key) + "|--model=tr098"];
+    }
     for (const dslrmgmt::StatsKind &k : dslrmgmt::kStatsKinds) w["KIND"].push_back(k.name);
     for (const linemodel::Profile &p : linemodel::profiles()) w["PROFILE"].push_back(p.name);
     for (const linemodel::IspField &f : linemodel::kIspFields) w["NAME=VALUE"].push_back(std::string(f.name) + "=");
     w["PORT"] = {"0", "1"};
     w["MODEL"] = {"tr098", "tr181"};
-    // Paths: the roots, and the short forms of both models' object names.
-    w["PATH"] = {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.", "Device.DSL.Line.1.", "Device.DSL.Channel.1.",
-                 "Device.DSL."};
-    for (uint32_t m : {DSL_REMOTE_MGMT_PARAMS_TR098, DSL_REMOTE_MGMT_PARAMS_TR181}) {
+    // Paths: the models' roots and objects, whatever --model says, and the
+    // short forms of the chosen model's names.
+    std::vector<std::string> roots = {"Device.DSL."};
+    for (model::Model m : {model::Model::Tr098, model::Model::Tr181})
+        for (uint8_t o : model::objects_of(m)) roots.push_back(model::object_path(o, 0));
+    for (model::Model m : {model::Model::Tr098, model::Model::Tr181}) {
+        std::vector<std::string> &words = w[std::string("PATH|--model=") + model::model_name(m)];
+        words = roots;
         uint32_t n = 0;
-        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(m, &n);
-        for (uint32_t i = 0; i < n; ++i)
-            if (std::find(w["PATH"].begin(), w["PATH"].end(), rows[i].name) == w["PATH"].end())
-                w["PATH"].push_back(rows[i].name);
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
+            m == model::Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+        for (uint32_t i = 0; i < n; ++i) add(words, rows[i].name);
     }
+    w["PATH"] = w["PATH|--model=tr098"];
     return w;
 }
 
