@@ -861,6 +861,22 @@ TEST_F(CliTest, IspSetWithoutASimulatorRefusesAChangeTheDeviceWouldNotKeep) {
     EXPECT_NE(r.out.find("  ds_inp  2 (2) -> 5 (5)\n"), std::string::npos) << r.out;
 }
 
+TEST_F(CliTest, IspGetSaysWhatEachValueMeans) {
+    start_daemon();
+    ASSERT_EQ(tool({"--attach", "isp", "set", "ds_margin_offset=30", "rfi_mode=0", "ds_inp=4"}).status, 0);
+    RunResult r = tool({"--attach", "isp", "get"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"  ds_margin_offset  30 (+3.0 dB on the downstream target noise margin)\n",
+                             "  ds_inp            4 (downstream impulse-noise protection of 4 symbols)\n",
+                             "  rfi_mode          0 (RFI notching off)\n", "  us_noise_bits     0\n",
+                             "  ctl_bits          12288 (0x00003000)\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // A negative offset is the word's two's complement.
+    ASSERT_EQ(tool({"--attach", "isp", "set", "ds_margin_offset=-15"}).status, 0);
+    EXPECT_NE(tool({"--attach", "isp", "get"}).out.find(" 4294967281 (-1.5 dB on the downstream target"),
+              std::string::npos);
+}
+
 TEST_F(CliTest, IspSetHelpListsTheNamesTheNumbersAndTheRetrain) {
     RunResult r = tool({"isp", "set", "--help"});
     EXPECT_EQ(r.status, 0);

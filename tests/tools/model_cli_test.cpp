@@ -13,6 +13,7 @@
 
 #include "dslremotemgmt_params.h"
 #include "files.h"
+#include "model.h"
 #include "tool_fixture.h"
 #include "tool_process.h"
 
@@ -21,6 +22,7 @@ namespace {
 using dsltools::json::member;
 using dsltools::json::to_text;
 using tooltest::RunResult;
+namespace model = dslrmgmt::model;
 
 // Values that run on with the clock between two readings.
 bool runs_with_the_clock(const std::string &name) {
@@ -291,7 +293,10 @@ TEST_F(ModelCli, RecordViewsLabelByTheModelInItsUnitsScaledForPeople) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("  DownstreamNoiseMargin "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" " + std::string(scaled) + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" " + rate + " kbit/s\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" " + rate + " Kbps\n"), std::string::npos) << r.out;
+    // Units on every scaled value: where the model states none, the record's.
+    for (const char *shown : {"  ACTINP ", " symbols\n", " milliseconds\n"})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
     EXPECT_EQ(r.out.find("Value64x10"), std::string::npos) << "no record slot names";
 
     r = tool({"--model", "tr181", "config"});
@@ -317,6 +322,17 @@ TEST_F(ModelCli, RecordViewsLabelByTheModelInItsUnitsScaledForPeople) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Device.DSL.Line.1.TestParams (port 0)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  Line.SNRpsds "), std::string::npos) << r.out;
+    // A list in tenths of a dB: each number in dB (one decimal each), the unit once.
+    const std::vector<long long> latn = model::list_numbers(layer_value("Device.DSL.Line.1.TestParams.LATNds"));
+    ASSERT_GT(latn.size(), 1u);
+    const size_t at = r.out.find("  Line.LATNds ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with(" dB")) << line;
+    char first[32];
+    std::snprintf(first, sizeof first, " %.1f,", static_cast<double>(latn[0]) / 10);
+    EXPECT_NE(line.find(first), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), std::count(line.begin(), line.end(), ',') + 2) << line;
 
     // A record field that no model names is the record's: --raw shows it.
     r = tool({"config", "Value8x1000"});

@@ -289,9 +289,11 @@ TEST(ModelView, ValuesAreScaledForPeopleByTheUnitsTheModelStates) {
     };
     const Case cases[] = {
         {"130", "0.1dB", "13.0 dB"},       {"-5", "0.1dB", "-0.5 dB"},         {"0", "0.1dB", "0.0 dB"},
-        {"610", "0.1dBmV", "61.0 dBmV"},   {"100000", "Kbps", "100000 kbit/s"}, {"86400", "seconds", "86400 s"},
-        {"4", "milliseconds", "4 ms"},     {"215", "0.1 dB", "21.5 dB"},       {"17a", nullptr, "17a"},
-        {"", "0.1dB", ""},                 {"1,2,3", "0.1dB", "1,2,3"},        {"7", "furlongs", "7 furlongs"},
+        {"610", "0.1dBmV", "61.0 dBmV"},   {"100000", "Kbps", "100000 Kbps"},  {"86400", "seconds", "86400 seconds"},
+        {"4", "milliseconds", "4 milliseconds"}, {"215", "0.1 dB", "21.5 dB"}, {"17a", nullptr, "17a"},
+        {"", "0.1dB", ""},                 {"1,2,3", "0.1dB", "0.1,0.2,0.3 dB"}, {"7", "furlongs", "7 furlongs"},
+        {"20", "0.1 symbols", "2.0 symbols"}, {"110,-5,0", "0.1 dB", "11.0,-0.5,0.0 dB"},
+        {"1,2,3", nullptr, "1,2,3"},       {"a,b", "0.1dB", "a,b 0.1dB"},
     };
     for (const Case &c : cases) EXPECT_EQ(model::for_people(c.value, c.units), c.shown) << c.value;
 }

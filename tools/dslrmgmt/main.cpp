@@ -501,7 +501,7 @@ std::string rates_text(const Args &a, const std::vector<model::Entry> &rates, co
     std::string out;
     for (const model::Entry &e : rates)
         out += (out.empty() ? "" : ", ") + e.label + " " +
-               model::for_people(model::value_of(e, &cfg, sizeof cfg), e.row->units);
+               model::for_people(model::value_of(e, &cfg, sizeof cfg), model::units_for_people(e));
     return out;
 }
 

@@ -243,19 +243,33 @@ bool select_entries(const std::vector<Entry> &all, std::span<const Field> fields
 }
 
 std::string value_of(const Entry &e, const void *record, size_t recordSize) {
-    std::string v(e.row->size + 72u, '\0');
+    // The layer says how many bytes the value takes; then it is written.
     size_t needed = 0;
+    if (dsl_remote_mgmt_params_format_value(e.row, record, recordSize, nullptr, 0, &needed) !=
+            DSL_REMOTE_MGMT_PARAMS_E_BUFFER ||
+        needed == 0)
+        return "";
+    std::string v(needed, '\0');
     if (dsl_remote_mgmt_params_format_value(e.row, record, recordSize, v.data(), v.size(), &needed) != 0) return "";
     v.resize(needed - 1);
     return v;
 }
 
+const char *units_for_people(const Entry &e) {
+    if (e.row->units) return e.row->units;
+    std::span<const Field> fields = e.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG  ? config_fields()
+                                    : e.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? stats_fields()
+                                                                                           : test_params_fields();
+    for (const Field &f : fields)
+        if (f.offset == e.row->offset && *f.unit) return f.unit;
+    return nullptr;
+}
+
 void write_text(std::ostream &out, const void *record, size_t recordSize, const std::vector<Entry> &entries,
                 const TextStyle &style) {
     auto shown = [&](const Entry &e, bool full) {
-        std::string v = printable(value_of(e, record, recordSize));
-        if (e.row->list) return full ? v : shorten_list(v);
-        return for_people(v, e.row->units);
+        std::string v = for_people(printable(value_of(e, record, recordSize)), units_for_people(e));
+        return e.row->list && !full ? shorten_list(v) : v;
     };
     // One field alone is for scripts: the model's value, unscaled.
     if (style.bare && entries.size() == 1) {
@@ -299,28 +313,21 @@ SlotNames slot_names(Model m) {
 
 std::string for_people(const std::string &value, const char *units) {
     if (!units || value.empty()) return value;
-    struct Scale {
-        const char *units;
-        double factor;
-        const char *shown;
-    };
-    static constexpr Scale kScales[] = {
-        {"0.1dB", 0.1, "dB"},       {"0.1 dB", 0.1, "dB"},      {"0.1dBmV", 0.1, "dBmV"},
-        {"Kbps", 1, "kbit/s"},      {"seconds", 1, "s"},        {"milliseconds", 1, "ms"},
-    };
-    for (const Scale &s : kScales) {
-        if (std::strcmp(units, s.units) != 0) continue;
-        char *end = nullptr;
-        const double v = std::strtod(value.c_str(), &end);
-        if (!end || *end != '\0') return value;  // a list: shown as it is
-        char buf[48];
-        if (s.factor == 1)
-            std::snprintf(buf, sizeof buf, "%s %s", value.c_str(), s.shown);
-        else
-            std::snprintf(buf, sizeof buf, "%.1f %s", v * s.factor, s.shown);
-        return buf;
+    // Tenths of a unit ("0.1dB", "0.1 dB", "0.1dBmV") in the unit itself,
+    // each number of a list alike; other units as the table states them.
+    const std::string_view u = units;
+    constexpr std::string_view kTenth = "0.1";
+    const std::vector<long long> numbers = list_numbers(value);
+    if (!u.starts_with(kTenth) || numbers.empty()) return value + " " + units;
+    std::string out;
+    for (long long n : numbers) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%.1f", out.empty() ? "" : ",", static_cast<double>(n) / 10.0);
+        out += buf;
     }
-    return value + " " + units;
+    std::string_view shown = u.substr(kTenth.size());
+    while (shown.starts_with(' ')) shown.remove_prefix(1);
+    return out + " " + std::string(shown);
 }
 
 std::vector<long long> list_numbers(const std::string &value) {

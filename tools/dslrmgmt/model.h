@@ -104,6 +104,9 @@ bool select_entries(const std::vector<Entry> &all, std::span<const Field> fields
 
 // An entry's value from the record the tool read: the model's string form.
 std::string value_of(const Entry &e, const void *record, size_t recordSize);
+// The units an entry is shown in: the model's where it states them, else
+// those of the record field (LATNds in 0.1 dB, ACTINP in 0.1 symbols).
+const char *units_for_people(const Entry &e);
 
 // The entries as text: "  LABEL  VALUE UNITS", values scaled for people and
 // long lists cut unless full_lists; one entry with `bare`: its value alone.
@@ -118,7 +121,8 @@ void write_json(dsltools::json::Writer &w, const void *record, size_t recordSize
 SlotNames slot_names(Model m);
 
 // A value in its units, scaled for people: 130 in 0.1dB is "13.0 dB",
-// 100000 Kbps "100000 kbit/s", 610 in 0.1dBmV "61.0 dBmV"; a value without
+// 610 in 0.1dBmV "61.0 dBmV", the list 110,215 in 0.1 dB "11.0,21.5 dB";
+// other units as the table states them ("100000 Kbps"); a value without
 // units as it is.
 std::string for_people(const std::string &value, const char *units);
 

@@ -32,7 +32,7 @@ constexpr Field kConfigFields[] = {
     DSL_FIELD(DslTr69ConfigRecord, DataPath,           Kind::Text, "", true),
     DSL_FIELD(DslTr69ConfigRecord, ATUCVendor,         Kind::Text, "", true),
     DSL_FIELD(DslTr69ConfigRecord, ATUCCountry,        Kind::Text, "", true),
-    DSL_FIELD(DslTr69ConfigRecord, Value4940,          Kind::U32,  "", false),
+    DSL_FIELD(DslTr69ConfigRecord, Value4940,          Kind::U32,  "0.1 symbols", false),
     DSL_FIELD(DslTr69ConfigRecord, CurrentDayStart,    Kind::U32,  "s", true),
     DSL_FIELD(DslTr69ConfigRecord, TotalTime,          Kind::U32,  "s", false),
     DSL_FIELD(DslTr69ConfigRecord, DslMgrUptime,       Kind::U32,  "s", false),
@@ -372,15 +372,30 @@ std::string kpi_reason(int32_t code) {
 
 // ---- ISP parameters ------------------------------------------------------------------------------
 
+std::string isp_meaning(const linemodel::IspField &f, uint32_t v) {
+    char buf[80];
+    if (f.member == &DslIspParameters::ctl_bits) {
+        std::snprintf(buf, sizeof buf, "0x%08" PRIX32, v);
+    } else if (f.member == &DslIspParameters::ds_margin_offset) {
+        std::snprintf(buf, sizeof buf, "%+.1f dB on the downstream target noise margin",
+                      static_cast<int32_t>(v) / 10.0);
+    } else if (f.member == &DslIspParameters::ds_inp) {
+        std::snprintf(buf, sizeof buf, "downstream impulse-noise protection of %" PRIu32 " symbols", v);
+    } else if (f.member == &DslIspParameters::rfi_mode) {
+        std::snprintf(buf, sizeof buf, "RFI notching %s", v ? "on" : "off");
+    } else {
+        return "";
+    }
+    return buf;
+}
+
 void write_isp_text(std::ostream &out, const DslIspParameters &p) {
-    char buf[96];
     for (const linemodel::IspField &f : linemodel::kIspFields) {
-        uint32_t v = p.*f.member;
-        if (f.member == &DslIspParameters::ctl_bits)
-            std::snprintf(buf, sizeof buf, "  %-17s %" PRIu32 " (0x%08" PRIX32 ")\n", f.name, v, v);
-        else
-            std::snprintf(buf, sizeof buf, "  %-17s %" PRIu32 "\n", f.name, v);
-        out << buf;
+        const uint32_t v = p.*f.member;
+        const std::string meaning = isp_meaning(f, v);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "  %-17s %" PRIu32, f.name, v);
+        out << buf << (meaning.empty() ? "" : " (" + meaning + ")") << "\n";
     }
 }
 

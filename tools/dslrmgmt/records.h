@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dslremotemgmt.h"
+#include "isp_fields.h"
 #include "json.h"
 
 namespace dslrmgmt {
@@ -112,6 +113,11 @@ std::string kpi_reason(int32_t code);
 // The code as eight hex digits, as the library's log shows it.
 std::string kpi_code_text(int32_t code);
 
+// What a value means to the DSL manager, as the simulated one reads it
+// (ds_margin_offset is signed tenths of a dB); ctl_bits in hex; empty where
+// it reads nothing into the value.
+std::string isp_meaning(const linemodel::IspField &f, uint32_t v);
+// "  NAME  VALUE (MEANING)" for each of the five.
 void write_isp_text(std::ostream &out, const DslIspParameters &p);
 void write_isp_json(dsltools::json::Writer &w, const DslIspParameters &p);
 
