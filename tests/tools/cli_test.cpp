@@ -37,6 +37,12 @@ std::string read_file(const std::string &path) {
     return text;
 }
 
+size_t count_of(const std::string &s, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
 bool exists(const std::string &path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
@@ -326,6 +332,45 @@ TEST_F(CliTest, TheManagerNotifiesOnRequest) {
     r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"});
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << r.err;
+}
+
+// The week views mark today's day slot and count the days back from it as
+// the KPI document does: day k of a KPI array is the slot k days back.
+TEST_F(CliTest, TheWeekViewsAndTheKpiDaysLineUp) {
+    start_daemon();
+    RunResult week = tool({"--attach", "--json", "--raw", "weekstats"});
+    ASSERT_EQ(week.status, 0) << week.err;
+    RunResult kpi = tool({"--attach", "--json", "kpi"});
+    ASSERT_EQ(kpi.status, 0) << kpi.err;
+    auto wdoc = parse_or_fail(week.out);
+    auto kdoc = parse_or_fail(kpi.out);
+    ASSERT_TRUE(wdoc && kdoc);
+    const long long today = YAJL_GET_INTEGER(member(wdoc.get(), "today_slot"));
+    yajl_val days = member(wdoc.get(), "days");
+    ASSERT_TRUE(days && YAJL_IS_ARRAY(days) && days->u.array.len == 7);
+    yajl_val arrays = member(member(kdoc.get(), "document"), "kpi");
+    for (const char *counter : {"crc_us", "crc_ds", "es_ds", "resync"}) {
+        SCOPED_TRACE(counter);
+        yajl_val by_day = member(arrays, counter);
+        ASSERT_TRUE(by_day && YAJL_IS_ARRAY(by_day) && by_day->u.array.len == 7);
+        for (size_t slot = 0; slot < 7; ++slot) {
+            yajl_val d = days->u.array.values[slot];
+            const long long back = YAJL_GET_INTEGER(member(d, "days_back"));
+            EXPECT_EQ(back, (today - static_cast<long long>(slot) + 7) % 7) << slot;
+            EXPECT_EQ(YAJL_GET_INTEGER(member(d, counter)), YAJL_GET_INTEGER(by_day->u.array.values[back])) << slot;
+        }
+    }
+    // In text: the slot marked today, and the KPI view's days by their slots.
+    RunResult text = tool({"--attach", "weekstats"});
+    const std::string row = "\n  " + std::to_string(today) + "            today ";
+    EXPECT_NE(text.out.find(row), std::string::npos) << text.out;
+    EXPECT_EQ(count_of(text.out, " today "), 1u) << text.out;
+    text = tool({"--attach", "kpi"});
+    std::string slots;
+    for (long long back = 0; back < 7; ++back) slots += (back ? ", " : "") + std::to_string((today - back + 7) % 7);
+    EXPECT_NE(text.out.find("today, 1 back, 2 back, 3 back, 4 back, 5 back, 6 back (weekstats day slots " + slots + ")"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST_F(CliTest, KpiSendGoesThroughTheChannelToTheManager) {

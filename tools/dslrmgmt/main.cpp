@@ -185,6 +185,7 @@ struct KpiOutcome {
     bool send = false;
     std::string document;
     std::string delivered;  // the message as the receiver got it (in-process device)
+    unsigned today = 0;     // the day slot of the current day
 };
 
 // Without --send the channel is closed first, so the update builds the
@@ -194,6 +195,7 @@ KpiOutcome run_kpi(Session &s, unsigned port, bool send) {
     read_config(s, port);
     KpiOutcome out;
     out.send = send;
+    out.today = s.today_slot(port);
     std::mutex mu;
     std::condition_variable cv;
     linemodel::MessageSink sink;
@@ -265,6 +267,16 @@ void kpi_text(std::ostream &out, const KpiOutcome &k) {
         for (size_t i = 0; i < kpi->u.object.len; ++i) width = std::max(width, std::strlen(kpi->u.object.keys[i]));
         out << "  sv" << std::string(width, ' ') << dsltools::json::to_text(dsltools::json::member(doc.get(), "sv"))
             << "\n";
+        // Each array holds today first, then one day further back each; the
+        // week views number the same days by their slots.
+        std::string days, slots;
+        for (unsigned back = 0; back < DSL_SHM_HISTORY_DAYS; ++back) {
+            const unsigned slot = (k.today + DSL_SHM_HISTORY_DAYS - back % DSL_SHM_HISTORY_DAYS) % DSL_SHM_HISTORY_DAYS;
+            days += (back ? ", " : "") + dslrmgmt::days_back_text(slot, k.today);
+            slots += (back ? ", " : "") + std::to_string(slot);
+        }
+        out << "  days" << std::string(width > 2 ? width - 2 : 0, ' ') << days << " (weekstats day slots " << slots
+            << ")\n";
         for (size_t i = 0; i < kpi->u.object.len; ++i) {
             const char *name = kpi->u.object.keys[i];
             yajl_val v = kpi->u.object.values[i];
@@ -309,12 +321,12 @@ int cmd_weekstats(Session &s, const Args &a) {
     auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
     if (a.json) {
         Document w;
-        dslrmgmt::write_week_json(w, *week, true, week_names(a));
+        dslrmgmt::write_week_json(w, *week, true, week_names(a), s.today_slot(a.port));
         print_json(w);
         return 0;
     }
     std::cout << "Week statistics (port " << a.port << "), " << (a.hours ? "each hour" : "summed by day slot") << "\n";
-    dslrmgmt::write_week_text(std::cout, *week, a.hours, week_names(a));
+    dslrmgmt::write_week_text(std::cout, *week, a.hours, week_names(a), s.today_slot(a.port));
     return 0;
 }
 
@@ -792,7 +804,7 @@ int cmd_all(Session &s, const Args &a) {
         }
         w.close_map();
         w.key("weekstats");
-        dslrmgmt::write_week_json(w, *week, false, week_names(a));
+        dslrmgmt::write_week_json(w, *week, false, week_names(a), s.today_slot(a.port));
         w.key("testparams");
         json_of(w, *tp, tf, te);
         w.key("kpi");
@@ -811,7 +823,7 @@ int cmd_all(Session &s, const Args &a) {
         text_of(out, *stats[i], sf, stats_entries(i), false);
     }
     heading(out, "Week statistics, summed by day slot (dslrmgmt weekstats --hours: each hour)");
-    dslrmgmt::write_week_text(out, *week, false, week_names(a));
+    dslrmgmt::write_week_text(out, *week, false, week_names(a), s.today_slot(a.port));
     heading(out, object_heading(a, dslrmgmt::kTestParamsObject, "TestParams", false) +
                      " (dslrmgmt testparams --full: whole lists)");
     text_of(out, *tp, tf, te, false);

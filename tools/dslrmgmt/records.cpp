@@ -241,9 +241,10 @@ int column_width(const SlotNames &names, const char *column) {
     return static_cast<int>(std::max<size_t>(10, names.slot[slot_of(column)].size()));
 }
 
-void week_row(std::ostream &out, const char *label, const uint64_t *slots, const SlotNames &names) {
+void week_row(std::ostream &out, const char *label, unsigned slot, unsigned today, const uint64_t *slots,
+              const SlotNames &names) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "  %-8s", label);
+    std::snprintf(buf, sizeof buf, "  %-8s %9s", label, days_back_text(slot, today).c_str());
     out << buf;
     for (const char *c : kWeekColumns) {
         std::snprintf(buf, sizeof buf, " %*" PRIu64, column_width(names, c), slots[slot_of(c)]);
@@ -253,6 +254,15 @@ void week_row(std::ostream &out, const char *label, const uint64_t *slots, const
 }
 
 }  // namespace
+
+unsigned days_back(unsigned slot, unsigned today) {
+    return (today % DSL_SHM_HISTORY_DAYS + DSL_SHM_HISTORY_DAYS - slot) % DSL_SHM_HISTORY_DAYS;
+}
+
+std::string days_back_text(unsigned slot, unsigned today) {
+    const unsigned back = days_back(slot, today);
+    return back == 0 ? "today" : std::to_string(back) + " back";
+}
 
 SlotNames record_slot_names() {
     SlotNames n;
@@ -268,9 +278,10 @@ std::vector<DaySums> week_by_day(const DslTr69WeekStatsRecord &week) {
     return days;
 }
 
-void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours, const SlotNames &names) {
+void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours, const SlotNames &names,
+                     unsigned today) {
     char buf[96];
-    out << "  " << (hours ? "day/hour" : "day slot");
+    out << "  " << (hours ? "day/hour" : "day slot") << " days back";
     for (const char *c : kWeekColumns) {
         std::snprintf(buf, sizeof buf, " %*s", column_width(names, c), names.slot[slot_of(c)].c_str());
         out << buf;
@@ -283,22 +294,23 @@ void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool
                 const DslTr69StatsRecord &r = week.hours[d * DSL_SHM_HISTORY_HOURS + h];
                 for (unsigned s = 0; s < 17; ++s) slots[s] = slot_value(r, s);
                 std::snprintf(buf, sizeof buf, "%u/%02u", d, h);
-                week_row(out, buf, slots, names);
+                week_row(out, buf, d, today, slots, names);
             }
         }
         return;
     }
     std::vector<DaySums> days = week_by_day(week);
-    for (unsigned d = 0; d < days.size(); ++d) week_row(out, std::to_string(d).c_str(), days[d].slot, names);
+    for (unsigned d = 0; d < days.size(); ++d) week_row(out, std::to_string(d).c_str(), d, today, days[d].slot, names);
 }
 
 void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours,
-                     const SlotNames &names) {
+                     const SlotNames &names, unsigned today) {
     w.open_map();
+    w.key("today_slot").integer(today % DSL_SHM_HISTORY_DAYS);
     w.key("days").open_array();
     std::vector<DaySums> days = week_by_day(week);
     for (unsigned d = 0; d < days.size(); ++d) {
-        w.open_map().key("day_slot").integer(d);
+        w.open_map().key("day_slot").integer(d).key("days_back").integer(days_back(d, today));
         for (unsigned slot = 0; slot < 17; ++slot)
             if (!names.slot[slot].empty()) w.key(names.slot[slot]).integer(static_cast<long long>(days[d].slot[slot]));
         w.close_map();
@@ -309,7 +321,8 @@ void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &we
         for (unsigned d = 0; d < DSL_SHM_HISTORY_DAYS; ++d) {
             for (unsigned h = 0; h < DSL_SHM_HISTORY_HOURS; ++h) {
                 const DslTr69StatsRecord &r = week.hours[d * DSL_SHM_HISTORY_HOURS + h];
-                w.open_map().key("day_slot").integer(d).key("hour_slot").integer(h);
+                w.open_map().key("day_slot").integer(d).key("days_back").integer(days_back(d, today));
+                w.key("hour_slot").integer(h);
                 for (unsigned slot = 0; slot < 17; ++slot)
                     if (!names.slot[slot].empty()) w.key(names.slot[slot]).integer(slot_value(r, slot));
                 w.close_map();

@@ -98,9 +98,18 @@ struct SlotNames {
 };
 SlotNames record_slot_names();
 
-void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours, const SlotNames &names);
+// How many days before today a day slot holds, with `today` the current
+// day's slot (the port block's day index; the KPI document's day k is k days
+// back): "today", "2 back".
+unsigned days_back(unsigned slot, unsigned today);
+std::string days_back_text(unsigned slot, unsigned today);
+
+// Each row with the days back of its slot; JSON: "today_slot", and
+// "days_back" beside each "day_slot".
+void write_week_text(std::ostream &out, const DslTr69WeekStatsRecord &week, bool hours, const SlotNames &names,
+                     unsigned today);
 void write_week_json(dsltools::json::Writer &w, const DslTr69WeekStatsRecord &week, bool hours,
-                     const SlotNames &names);
+                     const SlotNames &names, unsigned today);
 
 // A long comma list cut for reading: its first values and the count.
 std::string shorten_list(const std::string &s);

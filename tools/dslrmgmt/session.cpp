@@ -187,6 +187,15 @@ bool Session::data_fresh() const {
     return static_cast<int32_t>(dslhost_now_ms() - last) < kFreshMs;
 }
 
+unsigned Session::today_slot(unsigned port) const {
+    if (!area_) return 0;
+    uint16_t day;
+    dsl_shared_memory_interface_reader_lock("dslrmgmt");
+    std::memcpy(&day, area_ + port * DSL_SHM_PORT_BLOCK_SIZE + DSL_SHM_OFF_DAY_INDEX, sizeof day);
+    dsl_shared_memory_interface_reader_unlock("dslrmgmt");
+    return day;
+}
+
 bool Session::refresh() {
     // Twice at most: data just short of the age limit is not refreshed by
     // the first getter call, and is stale right after it.

@@ -70,6 +70,9 @@ public:
     linemodel::Device *device() { return device_.get(); }
     const std::string &runtime_dir() const { return dir_; }
     const std::string &log_path() const { return log_; }
+    // The day slot of the current day in a port's history (the port block's
+    // day index, read under the reader lock).
+    unsigned today_slot(unsigned port) const;
     // The shared memory as Init registered it (what the KPI update takes).
     const uint8_t *area() const { return area_; }
 
