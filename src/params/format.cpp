@@ -26,11 +26,7 @@ char *decimal(uint32_t v, char *end) {
     return p;
 }
 
-namespace {
-
-// The decimal form written backwards from the end of scratch (72 bytes),
-// without a copy: the value starts where its first digit landed.
-const char *number(uint32_t word, bool isSigned, char *scratch, uint32_t *length) {
+const char *format_number(uint32_t word, bool isSigned, char *scratch, uint32_t *length) {
     char *end = scratch + 71;
     *end = '\0';
     const bool negative = isSigned && static_cast<int32_t>(word) < 0;
@@ -39,6 +35,8 @@ const char *number(uint32_t word, bool isSigned, char *scratch, uint32_t *length
     *length = static_cast<uint32_t>(end - first);
     return first;
 }
+
+namespace {
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -108,7 +106,7 @@ const char *format_field(const Row &r, const uint8_t *record, char *scratch, uin
         *length = word ? 4 : 5;
         return b;
     }
-    return number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
+    return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
 }
 
 const char *type_name(const Row &r) {

@@ -15,31 +15,44 @@ namespace dslparams {
 
 using Row = DslRemoteMgmtParamsRow;
 
-// An object the layer serves, one per port: `table` is the path of its
-// multi-instance table, `below` what follows the instance number.
+// A kind of object the layer serves. One per port: `table` is the path of
+// its multi-instance table, `below` what follows the instance number. One
+// object above the instances (no `numbers`): `table` is its path.
 struct ObjectDef {
     uint8_t model;
+    uint8_t rank;       // its place in the model's order
     const char *table;  // "Device.DSL.Line."
     const char *below;  // "" or "WANDSLInterfaceConfig."
     uint32_t (DslRemoteMgmtParamsInstances::*numbers)[DSL_REMOTE_MGMT_MAX_PORTS];
 };
-inline constexpr uint8_t kObjectCount = 3;
-// By DSL_REMOTE_MGMT_PARAMS_OBJECT_*, in the models' order.
+inline constexpr uint8_t kObjectCount = 6;
+// By DSL_REMOTE_MGMT_PARAMS_OBJECT_*.
 inline constexpr ObjectDef kObjects[kObjectCount] = {
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR098, .table = "InternetGatewayDevice.WANDevice.",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR098, .rank = 0, .table = "InternetGatewayDevice.WANDevice.",
      .below = "WANDSLInterfaceConfig.", .numbers = &DslRemoteMgmtParamsInstances::wanDevice},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Line.", .below = "",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 2, .table = "Device.DSL.Line.", .below = "",
      .numbers = &DslRemoteMgmtParamsInstances::line},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Channel.", .below = "",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 3, .table = "Device.DSL.Channel.", .below = "",
      .numbers = &DslRemoteMgmtParamsInstances::channel},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 1, .table = "Device.DSL.", .below = "", .numbers = nullptr},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 4, .table = "Device.FAST.", .below = "", .numbers = nullptr},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 5, .table = "Device.FAST.Line.", .below = "",
+     .numbers = &DslRemoteMgmtParamsInstances::fastLine},
 };
+// The kinds in the models' order.
+inline constexpr uint8_t kWalkOrder[kObjectCount] = {
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, DSL_REMOTE_MGMT_PARAMS_OBJECT_DSL,
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE,   DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL,
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST,   DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE,
+};
+constexpr bool single(uint8_t kind) { return kObjects[kind].numbers == nullptr; }
 
 // The longest path of a model's object instance, with a 10-digit instance
 // number and its closing dot.
 constexpr std::size_t longest_object_path(uint8_t model) {
     std::size_t longest = 0;
     for (const ObjectDef &o : kObjects) {
-        if (o.model != model) continue;
+        if (o.model != model || !o.numbers) continue;
         std::size_t n = 10 + 1;
         for (const char *c = o.table; *c; ++c) ++n;
         for (const char *c = o.below; *c; ++c) ++n;
@@ -56,16 +69,19 @@ constexpr uint32_t record_bit(const Row &r) {
     switch (r.record) {
     case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return kConfigBit;
     case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_bit(r.interval);
-    default: return kTestParamsBit;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS: return kTestParamsBit;
+    default: return 0;
     }
 }
 
 // A model's table with what the walks would otherwise work out per call:
-// each row's name length and the records each object's rows read.
+// each row's name length and the records each object's rows read; and the
+// model's objects.
 struct Table {
     std::span<const Row> rows;
     const uint8_t *nameLengths;
     uint32_t records[kObjectCount];
+    std::span<const DslRemoteMgmtParamsObject> objects;
 };
 const Table &tr098_table();
 const Table &tr181_table();
@@ -97,6 +113,8 @@ Workspace *workspace(DslRemoteMgmtParamsWorkspace *ws);
 
 // The port an object's instance number stands for, or -1.
 int port_of(const Workspace &w, uint8_t object, uint32_t number);
+// Whether a port's line runs G.fast, from its config record.
+bool runs_fast(const DslTr69ConfigRecord &config);
 // The ports an object is served for, in the order of their instance numbers;
 // returns how many.
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]);
@@ -115,6 +133,7 @@ struct Target {
     uint8_t model = 0;
     uint8_t objects = 0;   // a bit per object id
     int port = -1;         // -1: every port served; else that port's instance only
+    uint32_t instance = 0; // the instance number the path gives, else 0
     const Row *row = nullptr;  // a full path's parameter
     const char *rest = "";     // a partial path below the object ("Stats."), else ""
     std::size_t restLength = 0;
@@ -131,6 +150,11 @@ inline bool row_selected(const Target &t, const Row &r) {
         if (r.name[i] != t.rest[i]) return false;
     return true;
 }
+
+// A 32-bit word's decimal form, signed or not, written backwards from the end
+// of scratch (72 bytes) without a copy: the value starts where its first
+// digit landed.
+const char *format_number(uint32_t word, bool isSigned, char *scratch, uint32_t *length);
 
 // The value's string form, NUL-terminated: in the record itself where the
 // record's text is the value, else in `scratch` (72 bytes). `record` is the

@@ -31,6 +31,7 @@ struct ObjectMatch {
     Match match = Match::None;
     int result = DSL_REMOTE_MGMT_PARAMS_OK;  // an error that rules the path out
     int port = -1;
+    uint32_t instance = 0;
     const char *rest = nullptr;  // below the object, for Match::Instance
     std::size_t restLength = 0;
 };
@@ -50,7 +51,8 @@ ObjectMatch within_fixed(const char *p, std::size_t n, const char *fixed, std::s
 
 // The instance number at p (up to its dot or the end): the port it numbers,
 // or the result that refuses it.
-int instance_port(const Workspace &w, uint8_t object, const char *p, std::size_t n, int *port) {
+int instance_port(const Workspace &w, uint8_t object, const char *p, std::size_t n, int *port,
+                  uint32_t *number) {
     if (n == 0) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
     uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -58,7 +60,8 @@ int instance_port(const Workspace &w, uint8_t object, const char *p, std::size_t
         if (v <= UINT32_MAX) v = v * 10 + static_cast<uint64_t>(p[i] - '0');
     }
     if (p[0] == '0' || v > UINT32_MAX) return DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE;
-    *port = port_of(w, object, static_cast<uint32_t>(v));
+    *number = static_cast<uint32_t>(v);
+    *port = port_of(w, object, *number);
     return *port < 0 ? DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE : DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
@@ -73,7 +76,7 @@ ObjectMatch match_object(const Workspace &w, uint8_t id, const char *p, std::siz
     const char *end = p + n;
     const char *dot = static_cast<const char *>(std::memchr(number, '.', static_cast<std::size_t>(end - number)));
     const std::size_t digits = static_cast<std::size_t>((dot ? dot : end) - number);
-    m.result = instance_port(w, id, number, digits, &m.port);
+    m.result = instance_port(w, id, number, digits, &m.port, &m.instance);
     if (m.result != DSL_REMOTE_MGMT_PARAMS_OK) return m;
     if (!dot) {  // "Device.DSL.Line.1": an object without its dot
         m.result = DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
@@ -94,6 +97,7 @@ ObjectMatch match_object(const Workspace &w, uint8_t id, const char *p, std::siz
         if (inner.match == Match::Above) {
             inner.match = Match::Instance;
             inner.port = m.port;
+            inner.instance = m.instance;
             inner.rest = below + left;
         }
         return inner;
@@ -150,7 +154,7 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
 
     int refused = DSL_REMOTE_MGMT_PARAMS_OK;
     for (uint8_t id = 0; id < kObjectCount; ++id) {
-        if (kObjects[id].model != t->model) continue;
+        if (kObjects[id].model != t->model || single(id)) continue;
         const ObjectMatch m = match_object(w, id, path, n);
         if (m.match == Match::Above) {
             t->objects |= static_cast<uint8_t>(1u << id);
@@ -161,6 +165,7 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
             if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
             t->objects = static_cast<uint8_t>(1u << id);
             t->port = m.port;
+            t->instance = m.instance;
             if (!t->row) {
                 t->rest = m.rest;
                 t->restLength = m.restLength;
@@ -168,6 +173,27 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
             return DSL_REMOTE_MGMT_PARAMS_OK;
         }
         if (refused == DSL_REMOTE_MGMT_PARAMS_OK) refused = m.result;
+    }
+    // The objects above the instances: all of one below a path above it, or
+    // one of its own parameters.
+    for (uint8_t id = 0; id < kObjectCount; ++id) {
+        if (kObjects[id].model != t->model || !single(id)) continue;
+        const char *table = kObjects[id].table;
+        const std::size_t k = std::strlen(table);
+        if (n <= k) {
+            const ObjectMatch m = within_fixed(path, n, table, k);
+            if (m.match == Match::Above) t->objects |= static_cast<uint8_t>(1u << id);
+            if (refused == DSL_REMOTE_MGMT_PARAMS_OK) refused = m.result;
+            continue;
+        }
+        if (t->objects || refused != DSL_REMOTE_MGMT_PARAMS_OK || !starts_with(path, n, table, k)) continue;
+        const Row *row = nullptr;
+        const int r = match_rows(*t, id, path + k, n - k, &row);
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_SYNTAX) refused = r;
+        if (!row) continue;
+        t->objects = static_cast<uint8_t>(1u << id);
+        t->row = row;
+        return DSL_REMOTE_MGMT_PARAMS_OK;
     }
     if (t->objects) return DSL_REMOTE_MGMT_PARAMS_OK;
     return refused != DSL_REMOTE_MGMT_PARAMS_OK ? refused : DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;

@@ -14,7 +14,17 @@ namespace dslparams {
 namespace {
 
 // clang-format off
-constexpr Row kTr098[] = {
+constexpr DslRemoteMgmtParamsObject kTr098Objects[] = {
+    {.path = "InternetGatewayDevice.WANDevice.{i}.",                                  .kind = kWanDsl, .multiInstance = 1, .parent = kNoParent, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.",            .kind = kWanDsl, .multiInstance = 0, .parent = 0, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.",      .kind = kWanDsl, .multiInstance = 0, .parent = 1, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.Total.",      .kind = kWanDsl, .multiInstance = 0, .parent = 2, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.Showtime.",   .kind = kWanDsl, .multiInstance = 0, .parent = 2, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.CurrentDay.", .kind = kWanDsl, .multiInstance = 0, .parent = 2, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.TestParams.", .kind = kWanDsl, .multiInstance = 0, .parent = 1, .reserved = 0},
+};
+
+constexpr Row kTr098Rows[] = {
     {.name = "ModulationType",                  .object = kWanDsl, DSL_CONFIG(ModulationType),     DSL_STRING},
     {.name = "StandardsSupported",              .object = kWanDsl, DSL_CONFIG(StandardsSupported), DSL_LIST_OF_STRING},
     {.name = "StandardUsed",                    .object = kWanDsl, DSL_CONFIG(StandardUsed),       DSL_STRING},
@@ -110,11 +120,13 @@ constexpr Row kTr098[] = {
 };
 // clang-format on
 
-static_assert(table_is_sound(kTr098, kWanDsl, kWanDsl, longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR098)),
-              "a TR-098 row fails its checks");
+constexpr std::array kTr098 = with_parents(kTr098Rows, kTr098Objects);
+static_assert(table_is_sound(kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 row fails its checks");
+static_assert(objects_are_sound(kTr098Objects, kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 object fails its checks");
 
 constexpr NameLengths kTr098NameLengths = name_lengths(kTr098);
-constexpr Table kTr098Table = {.rows = kTr098, .nameLengths = kTr098NameLengths.n, .records = {records_of(kTr098, kWanDsl), 0, 0}};
+constexpr Table kTr098Table = {.rows = kTr098, .nameLengths = kTr098NameLengths.n,
+                               .records = {records_of(kTr098, kWanDsl), 0, 0, 0, 0, 0}, .objects = kTr098Objects};
 
 }  // namespace
 

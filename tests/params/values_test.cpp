@@ -171,6 +171,8 @@ TEST_P(Lines, EachValueIsItsRecordFieldUnderTheRowsConversion) {
         ASSERT_EQ(get_values(root, &visits), DSL_REMOTE_MGMT_PARAMS_OK);
         for (const Visit &v : visits) {
             ASSERT_NE(v.row, nullptr);
+            // A count has no record (its own test is the instances').
+            if (v.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT) continue;
             const std::vector<uint8_t> rec = record_of(*v.row, port_of_path(v.name));
             EXPECT_EQ(v.value, expected_value(*v.row, rec)) << v.name;
             // The same from the record the caller read itself.
