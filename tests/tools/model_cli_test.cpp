@@ -213,6 +213,9 @@ TEST_F(ModelCli, PathsThatNameNothingAreRefusedWithTheirReason) {
         {{"get", "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Statuss"}, "unknown parameter or object"},
         {{"names", "--next-level", "Device.DSL.Line.1.DownstreamNoiseMargin"}, "a parameter, not an object"},
         {{"get"}, "get needs a PATH"},
+        // One request: a bad path among good ones fails it whole, nothing shown.
+        {{"get", "DownstreamNoiseMargin", "Stats.Total.", "Device.DSL.Line.1.DownstreamNoiseMarginal"},
+         "'Device.DSL.Line.1.DownstreamNoiseMarginal': unknown parameter or object"},
     };
     for (const Case &c : cases) {
         RunResult r = tool(c.args);

@@ -377,7 +377,7 @@ TEST(NotCarried, TheListIsTheDocumentsNameForNameWithItsReason) {
     std::map<std::string, std::string> listed;
     for (const model::NotCarried &n : model::not_carried()) {
         const model::ObjectPathParts o = model::object_path_parts(n.object);
-        EXPECT_TRUE(listed.emplace(std::string(o.table) + "{i}" + o.below + n.name, n.why).second) << n.name;
+        EXPECT_TRUE(listed.emplace(o.table + (o.numbered ? "{i}" + o.below : "") + n.name, n.why).second) << n.name;
     }
     EXPECT_EQ(listed, documented);
     EXPECT_GT(listed.size(), 200u);

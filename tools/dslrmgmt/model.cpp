@@ -12,7 +12,8 @@ namespace dslrmgmt::model {
 namespace {
 
 constexpr uint8_t kTr098Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL};
-constexpr uint8_t kTr181Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE, DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL};
+constexpr uint8_t kTr181Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE, DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL,
+                                     DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE};
 
 bool has_root(const std::string &path) {
     return path.rfind("InternetGatewayDevice.", 0) == 0 || path.rfind("Device.", 0) == 0 ||
@@ -92,11 +93,15 @@ int each_expansion(const std::vector<std::string> &paths, const std::string &asT
         if (r == DSL_REMOTE_MGMT_PARAMS_OK) {
             any = true;
             out->insert(out->end(), part.begin(), part.end());
+        } else if (r == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE && !has_root(asTyped)) {
+            // The port's own instance of an object for the other kind of
+            // line (G.fast or not): the path is not below this line's.
         } else if (first == 0 || first == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) {
             first = r;
         }
     }
     if (any) return 0;
+    if (first == 0) first = DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;
     *error = reason(first, asTyped);
     return first;
 }
@@ -104,16 +109,30 @@ int each_expansion(const std::vector<std::string> &paths, const std::string &asT
 }  // namespace
 
 ObjectPathParts object_path_parts(uint8_t object) {
-    switch (object) {
-    case DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE: return {"Device.DSL.Line.", "."};
-    case DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL: return {"Device.DSL.Channel.", "."};
-    default: return {"InternetGatewayDevice.WANDevice.", ".WANDSLInterfaceConfig."};
+    // The layer's object of one of the object's rows, less the row's own
+    // objects below it: "Device.DSL.Line.{i}.Stats.Total." of
+    // "Stats.Total.ErroredSecs" is "Device.DSL.Line.{i}.".
+    for (uint32_t m : {DSL_REMOTE_MGMT_PARAMS_TR098, DSL_REMOTE_MGMT_PARAMS_TR181}) {
+        uint32_t rowCount = 0, objectCount = 0;
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(m, &rowCount);
+        const DslRemoteMgmtParamsObject *objects = dsl_remote_mgmt_params_get_objects(m, &objectCount);
+        for (uint32_t i = 0; i < rowCount; ++i) {
+            if (rows[i].object != object || rows[i].parent >= objectCount) continue;
+            const std::string_view path = objects[rows[i].parent].path, name = rows[i].name;
+            const size_t below = name.rfind('.') == std::string_view::npos ? 0 : name.rfind('.') + 1;
+            if (path.size() < below || path.substr(path.size() - below) != name.substr(0, below)) continue;
+            const std::string_view base = path.substr(0, path.size() - below);
+            const size_t at = base.find("{i}");
+            if (at == std::string_view::npos) return {std::string(base), "", false};
+            return {std::string(base.substr(0, at)), std::string(base.substr(at + 3)), true};
+        }
     }
+    return {};
 }
 
 std::string object_path(uint8_t object, unsigned port) {
     const ObjectPathParts o = object_path_parts(object);
-    return o.table + std::to_string(port + 1) + o.below;
+    return o.table + (o.numbered ? std::to_string(port + 1) + o.below : "");
 }
 
 std::span<const uint8_t> objects_of(Model m) {
@@ -141,13 +160,33 @@ std::vector<std::string> Params::expand(Model m, unsigned port, const std::strin
     return out;
 }
 
-int Params::get(Model m, unsigned port, const std::string &path, std::vector<Value> *out, std::string *error) {
-    const int r =
-        each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
-            return dsl_remote_mgmt_params_get_values(ws_, p.data(), p.size(), collect, part);
+int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
+                std::string *error) {
+    // Each path as the full paths it stands for that name something, then
+    // one request for them all: every value comes from one read.
+    std::vector<std::string> full;
+    for (const std::string &path : paths) {
+        std::vector<Value> none;
+        const int r = each_expansion(expand(m, port, path), path, &none, error, [&](const std::string &p, auto *) {
+            const int found = check(p);
+            if (found == DSL_REMOTE_MGMT_PARAMS_OK) full.push_back(p);
+            return found;
         });
-    if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+        if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
+    }
+    std::vector<DslRemoteMgmtParamsPath> request;
+    for (const std::string &p : full) request.push_back({p.data(), p.size()});
+    size_t failed = 0;
+    const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, out, &failed);
+    if (r != DSL_REMOTE_MGMT_PARAMS_OK) *error = reason(r, failed < full.size() ? full[failed] : "the request");
     return r;
+}
+
+int Params::check(const std::string &path) const {
+    auto found = [](void *, const DslRemoteMgmtParam *) { return 1; };
+    const int r = dsl_remote_mgmt_params_get_names(ws_, path.data(), path.size(), 0, found, nullptr);
+    return r == 1 ? DSL_REMOTE_MGMT_PARAMS_OK : r;
 }
 
 int Params::names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,
@@ -158,11 +197,6 @@ int Params::names(Model m, unsigned port, const std::string &path, bool nextLeve
         });
     if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
     return r;
-}
-
-bool Params::serves(const std::string &path) const {
-    auto found = [](void *, const DslRemoteMgmtParam *) { return 1; };
-    return dsl_remote_mgmt_params_get_names(ws_, path.data(), path.size(), 0, found, nullptr) == 1;
 }
 
 void Params::explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const {
@@ -178,7 +212,7 @@ void Params::explain_unknown(Model m, unsigned port, const std::string &path, st
     // A short path of the other model.
     if (has_root(path)) return;
     for (const std::string &p : expand(other, port, path)) {
-        if (serves(p))
+        if (check(p) == DSL_REMOTE_MGMT_PARAMS_OK)
             return void(*error = "'" + path + "': not a " + model_title(m) + " name; " + model_title(other) +
                                  " has it (" + p + "): give --model " + model_name(other));
         if (const NotCarried *n = find_not_carried(p)) return void(*error = not_carried(other, p, *n));
@@ -198,6 +232,9 @@ std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {
         const DslRemoteMgmtParamsRow &r = rows[i];
         if (r.record != record) continue;
         if (record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS && r.interval != statsType) continue;
+        // The views label a DSL line's objects; a G.fast line's rows name
+        // the same fields again.
+        if (r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) continue;
         if (std::any_of(out.begin(), out.end(), [&](const Entry &e) { return e.row->offset == r.offset; })) continue;
         std::string label = r.name;
         // Below the interval ("Stats.Total.CRCErrors" is "CRCErrors" in the

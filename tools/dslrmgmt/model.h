@@ -25,16 +25,19 @@ enum class Model { Tr098, Tr181 };
 std::optional<Model> parse_model(std::string_view name);
 const char *model_name(Model m);
 
-// A model's object for a port, around its instance number: "Device.DSL.Line."
-// and "." for TR-181's line.
+// The object of a kind (DSL_REMOTE_MGMT_PARAMS_OBJECT_*) as the layer's
+// object table has it, around its instance number: "Device.DSL.Line." and "."
+// for TR-181's line; "Device.DSL." and no number for the one above the lines.
 struct ObjectPathParts {
-    const char *table;
-    const char *below;
+    std::string table;
+    std::string below;
+    bool numbered = false;
 };
 ObjectPathParts object_path_parts(uint8_t object);
-// The object's path for a port, ending in ".".
+// The object's path for a port (instance port + 1), ending in ".".
 std::string object_path(uint8_t object, unsigned port);
-// The objects of a model, in its order: TR-098's one, TR-181's line and channel.
+// The objects a short path lies below, per port, in the model's order:
+// TR-098's one; TR-181's line and channel, and the G.fast line.
 std::span<const uint8_t> objects_of(Model m);
 // "TR-098" or "TR-181".
 const char *model_title(Model m);
@@ -63,16 +66,19 @@ public:
     // something).
     std::vector<std::string> expand(Model m, unsigned port, const std::string &path) const;
 
-    // Every parameter a path names, in the model's order. 0, or the layer's
-    // result with a one-line reason in *error.
-    int get(Model m, unsigned port, const std::string &path, std::vector<Value> *out, std::string *error);
+    // Every parameter the paths name, in their order, each path's in the
+    // model's order, from one request (one read of each record). 0, or the
+    // layer's result with a one-line reason in *error; a path that names
+    // nothing fails the whole request before anything is read.
+    int get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
+            std::string *error);
     // The names walk; objects end in ".".
     int names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,
               std::string *error);
 
 private:
-    // Whether the layer serves a full path (reads no record).
-    bool serves(const std::string &path) const;
+    // 0 when the layer serves a full path, else its result for the path.
+    int check(const std::string &path) const;
     // For a path that names nothing served: *error says so when the model
     // has it but no record carries it, or when it is the other model's.
     void explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const;
