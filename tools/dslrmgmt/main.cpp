@@ -863,7 +863,11 @@ const Command kCommands[] = {
              ->type_name("PATH");
      },
      nullptr, cmd_names, "a PATH"},
-    {"config", "WANDSLInterfaceConfig: the line configuration record",
+    {"config",
+     "The line configuration record, by the names of --model: TR-098 " +
+         model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + ", TR-181 " +
+         model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + " and " +
+         model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL),
      [](CLI::App *c, Args &a) {
          c->add_option("fields", a.fields, "Only these fields (one field: its value alone)")->type_name("FIELD");
      },
@@ -890,7 +894,10 @@ const Command kCommands[] = {
     {"weekstats", "The week of hourly statistics",
      [](CLI::App *c, Args &a) { c->add_flag("--hours", a.hours, "Each of the 168 hours (text output)"); }, nullptr,
      cmd_weekstats},
-    {"testparams", "WANDSLInterfaceConfig.TestParams",
+    {"testparams",
+     "The test parameters, by the names of --model: TR-098 " +
+         model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + "TestParams., TR-181 " +
+         model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + "TestParams.",
      [](CLI::App *c, Args &a) {
          c->add_flag("--full", a.full, "Whole lists in text output");
          c->add_option("fields", a.fields, "Only these fields")->type_name("FIELD");

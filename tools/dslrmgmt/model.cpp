@@ -130,6 +130,11 @@ ObjectPathParts object_path_parts(uint8_t object) {
     return {};
 }
 
+std::string object_template(uint8_t object) {
+    const ObjectPathParts o = object_path_parts(object);
+    return o.table + (o.numbered ? "{i}" + o.below : "");
+}
+
 std::string object_path(uint8_t object, unsigned port) {
     const ObjectPathParts o = object_path_parts(object);
     return o.table + (o.numbered ? std::to_string(port + 1) + o.below : "");

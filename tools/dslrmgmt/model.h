@@ -34,6 +34,8 @@ struct ObjectPathParts {
     bool numbered = false;
 };
 ObjectPathParts object_path_parts(uint8_t object);
+// The object's path with "{i}" for its instance number.
+std::string object_template(uint8_t object);
 // The object's path for a port (instance port + 1), ending in ".".
 std::string object_path(uint8_t object, unsigned port);
 // The objects a short path lies below, per port, in the model's order:
