@@ -19,7 +19,7 @@
 
 #include "dslhost.h"
 #include "files.h"
-#include "records.h"
+#include "fields.h"
 #include "tool_fixture.h"
 #include "tool_process.h"
 

@@ -16,7 +16,9 @@
 #include "files.h"
 #include "model.h"
 #include "not_carried.h"
-#include "records.h"
+#include "view.h"
+#include "fields.h"
+#include "kpi_codes.h"
 #include "tool_fixture.h"
 #include "tool_process.h"
 
@@ -30,20 +32,35 @@ size_t count_of(const std::string &s, const std::string &what) {
     return n;
 }
 
-TEST(FieldNames, ThoseGivenAsTr098AreTr098ParametersAndTheOthersAreNot) {
+// A record field's own name that is also a TR-098 parameter's is that
+// parameter's field: a FIELD given by either name then means one value.
+TEST(FieldNames, ARecordNameThatIsATr098NameIsThatParametersField) {
     struct Table {
         const char *object;
+        uint8_t record;
         std::span<const Field> fields;
     };
-    for (const Table &t : {Table{"WANDSLInterfaceConfig", dslrmgmt::config_fields()},
-                           Table{"WANDSLInterfaceConfig.TestParams", dslrmgmt::test_params_fields()}}) {
+    unsigned shared = 0;
+    for (const Table &t : {Table{"WANDSLInterfaceConfig", DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, dslrmgmt::config_fields()},
+                           Table{"WANDSLInterfaceConfig.TestParams", DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS,
+                                 dslrmgmt::test_params_fields()},
+                           Table{"WANDSLInterfaceConfig.Stats.Total", DSL_REMOTE_MGMT_PARAMS_RECORD_STATS,
+                                 dslrmgmt::stats_fields()}}) {
+        const dslrmgmt::RecordView view({.model = dslrmgmt::model::Model::Tr098}, t.record, DSL_STATS_TYPE_TOTAL);
         for (const Field &f : t.fields) {
             SCOPED_TRACE(f.name);
-            EXPECT_EQ(tooltest::tr098_parameter(t.object, f.name) != nullptr, f.tr098);
+            if (!tooltest::tr098_parameter(t.object, f.name)) continue;
+            ++shared;
+            const dslrmgmt::Cell *named = nullptr;
+            for (const dslrmgmt::Cell &c : view.cells())
+                if (c.label == f.name) named = &c;
+            // Served by the layer under the same name, for the same bytes.
+            if (named) {
+                EXPECT_EQ(named->field, &f);
+            }
         }
     }
-    // The statistics slots carry the record's names, none of them TR-098's.
-    for (const Field &f : dslrmgmt::stats_fields()) EXPECT_FALSE(f.tr098) << f.name;
+    EXPECT_GE(shared, 20u);
 }
 
 TEST(FieldNames, TablesCoverTheRecordsWithoutOverlap) {
@@ -72,28 +89,53 @@ TEST(FieldNames, TablesCoverTheRecordsWithoutOverlap) {
     EXPECT_EQ(dslrmgmt::config_fields().size(), 38u);
 }
 
+dslrmgmt::RecordView raw_view(uint8_t record, const std::vector<std::string> &names) {
+    dslrmgmt::RecordView view({.raw = true}, record);
+    std::string unknown;
+    EXPECT_TRUE(view.select(names, &unknown)) << unknown;
+    return view;
+}
+
 TEST(RecordJson, HoldsNumbersAndTextsAsTheRecordDoes) {
     DslTr69ConfigRecord r{};
     r.Value176Plus500 = -7;
     r.Value8 = 4000000000u;
     std::memcpy(r.CurrentProfile, "UNDEFINED", 9);  // all nine bytes, no terminator
     std::strcpy(r.Text5304, "caf\xc3\xa9 \x01");
-    std::vector<const Field *> fields;
-    std::string unknown;
-    ASSERT_TRUE(dslrmgmt::select_fields(dslrmgmt::config_fields(), {"Value176Plus500", "Value8", "CurrentProfile", "Text5304"},
-                                        &fields, &unknown));
+    const dslrmgmt::RecordView view = raw_view(DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG,
+                                               {"Value176Plus500", "Value8", "CurrentProfile", "Text5304"});
     dsltools::json::Writer w(false);
-    dslrmgmt::write_json(w, reinterpret_cast<const uint8_t *>(&r), fields);
+    view.write_json(w, r);
     EXPECT_EQ(w.text(), R"({"Value176Plus500":-7,"Value8":4000000000,"CurrentProfile":"UNDEFINED","Text5304":"caf?? ?"})");
     std::string why;
     EXPECT_TRUE(dsltools::json::parse(w.text(), &why)) << why;
 }
 
 TEST(RecordJson, UnknownFieldNamesAreReportedByName) {
-    std::vector<const Field *> fields;
-    std::string unknown;
-    EXPECT_FALSE(dslrmgmt::select_fields(dslrmgmt::config_fields(), {"Value8", "DownstreamCurrRate"}, &fields, &unknown));
-    EXPECT_EQ(unknown, "DownstreamCurrRate");
+    struct Case {
+        const char *name;
+        bool raw;
+        std::vector<std::string> names;
+        const char *unknown;  // null: all known
+    } cases[] = {
+        {"model name with --raw", true, {"Value8", "DownstreamCurrRate"}, "DownstreamCurrRate"},
+        {"record name by a model", false, {"Value8", "DownstreamCurrRate", "ModulationType"}, nullptr},
+        {"unnamed record field by a model", false, {"DownstreamCurrRate", "Value8x1000"}, "Value8x1000"},
+        {"last name of a label with --raw", true, {"CurrRate"}, "CurrRate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dslrmgmt::RecordView view({.raw = c.raw}, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
+        const size_t all = view.cells().size();
+        std::string unknown;
+        EXPECT_EQ(view.select(c.names, &unknown), c.unknown == nullptr);
+        if (c.unknown) {
+            EXPECT_EQ(unknown, c.unknown);
+            EXPECT_EQ(view.cells().size(), all) << "a refused selection leaves the view whole";
+        } else {
+            EXPECT_EQ(view.cells().size(), c.names.size());
+        }
+    }
 }
 
 TEST(RecordText, OneFieldAloneIsItsValueAndLongListsAreShortened) {
@@ -101,17 +143,24 @@ TEST(RecordText, OneFieldAloneIsItsValueAndLongListsAreShortened) {
     std::string list;
     for (int i = 0; i < 512; ++i) list += (i ? "," : "") + std::to_string(i % 256);
     std::memcpy(r.SNRpsds, list.c_str(), list.size() + 1);
-    std::vector<const Field *> f;
-    std::string unknown;
-    ASSERT_TRUE(dslrmgmt::select_fields(dslrmgmt::test_params_fields(), {"SNRpsds"}, &f, &unknown));
     std::ostringstream bare, shortened;
-    dslrmgmt::write_text(bare, reinterpret_cast<const uint8_t *>(&r), f, {.full_lists = false, .bare = true});
+    raw_view(DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, {"SNRpsds"}).write_text(bare, r, {.full_lists = false, .bare = true});
     EXPECT_EQ(bare.str(), list + "\n");
-    f.push_back(dslrmgmt::find_field(dslrmgmt::test_params_fields(), "SNRGds"));
-    dslrmgmt::write_text(shortened, reinterpret_cast<const uint8_t *>(&r), f, {});
+    raw_view(DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, {"SNRpsds", "SNRGds"}).write_text(shortened, r, {});
     EXPECT_NE(shortened.str().find("SNRpsds  0,1,2,3,4,5,6,7,8,9,10,11,... (512 values)"), std::string::npos)
         << shortened.str();
     EXPECT_NE(shortened.str().find("SNRGds   0 sub-carriers"), std::string::npos) << shortened.str();
+}
+
+// A model's list in tenths of a unit: each number in the unit, the unit once.
+TEST(RecordText, AModelsListInTenthsIsShownInItsUnit) {
+    DslTr69TestParamsRecord r{};
+    std::strcpy(r.LATNds, "110,215,317,0,0");
+    const dslrmgmt::RecordView view({.model = dslrmgmt::model::Model::Tr098}, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS);
+    const dslrmgmt::Cell *latn = view.at(offsetof(DslTr69TestParamsRecord, LATNds));
+    ASSERT_NE(latn, nullptr);
+    EXPECT_EQ(view.shown(*latn, &r, sizeof r, false), "11.0,21.5,31.7,0.0,0.0 dB");
+    EXPECT_EQ(view.value(*latn, &r, sizeof r), "110,215,317,0,0");
 }
 
 TEST(KpiReason, EachBitOfTheCodeInWords) {

@@ -34,19 +34,11 @@ int collect(void *user, const DslRemoteMgmtParam *p) {
     return 0;
 }
 
-const char *type_of(const DslRemoteMgmtParamsRow &r) {
-    switch (r.type) {
-    case DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT: return "unsignedInt";
-    case DSL_REMOTE_MGMT_PARAMS_INT: return "int";
-    case DSL_REMOTE_MGMT_PARAMS_BOOLEAN: return "boolean";
-    case DSL_REMOTE_MGMT_PARAMS_HEX_BINARY: return "hexBinary";
-    default: return "string";
-    }
-}
-
 // A parameter's members in JSON, after its name: its value, type and units,
 // and beside a list of numbers the numbers; an object says so.
-void value_members(dsltools::json::Writer &w, const Value &v) {
+}  // namespace
+
+void write_members(dsltools::json::Writer &w, const Value &v) {
     if (v.row) {
         if (v.hasValue) w.key("value").string(v.value);
         w.key("type").string(v.type);
@@ -65,6 +57,8 @@ void value_members(dsltools::json::Writer &w, const Value &v) {
     }
     w.key("writable").boolean(false);
 }
+
+namespace {
 
 // The layer's reason, with what to do about it.
 std::string reason(int r, const std::string &path) {
@@ -258,99 +252,49 @@ std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uin
     return std::nullopt;
 }
 
-bool select_entries(const std::vector<Entry> &all, std::span<const Field> fields,
-                    const std::vector<std::string> &names, std::vector<Entry> *out, std::string *unknown) {
-    if (names.empty()) {
-        *out = all;
-        return true;
-    }
-    out->clear();
-    for (const std::string &n : names) {
-        const Field *f = find_field(fields, n);
-        const Entry *found = nullptr;
-        for (const Entry &e : all) {
-            const std::string last = e.label.substr(e.label.rfind('.') + 1);
-            if (n == e.label || n == last || (f && f->offset == e.row->offset)) {
-                found = &e;
-                break;
-            }
-        }
-        if (!found) {
-            *unknown = n;
-            return false;
-        }
-        out->push_back(*found);
-    }
-    return true;
-}
-
-std::string value_of(const Entry &e, const void *record, size_t recordSize) {
+std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize) {
     // The layer says how many bytes the value takes; then it is written.
     size_t needed = 0;
-    if (dsl_remote_mgmt_params_format_value(e.row, record, recordSize, nullptr, 0, &needed) !=
+    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, nullptr, 0, &needed) !=
             DSL_REMOTE_MGMT_PARAMS_E_BUFFER ||
         needed == 0)
         return "";
     std::string v(needed, '\0');
-    if (dsl_remote_mgmt_params_format_value(e.row, record, recordSize, v.data(), v.size(), &needed) != 0) return "";
+    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, v.data(), v.size(), &needed) != 0) return "";
     v.resize(needed - 1);
     return v;
 }
 
-const char *units_for_people(const Entry &e) {
-    if (e.row->units) return e.row->units;
-    std::span<const Field> fields = e.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG  ? config_fields()
-                                    : e.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? stats_fields()
-                                                                                           : test_params_fields();
-    for (const Field &f : fields)
-        if (f.offset == e.row->offset && *f.unit) return f.unit;
-    return nullptr;
+const char *units_for_people(const DslRemoteMgmtParamsRow &row) {
+    if (row.units) return row.units;
+    std::span<const Field> fields = row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG  ? config_fields()
+                                    : row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? stats_fields()
+                                                                                        : test_params_fields();
+    const Field *f = field_at(fields, row.offset);
+    return f && *f->unit ? f->unit : nullptr;
 }
 
-void write_text(std::ostream &out, const void *record, size_t recordSize, const std::vector<Entry> &entries,
-                const TextStyle &style) {
-    auto shown = [&](const Entry &e, bool full) {
-        std::string v = for_people(printable(value_of(e, record, recordSize)), units_for_people(e));
-        return e.row->list && !full ? shorten_list(v) : v;
-    };
-    // One field alone is for scripts: the model's value, unscaled.
-    if (style.bare && entries.size() == 1) {
-        out << printable(value_of(entries[0], record, recordSize)) << "\n";
-        return;
-    }
-    size_t width = 0;
-    for (const Entry &e : entries) width = std::max(width, e.label.size());
-    for (const Entry &e : entries) {
-        const std::string v = shown(e, style.full_lists);
-        out << "  " << e.label;
-        if (!v.empty()) out << std::string(width - e.label.size() + 2, ' ') << v;
-        out << "\n";
-    }
-}
-
-void write_json(dsltools::json::Writer &w, const void *record, size_t recordSize,
-                const std::vector<Entry> &entries) {
-    w.open_map();
-    for (const Entry &e : entries) {
-        Value v;
-        v.name = e.label;
-        v.value = value_of(e, record, recordSize);
-        v.hasValue = true;
-        v.row = e.row;
-        v.type = type_of(*e.row);
-        w.key(e.label).open_map();
-        value_members(w, v);
-        w.close_map();
-    }
-    w.close_map();
-}
-
-SlotNames slot_names(Model m) {
-    SlotNames n;
-    for (unsigned slot = 0; slot < 17; ++slot)
-        if (std::optional<Entry> f = field_name(m, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_WEEK, 4 * slot))
-            n.slot[slot] = f->label;
-    return n;
+std::string type_name(uint8_t type) {
+    // The layer names the types in its walks: one names walk over the
+    // TR-098 object, which reads no record, meets each of them.
+    static const std::vector<std::pair<uint8_t, std::string>> names = [] {
+        std::vector<std::pair<uint8_t, std::string>> out;
+        DslRemoteMgmtParamsWorkspace ws;
+        dsl_remote_mgmt_params_init(&ws, nullptr);
+        const std::string object = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, 0);
+        auto visit = [](void *user, const DslRemoteMgmtParam *p) {
+            auto *o = static_cast<std::vector<std::pair<uint8_t, std::string>> *>(user);
+            if (p->row && p->typeName &&
+                std::none_of(o->begin(), o->end(), [&](const auto &n) { return n.first == p->row->type; }))
+                o->emplace_back(p->row->type, p->typeName);
+            return 0;
+        };
+        dsl_remote_mgmt_params_get_names(&ws, object.data(), object.size(), 0, visit, &out);
+        return out;
+    }();
+    for (const auto &[t, name] : names)
+        if (t == type) return name;
+    return "";
 }
 
 std::string for_people(const std::string &value, const char *units) {
@@ -390,7 +334,7 @@ std::vector<long long> list_numbers(const std::string &value) {
 void write_json(dsltools::json::Writer &w, const Value &v) {
     w.open_map();
     w.key("name").string(v.name);
-    value_members(w, v);
+    write_members(w, v);
     w.close_map();
 }
 

@@ -1,7 +1,8 @@
 // The records by their data-model names, for the tool: paths of either model
 // as a user types them (full, partial, or short: relative to the object),
-// values read through libdslremotemgmt-params, the model's name and units of
-// each record field for the record views, and values scaled for people.
+// values read through libdslremotemgmt-params, the model's name, type and
+// units of each record field for the record views, and values scaled for
+// people.
 #ifndef DSLRMGMT_MODEL_H
 #define DSLRMGMT_MODEL_H
 
@@ -15,7 +16,7 @@
 
 #include "dslremotemgmt_params.h"
 #include "json.h"
-#include "records.h"
+#include "fields.h"
 
 namespace dslrmgmt::model {
 
@@ -103,30 +104,15 @@ std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uin
 // The model-named fields of one record (of one statistics interval), in
 // the model's order: what a record view shows unless --raw.
 std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType);
-// The entries named, in the order named (all of them for no names). A name
-// is a label, the label's last name ("DownstreamCurrRate" for
-// "Channel.DownstreamCurrRate") or the record field's own name among
-// `fields`. False with the first unknown name in *unknown.
-bool select_entries(const std::vector<Entry> &all, std::span<const Field> fields,
-                    const std::vector<std::string> &names, std::vector<Entry> *out, std::string *unknown);
-
-// An entry's value from the record the tool read: the model's string form.
-std::string value_of(const Entry &e, const void *record, size_t recordSize);
-// The units an entry is shown in: the model's where it states them, else
-// those of the record field (LATNds in 0.1 dB, ACTINP in 0.1 symbols).
-const char *units_for_people(const Entry &e);
-
-// The entries as text: "  LABEL  VALUE UNITS", values scaled for people and
-// long lists cut unless full_lists; one entry with `bare`: its value alone.
-void write_text(std::ostream &out, const void *record, size_t recordSize, const std::vector<Entry> &entries,
-                const TextStyle &style);
-// As JSON: a map from label to {"value", "type", "units", "values"}.
-void write_json(dsltools::json::Writer &w, const void *record, size_t recordSize,
-                const std::vector<Entry> &entries);
-
-// What a model calls the statistics record's slots in the week views (the
-// current day's counters' names); slots without a name are empty.
-SlotNames slot_names(Model m);
+// A row's value from the record the tool read: the model's string form,
+// sized as the layer says it needs.
+std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize);
+// The units a row's value is shown in: the model's where it states them,
+// else those of the record field (LATNds in 0.1 dB, ACTINP in 0.1 symbols).
+const char *units_for_people(const DslRemoteMgmtParamsRow &row);
+// The model's name of a type (DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT ...), as
+// the layer names it.
+std::string type_name(uint8_t type);
 
 // A value in its units, scaled for people: 130 in 0.1dB is "13.0 dB",
 // 610 in 0.1dBmV "61.0 dBmV", the list 110,215 in 0.1 dB "11.0,21.5 dB";
@@ -139,8 +125,10 @@ std::string for_people(const std::string &value, const char *units);
 std::vector<long long> list_numbers(const std::string &value);
 
 // One parameter as JSON: {"name", "value", "type", "units" where the model
-// states one, "values" (numbers) beside a list of numbers}.
+// states one, "values" (numbers) beside a list of numbers, "writable"}.
 void write_json(dsltools::json::Writer &w, const Value &v);
+// Its members after the name, for a map of its own.
+void write_members(dsltools::json::Writer &w, const Value &v);
 
 }  // namespace dslrmgmt::model
 
