@@ -107,13 +107,24 @@ enum {
     DSL_REMOTE_MGMT_PARAMS_FIELD_S32 = 2
 };
 
-/* How the record value becomes the model's value. */
+/* How the record value becomes the model's value. The last four are
+ * measurements, which a line that is not up (dsl_remote_mgmt_params_line_up)
+ * does not have: it is served G.997.1's code for a value not available. */
 enum {
     DSL_REMOTE_MGMT_PARAMS_AS_IS = 0,        /* the number or text unchanged */
     DSL_REMOTE_MGMT_PARAMS_NONZERO_TRUE = 1, /* a 32-bit word: "true" when not 0 */
-    DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT = 2   /* hex digits of a text's bytes: the text up to its
+    DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT = 2,  /* hex digits of a text's bytes: the text up to its
                                                 first NUL; the digits unchanged when a byte is
                                                 not printable ASCII */
+    DSL_REMOTE_MGMT_PARAMS_STANDARD = 3,     /* the standard in use as the member of
+                                                StandardsSupported it is: G.993.5 (vectoring,
+                                                over G.993.2) as G.993.2 */
+    DSL_REMOTE_MGMT_PARAMS_PROFILE = 4,      /* the profile, "" for the device's "UNDEFINED" */
+    DSL_REMOTE_MGMT_PARAMS_MARGIN = 5,       /* not up: -512 */
+    DSL_REMOTE_MGMT_PARAMS_POWER = 6,        /* not up: -512, unshifted (not a dBmV figure) */
+    DSL_REMOTE_MGMT_PARAMS_ATTENUATION = 7,  /* not up: 1271, for each band of a list */
+    DSL_REMOTE_MGMT_PARAMS_MEASURED = 8      /* per-sub-carrier test parameters; not up: an
+                                                empty list, 0 groups, measured in 0 symbols */
 };
 
 /*
@@ -129,7 +140,7 @@ enum {
  *   offset, size: the field in the record (0 and 0 for a count)
  *   field:    DSL_REMOTE_MGMT_PARAMS_FIELD_*
  *   type:     DSL_REMOTE_MGMT_PARAMS_* type; list: 1 for a comma-separated list
- *   convert:  DSL_REMOTE_MGMT_PARAMS_AS_IS, _NONZERO_TRUE or _HEX_TO_TEXT
+ *   convert:  DSL_REMOTE_MGMT_PARAMS_AS_IS, _NONZERO_TRUE, _HEX_TO_TEXT, ...
  *   parent:   the row's object: its index in the model's object table
  *             (dsl_remote_mgmt_params_get_objects)
  *   units:    as the model states them ("0.1dB", "Kbps", "seconds"), or null
@@ -309,7 +320,8 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_names(
     DslRemoteMgmtParamsVisitor visit, void *user);
 
 /* One row's value formatted from a record the caller read itself (with the
- * row's getter, for its port and interval): the same string a walk gives.
+ * row's getter, for its port and interval): the same string a walk gives
+ * for a line that is up (dsl_remote_mgmt_params_format_line_value for any).
  * recordSize is the record's size; a row whose field does not lie inside it,
  * and a count, which has no record, are refused
  * (DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT). buf, capacity and *needed
@@ -319,6 +331,18 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_value(const DslRemo
                                                                    const void *record, size_t recordSize,
                                                                    char *buf, size_t capacity,
                                                                    size_t *needed);
+
+/* Whether a port's line is up (in showtime), from its config record: it
+ * names the standard it trained in and carries a current rate in both
+ * directions. A line that is not up has no measurement. 0 for null. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_line_up(const DslTr69ConfigRecord *config);
+
+/* As dsl_remote_mgmt_params_format_value, for the line whose config record
+ * is `config` (the same port's, from the same read): the string a walk gives
+ * for that line, up or not. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_line_value(
+    const DslRemoteMgmtParamsRow *row, const void *record, size_t recordSize,
+    const DslTr69ConfigRecord *config, char *buf, size_t capacity, size_t *needed);
 
 /* A result's meaning in a few words ("unknown parameter"); never null. */
 DSL_REMOTE_MGMT_PARAMS_API const char *dsl_remote_mgmt_params_result_text(int result);

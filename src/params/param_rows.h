@@ -93,6 +93,18 @@ inline constexpr uint8_t kHexToText = DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT;
 #define DSL_LIST_OF_INT         DSL_PARAM_TYPE_(dslparams::kInt, 1, dslparams::kAsIs, kNoUnits)
 // A 32-bit word that is 0 or not: the boolean "false" or "true".
 #define DSL_BOOLEAN_WORD        DSL_PARAM_TYPE_(dslparams::kBoolean, 0, dslparams::kNonZeroTrue, kNoUnits)
+// The standard in use as its member of StandardsSupported; the profile, or
+// none for the device's "UNDEFINED".
+#define DSL_STANDARD            DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_STANDARD, kNoUnits)
+#define DSL_PROFILE             DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_PROFILE, kNoUnits)
+// Measurements, which a line that is not up has not got.
+#define DSL_MARGIN              DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_MARGIN, "0.1dB")
+#define DSL_ATTENUATION         DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, "0.1dB")
+#define DSL_POWER               DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_POWER, "0.1dBmV")
+#define DSL_ATTENUATION_LIST    DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, kNoUnits)
+#define DSL_MEASURED_NUMBER     DSL_PARAM_TYPE_(dslparams::kUnsignedInt, 0, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
+#define DSL_MEASURED_LIST_OF_STRING DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
+#define DSL_MEASURED_LIST_OF_INT    DSL_PARAM_TYPE_(dslparams::kInt, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
 // Hex digits of a text's bytes (the far end's serial number): the text.
 #define DSL_STRING_FROM_HEX     DSL_PARAM_TYPE_(dslparams::kString, 0, dslparams::kHexToText, kNoUnits)
 
@@ -159,13 +171,21 @@ constexpr bool type_fits_field(const Row &r) {
     const bool word = r.size == 4 && (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_U32 ||
                                       r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_S32);
     const bool text = r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && r.size >= 2;
-    if (r.list) return text && r.convert == kAsIs;
+    const uint8_t c = r.convert;
+    if (r.list)
+        return text && (c == kAsIs || c == DSL_REMOTE_MGMT_PARAMS_MEASURED ||
+                        (c == DSL_REMOTE_MGMT_PARAMS_ATTENUATION && r.type == kString));
     switch (r.type) {
-    case kUnsignedInt: return word && r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_U32 && r.convert == kAsIs;
-    case kInt: return word && r.convert == kAsIs;
-    case kBoolean: return word && r.convert == kNonZeroTrue;
-    case kString: return text && (r.convert == kAsIs || r.convert == kHexToText);
-    case kHexBinary: return text && r.convert == kAsIs;
+    case kUnsignedInt:
+        return word && r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_U32 && (c == kAsIs || c == DSL_REMOTE_MGMT_PARAMS_MEASURED);
+    case kInt:
+        return word && (c == kAsIs || c == DSL_REMOTE_MGMT_PARAMS_MARGIN || c == DSL_REMOTE_MGMT_PARAMS_POWER ||
+                        c == DSL_REMOTE_MGMT_PARAMS_ATTENUATION);
+    case kBoolean: return word && c == kNonZeroTrue;
+    case kString:
+        return text && (c == kAsIs || c == kHexToText || c == DSL_REMOTE_MGMT_PARAMS_STANDARD ||
+                        c == DSL_REMOTE_MGMT_PARAMS_PROFILE);
+    case kHexBinary: return text && c == kAsIs;
     default: return false;
     }
 }
@@ -304,6 +324,32 @@ constexpr uint32_t records_of(const std::array<Row, N> &rows, uint8_t object) {
     for (const Row &r : rows)
         if (r.object == object) mask |= record_bit(r);
     return mask;
+}
+
+// Where an object's rows begin and end in a table (both 0 for none).
+template <std::size_t N>
+constexpr uint16_t first_row(const std::array<Row, N> &rows, uint8_t object) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].object == object) return static_cast<uint16_t>(i);
+    return 0;
+}
+template <std::size_t N>
+constexpr uint16_t end_row(const std::array<Row, N> &rows, uint8_t object) {
+    for (std::size_t i = N; i > 0; --i)
+        if (rows[i - 1].object == object) return static_cast<uint16_t>(i);
+    return 0;
+}
+// A table with its objects' row ranges and records.
+template <std::size_t N, std::size_t M>
+constexpr Table make_table(const std::array<Row, N> &rows, const uint8_t *nameLengths,
+                           const DslRemoteMgmtParamsObject (&objects)[M]) {
+    Table t{.rows = rows, .nameLengths = nameLengths, .records = {}, .objects = objects, .first = {}, .end = {}};
+    for (uint8_t k = 0; k < kObjectCount; ++k) {
+        t.records[k] = records_of(rows, k);
+        t.first[k] = first_row(rows, k);
+        t.end[k] = end_row(rows, k);
+    }
+    return t;
 }
 
 }  // namespace dslparams

@@ -116,8 +116,8 @@ void add_wanted(const Workspace &w, const Target &t, bool values, uint32_t (&wan
         else if (t.restLength == 0)
             need |= table.records[id];
         else
-            for (const Row &row : table.rows)
-                if (row.object == id && row_selected(t, row)) need |= record_bit(row);
+            for (std::size_t i = table.first[id]; i < table.end[id]; ++i)
+                if (row_selected(t, table.rows[i])) need |= record_bit(table.rows[i]);
         for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
             if (numbered(w, id, p) && (t.port < 0 || p == static_cast<uint32_t>(t.port))) wanted[p] |= need;
     }
@@ -179,8 +179,8 @@ int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
 
 // Visits one parameter of an instance: its full path after the instance's,
 // its value from the port's records (a count from the workspace).
-int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength, uint32_t port,
-                DslRemoteMgmtParamsVisitor visit, void *user) {
+[[gnu::always_inline]] inline int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength,
+                                              uint32_t port, DslRemoteMgmtParamsVisitor visit, void *user) {
     std::memcpy(w.name + prefix, row.name, nameLength + 1);
     DslRemoteMgmtParam p;
     p.name = w.name;
@@ -202,13 +202,37 @@ int visit_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit
             const std::size_t i = static_cast<std::size_t>(t.row - table.rows.data());
             return visit_value(w, prefix, *t.row, table.nameLengths[i], port, visit, user);
         }
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const bool all = t.restLength == 0;
+        for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
             const Row &row = table.rows[i];
-            if (row.object != id || !row_selected(t, row)) continue;
+            if (!all && !row_selected(t, row)) continue;
             if (int v = visit_value(w, prefix, row, table.nameLengths[i], port, visit, user); v != 0) return v;
         }
         return 0;
     });
+}
+
+void keep(const Target &t, const char *path, KeptTarget *out) {
+    const Row *rows = model_table(t.model).rows.data();
+    out->model = t.model;
+    out->objects = t.objects;
+    out->port = static_cast<int16_t>(t.port);
+    out->instance = t.instance;
+    out->row = t.row ? static_cast<uint16_t>(t.row - rows) : kNoRow;
+    out->restOffset = static_cast<uint16_t>(t.restLength ? t.rest - path : 0);
+    out->restLength = static_cast<uint16_t>(t.restLength);
+}
+
+Target kept(const KeptTarget &k, const char *path) {
+    Target t;
+    t.model = k.model;
+    t.objects = k.objects;
+    t.port = k.port;
+    t.instance = k.instance;
+    t.row = k.row == kNoRow ? nullptr : &model_table(k.model).rows[k.row];
+    t.rest = k.restLength ? path + k.restOffset : "";
+    t.restLength = k.restLength;
+    return t;
 }
 
 // GetParameterValues over a list: every path checked, then every record read
@@ -220,20 +244,26 @@ int get_request(Workspace &w, const DslRemoteMgmtParamsPath *paths, std::size_t 
         return r;
     };
     uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
-    Target t;
     for (std::size_t i = 0; i < count; ++i) {
+        Target t;
         if (int r = parse(w, paths[i].path, paths[i].length, &t); r != 0) return fail(i, r);
         add_wanted(w, t, true, wanted);
+        if (i < kKeptTargets) keep(t, paths[i].path, &w.targets[i]);
     }
     if (int r = read_all(w, wanted); r != 0) return fail(count, r);
-    for (std::size_t i = 0; i < count; ++i) {
-        parse(w, paths[i].path, paths[i].length, &t);
-        if (int r = check_present(w, t); r != 0) return fail(i, r);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        parse(w, paths[i].path, paths[i].length, &t);
-        if (int r = visit_values(w, t, visit, user); r != 0) return fail(count, r);
-    }
+    // The first paths as parsed above, the others parsed again.
+    auto target = [&](std::size_t i, Target *spare) -> const Target & {
+        if (i < kKeptTargets)
+            *spare = kept(w.targets[i], paths[i].path);
+        else
+            parse(w, paths[i].path, paths[i].length, spare);
+        return *spare;
+    };
+    Target spare;
+    for (std::size_t i = 0; i < count; ++i)
+        if (int r = check_present(w, target(i, &spare)); r != 0) return fail(i, r);
+    for (std::size_t i = 0; i < count; ++i)
+        if (int r = visit_values(w, target(i, &spare), visit, user); r != 0) return fail(count, r);
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
@@ -297,9 +327,9 @@ int get_names(Workspace &w, const Target &t, const char *path, std::size_t lengt
     return each_instance(w, t, [&](uint8_t id, uint32_t port) {
         const std::size_t prefix = instance_path(w, id, port);
         if (int r = walk.objects(w.name, prefix); r != 0) return r;
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
             const Row &row = table.rows[i];
-            if (row.object != id || !row_selected(t, row)) continue;
+            if (!row_selected(t, row)) continue;
             const std::size_t k = table.nameLengths[i];
             std::memcpy(w.name + prefix, row.name, k + 1);
             std::size_t parent = prefix + k;
@@ -324,6 +354,19 @@ int copy_value(void *user, const DslRemoteMgmtParam *p) {
     if (!out.buf || n > out.capacity) return DSL_REMOTE_MGMT_PARAMS_E_BUFFER;
     std::memcpy(out.buf, p->value, n);
     return 0;
+}
+
+// A row's value from a record the caller read, into its buffer.
+int format_out(const Row *row, const void *record, std::size_t recordSize, bool up, char *buf,
+               std::size_t capacity, std::size_t *needed) {
+    if (!row || !record || row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT ||
+        std::size_t{row->offset} + row->size > recordSize)
+        return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    char scratch[sizeof(Workspace::value)];
+    DslRemoteMgmtParam p{};
+    p.value = format_field(*row, static_cast<const uint8_t *>(record), up, scratch, &p.valueLength);
+    CopyOut out{buf, capacity, needed};
+    return copy_value(&out, &p);
 }
 
 }  // namespace
@@ -439,14 +482,18 @@ int dsl_remote_mgmt_params_get_names(DslRemoteMgmtParamsWorkspace *ws, const cha
 
 int dsl_remote_mgmt_params_format_value(const DslRemoteMgmtParamsRow *row, const void *record,
                                         size_t recordSize, char *buf, size_t capacity, size_t *needed) {
-    if (!row || !record || row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT ||
-        size_t{row->offset} + row->size > recordSize)
-        return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
-    char scratch[sizeof(dslparams::Workspace::value)];
-    DslRemoteMgmtParam p{};
-    p.value = dslparams::format_field(*row, static_cast<const uint8_t *>(record), scratch, &p.valueLength);
-    dslparams::CopyOut out{buf, capacity, needed};
-    return dslparams::copy_value(&out, &p);
+    return dslparams::format_out(row, record, recordSize, true, buf, capacity, needed);
+}
+
+int dsl_remote_mgmt_params_line_up(const DslTr69ConfigRecord *config) {
+    return config && dslparams::line_up(*config) ? 1 : 0;
+}
+
+int dsl_remote_mgmt_params_format_line_value(const DslRemoteMgmtParamsRow *row, const void *record,
+                                             size_t recordSize, const DslTr69ConfigRecord *config, char *buf,
+                                             size_t capacity, size_t *needed) {
+    if (!config) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    return dslparams::format_out(row, record, recordSize, dslparams::line_up(*config), buf, capacity, needed);
 }
 
 const char *dsl_remote_mgmt_params_result_text(int result) {

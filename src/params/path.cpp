@@ -7,15 +7,24 @@
 namespace dslparams {
 namespace {
 
+// Each byte's part in a path: 1 in a name, 2 a dot, 0 neither.
+struct CharKinds {
+    uint8_t kind[256];
+};
+constexpr CharKinds char_kinds() {
+    CharKinds k{};
+    for (unsigned c = 0; c < 256; ++c) k.kind[c] = name_char(static_cast<char>(c)) ? 1 : c == '.' ? 2 : 0;
+    return k;
+}
+constexpr CharKinds kCharKinds = char_kinds();
+
 // The path's characters: names joined by single dots, no dot first, no NUL.
 int check_characters(const char *p, std::size_t n) {
+    uint8_t previous = 2;  // a dot first is an empty name
     for (std::size_t i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '.') {
-            if (i == 0 || p[i - 1] == '.') return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
-        } else if (!name_char(c)) {
-            return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
-        }
+        const uint8_t kind = kCharKinds.kind[static_cast<unsigned char>(p[i])];
+        if (kind == 0 || (kind == 2 && previous == 2)) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+        previous = kind;
     }
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
@@ -116,18 +125,21 @@ int match_rows(const Target &t, uint8_t id, const char *rest, std::size_t n, con
     const Table &table = model_table(t.model);
     const bool partial = rest[n - 1] == '.';
     bool below = false;
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    // The lengths and the character where a name would end or continue
+    // rule most rows out before a comparison.
+    for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
         const Row &r = table.rows[i];
         const std::size_t k = table.nameLengths[i];
-        if (r.object != id || std::memcmp(r.name, rest, k < n ? k : n) != 0) continue;
         if (partial) {
-            if (k > n) return DSL_REMOTE_MGMT_PARAMS_OK;
+            if (k > n && r.name[n - 1] == '.' && std::memcmp(r.name, rest, n) == 0) return DSL_REMOTE_MGMT_PARAMS_OK;
             // A parameter's name with a dot after it.
-            if (k + 1 == n) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+            if (k + 1 == n && std::memcmp(r.name, rest, k) == 0) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
         } else if (k == n) {
-            *row = &r;
-            return DSL_REMOTE_MGMT_PARAMS_OK;
-        } else if (k > n && r.name[n] == '.') {
+            if (std::memcmp(r.name, rest, n) == 0) {
+                *row = &r;
+                return DSL_REMOTE_MGMT_PARAMS_OK;
+            }
+        } else if (k > n && r.name[n] == '.' && std::memcmp(r.name, rest, n) == 0) {
             below = true;  // an object's name without its dot
         }
     }

@@ -167,7 +167,11 @@ std::string misfit(const Model &model, const std::string &key, const std::string
     std::vector<std::string> allowed = f.enums;
     const std::string object = key.substr(0, key.rfind('.') + 1);
     if (key.ends_with(".StandardUsed")) allowed = model.at(object + "StandardsSupported").enums;
-    if (key.ends_with(".CurrentProfile")) allowed = model.at(object + "AllowedProfiles").enums;
+    // A line without a profile (ADSL, or not trained) has the empty one.
+    if (key.ends_with(".CurrentProfile")) {
+        if (value.empty()) return "";
+        allowed = model.at(object + "AllowedProfiles").enums;
+    }
 
     if (f.list) {
         if (f.listMaxLength && value.size() > *f.listMaxLength)

@@ -191,7 +191,9 @@ TEST_F(Paths, APartialPathReadsEachRecordOnceWithOneHold) {
         {W1, {config, stats, stats, stats, test}},
         {string(W1) + "Stats.", {stats, stats, stats}},
         {string(W1) + "Stats.Total.", {stats}},
-        {string(W1) + "TestParams.", {test}},
+        // The test parameters are measurements: the config record says
+        // whether the line is up to have them.
+        {string(W1) + "TestParams.", {config, test}},
         {string(W1) + "DownstreamNoiseMargin", {config}},
         {"Device.DSL.Line.2.", {config, stats, stats, stats, test}},
         {"Device.DSL.Channel.1.", {config, stats, stats, stats}},
@@ -288,7 +290,7 @@ TEST_F(Paths, TheAgentsInstanceNumbersStandForThePorts) {
     string port0, port1, v;
     ASSERT_EQ(get("InternetGatewayDevice.WANDevice.7.WANDSLInterfaceConfig.StandardUsed", &port0),
               DSL_REMOTE_MGMT_PARAMS_OK);
-    EXPECT_EQ(port0, "G.993.5_Annex_B");
+    EXPECT_EQ(port0, "G.993.2_Annex_B");
     EXPECT_EQ(get("InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.StandardUsed", &v),
               DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE);
     EXPECT_EQ(get("InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig.StandardUsed", &v),

@@ -81,6 +81,29 @@ TEST_F(Request, VisitsEachPathInTurnFromOneReadOfEachRecord) {
                                                      kTest, kTest}));
 }
 
+TEST_F(Request, ALongListIsServedAsAShortOne) {
+    // More paths than the workspace keeps parsed, the last one refused.
+    Paths paths;
+    std::vector<Visit> expected, part;
+    for (unsigned i = 0; i < 40; ++i) {
+        const string p = i % 3 == 0   ? "Device.DSL.Line." + std::to_string(i % 2 + 1) + ".Stats.Total."
+                         : i % 3 == 1 ? string(W1) + "TestParams.SNRGds"
+                                      : "Device.DSL.Channel.2.DownstreamCurrRate";
+        paths.push_back(p);
+        ASSERT_EQ(get_values(p, &part), DSL_REMOTE_MGMT_PARAMS_OK) << p;
+        expected.insert(expected.end(), part.begin(), part.end());
+    }
+    std::vector<Visit> got;
+    ASSERT_EQ(get_request(paths, &got), DSL_REMOTE_MGMT_PARAMS_OK);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].name, expected[i].name);
+    paths.push_back("Device.DSL.Line.3.");
+    size_t failed = 0;
+    EXPECT_EQ(get_request(paths, &got, &failed), DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE);
+    EXPECT_EQ(failed, 40u);
+    EXPECT_TRUE(got.empty());
+}
+
 TEST_F(Request, ReadsOnlyWhatItsPathsNeed) {
     struct Case {
         const char *name;
@@ -328,30 +351,25 @@ TEST_F(Request, ResolveGivesTheRowPortIntervalAndInstance) {
         EXPECT_EQ(where.instance, c.instance);
         if (where.port == DSL_REMOTE_MGMT_PARAMS_NO_PORT) continue;
         // The agent's own read of that record, formatted, is what get serves.
-        std::vector<uint8_t> record;
-        switch (where.row->record) {
-        case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG:
-            record.resize(sizeof(DslTr69ConfigRecord));
-            ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(
-                          where.port, reinterpret_cast<DslTr69ConfigRecord *>(record.data())),
-                      0);
-            break;
-        case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS:
-            record.resize(sizeof(DslTr69StatsRecord));
-            ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(
-                          where.port, reinterpret_cast<DslTr69StatsRecord *>(record.data()), where.interval),
-                      0);
-            break;
-        default:
-            record.resize(sizeof(DslTr69TestParamsRecord));
-            ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(
-                          where.port, reinterpret_cast<DslTr69TestParamsRecord *>(record.data())),
-                      0);
+        static DslTr69ConfigRecord config;
+        static DslTr69StatsRecord stats;
+        static DslTr69TestParamsRecord testParams;
+        ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(where.port, &config), 0);
+        const void *record = &config;
+        size_t size = sizeof config;
+        if (where.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS) {
+            ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(where.port, &stats, where.interval), 0);
+            record = &stats;
+            size = sizeof stats;
+        } else if (where.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS) {
+            ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(where.port, &testParams), 0);
+            record = &testParams;
+            size = sizeof testParams;
         }
         std::vector<char> buf(4096);
         size_t needed = 0;
-        ASSERT_EQ(dsl_remote_mgmt_params_format_value(where.row, record.data(), record.size(), buf.data(), buf.size(),
-                                                      &needed),
+        ASSERT_EQ(dsl_remote_mgmt_params_format_line_value(where.row, record, size, &config, buf.data(), buf.size(),
+                                                           &needed),
                   DSL_REMOTE_MGMT_PARAMS_OK);
         string v;
         ASSERT_EQ(get(c.path, &v), DSL_REMOTE_MGMT_PARAMS_OK);
