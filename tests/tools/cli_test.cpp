@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dslhost.h"
+#include "dslremotemgmt_params.h"
 #include "files.h"
 #include "fields.h"
 #include "tool_fixture.h"
@@ -371,6 +372,36 @@ TEST_F(CliTest, TheWeekViewsAndTheKpiDaysLineUp) {
     EXPECT_NE(text.out.find("today, 1 back, 2 back, 3 back, 4 back, 5 back, 6 back (weekstats day slots " + slots + ")"),
               std::string::npos)
         << text.out;
+}
+
+// A port that runs G.fast is Device.FAST.Line in TR-181, as the layer
+// serves it: the record views head and label it so, and their values are
+// the layer's.
+TEST_F(CliTest, TheRecordViewsShowAGfastLineAsTheLayerServesIt) {
+    start_daemon({"--port1-profile", "gfast-106a"});
+    attach_library();
+    DslRemoteMgmtParamsWorkspace ws;
+    ASSERT_EQ(dsl_remote_mgmt_params_init(&ws, nullptr), DSL_REMOTE_MGMT_PARAMS_OK);
+    auto layer = [&](const std::string &path) {
+        char buf[256];
+        size_t needed = 0;
+        EXPECT_EQ(dsl_remote_mgmt_params_get(&ws, path.data(), path.size(), buf, sizeof buf, &needed), 0) << path;
+        return std::string(buf);
+    };
+    RunResult r = tool({"--attach", "--port", "1", "--model", "tr181", "config"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Device.FAST.Line.2 (port 1)\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("Channel."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Line.DownstreamNoiseMargin "), std::string::npos) << r.out;
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "config", "DownstreamNoiseMargin"});
+    EXPECT_EQ(r.out, layer("Device.FAST.Line.2.DownstreamNoiseMargin") + "\n") << r.err;
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "stats", "total"});
+    EXPECT_EQ(r.out.rfind("Device.FAST.Line.2.Stats.Total (port 1)\n", 0), 0u) << r.out;
+    // A DSL line beside it keeps its two objects; TR-098 has one for both.
+    r = tool({"--attach", "--model", "tr181", "config"});
+    EXPECT_EQ(r.out.rfind("Device.DSL.Line.1 and Device.DSL.Channel.1 (port 0)\n", 0), 0u) << r.out;
+    r = tool({"--attach", "--port", "1", "config"});
+    EXPECT_EQ(r.out.rfind("InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig (port 1)\n", 0), 0u) << r.out;
 }
 
 TEST_F(CliTest, KpiSendGoesThroughTheChannelToTheManager) {

@@ -45,6 +45,15 @@ std::vector<const Cell *> rate_cells(const RecordView &config_view) {
     return out;
 }
 
+Vocabulary port_vocabulary(Session &s, const Args &a) {
+    Vocabulary v = a.vocab;
+    if (v.raw || v.model != model::Model::Tr181) return v;
+    model::Params params;
+    // The layer reads the port's config record to tell.
+    s.read([&] { v.fast_line = params.fast_line(a.port); });
+    return v;
+}
+
 std::string where(Session &s, unsigned port) {
     if (!s.embedded()) return "DSL manager simulator in " + s.runtime_dir();
     const linemodel::Line &l = s.device()->line(port);

@@ -182,6 +182,10 @@ int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, s
     return r;
 }
 
+bool Params::fast_line(unsigned port) const {
+    return check(object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, port)) == DSL_REMOTE_MGMT_PARAMS_OK;
+}
+
 int Params::check(const std::string &path) const {
     auto found = [](void *, const DslRemoteMgmtParam *) { return 1; };
     const int r = dsl_remote_mgmt_params_get_names(ws_, path.data(), path.size(), 0, found, nullptr);
@@ -218,7 +222,7 @@ void Params::explain_unknown(Model m, unsigned port, const std::string &path, st
     }
 }
 
-std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {
+std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType, bool fastLine) {
     uint32_t count = 0;
     const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
         m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &count);
@@ -231,16 +235,15 @@ std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {
         const DslRemoteMgmtParamsRow &r = rows[i];
         if (r.record != record) continue;
         if (record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS && r.interval != statsType) continue;
-        // The views label a DSL line's objects; a G.fast line's rows name
-        // the same fields again.
-        if (r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) continue;
+        // A G.fast line's object, or a DSL line's two.
+        if ((r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) != fastLine) continue;
         if (std::any_of(out.begin(), out.end(), [&](const Entry &e) { return e.row->offset == r.offset; })) continue;
         std::string label = r.name;
         // Below the interval ("Stats.Total.CRCErrors" is "CRCErrors" in the
         // totals' view) and below TestParams.
         if (record != DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG) label = label.substr(label.rfind('.') + 1);
         if (m == Model::Tr181)
-            label = (r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE ? "Line." : "Channel.") + label;
+            label = (r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL ? "Channel." : "Line.") + label;
         out.push_back({label, &r});
     }
     return out;

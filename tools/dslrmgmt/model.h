@@ -75,6 +75,9 @@ public:
     // nothing fails the whole request before anything is read.
     int get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
             std::string *error);
+    // Whether a port's line is served as a G.fast line (Device.FAST.Line),
+    // as the layer decides it from the port's config record.
+    bool fast_line(unsigned port) const;
     // The names walk; objects end in ".".
     int names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,
               std::string *error);
@@ -102,8 +105,10 @@ struct Entry {
 std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uint32_t offset);
 
 // The model-named fields of one record (of one statistics interval), in
-// the model's order: what a record view shows unless --raw.
-std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType);
+// the model's order: what a record view shows unless --raw. For TR-181
+// those of Device.DSL.Line and Channel, or with `fastLine` those of
+// Device.FAST.Line (labelled "Line." too).
+std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType, bool fastLine = false);
 // A row's value from the record the tool read: the model's string form,
 // sized as the layer says it needs.
 std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize);

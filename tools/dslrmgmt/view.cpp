@@ -28,7 +28,7 @@ RecordView::RecordView(const Vocabulary &v, uint8_t record, uint32_t statsType) 
         for (const Field &f : fields) cells_.push_back({f.name, &f, nullptr});
         return;
     }
-    for (const model::Entry &e : model::entries(v.model, record, statsType))
+    for (const model::Entry &e : model::entries(v.model, record, statsType, v.fast_line))
         cells_.push_back({e.label, field_at(fields, e.row->offset), e.row});
 }
 
@@ -132,6 +132,7 @@ std::string heading(const Vocabulary &v, unsigned port, const std::string &raw, 
         return path.substr(0, path.size() - 1) + tail;
     };
     if (v.model == model::Model::Tr098) return object(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL);
+    if (v.fast_line) return object(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE);
     return object(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) +
            (channel ? " and " + object(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) : "");
 }

@@ -23,6 +23,7 @@ namespace dslrmgmt {
 struct Vocabulary {
     bool raw = false;  // the records' own field names and numbers
     model::Model model = model::Model::Tr098;
+    bool fast_line = false;  // TR-181: the port's line runs G.fast (Device.FAST.Line)
 };
 
 // One value of a view: its label, the record field it shows and, by a
@@ -88,7 +89,7 @@ private:
 // What a record view is headed with for a port: with --raw the record's
 // TR-098 object (`raw`); by a model its object for the port, and below it
 // `below` ("Stats.Total"): in TR-181 the line's, and the channel's too where
-// `channel` and it has the object.
+// `channel` and it has the object (a G.fast line has none).
 std::string heading(const Vocabulary &v, unsigned port, const std::string &raw, const std::string &below,
                     bool channel = true);
 

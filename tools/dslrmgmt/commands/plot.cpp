@@ -24,7 +24,7 @@ int cmd_plot(Session &s, const Args &a) {
     in.title = "Port " + std::to_string(a.port) + ": " + (mod.empty() ? std::string("line not trained") : mod);
     if (!text("StandardUsed").empty()) in.title += ", " + text("StandardUsed");
     if (mod == "VDSL") in.title += ", profile " + text("CurrentProfile");
-    in.title += "; " + rates_text(RecordView(a.vocab, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG), *cfg);
+    in.title += "; " + rates_text(RecordView(port_vocabulary(s, a), DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG), *cfg);
     KpiOutcome k = run_kpi(s, a.port, false);
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);

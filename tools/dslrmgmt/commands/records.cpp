@@ -15,72 +15,91 @@ std::vector<std::string> g_fields;  // the FIELDs named
 std::string g_stats_kind;           // stats KIND
 bool g_hours = false;               // weekstats --hours
 bool g_full = false;                // testparams --full
-// The view of the command's record, with the fields named, chosen before
-// the device is reached.
-std::optional<RecordView> g_view;
+// The command's record and the fields named, checked before the device is
+// reached.
+struct Selection {
+    uint8_t record;
+    uint32_t statsType;
+    const char *what;
+};
+std::optional<Selection> g_selection;
 
-void select_view(const Args &a, uint8_t record, uint32_t statsType, const char *what) {
-    RecordView view(a.vocab, record, statsType);
+// The record's view by a vocabulary, with the fields named.
+RecordView selected_view(const Vocabulary &v, const Selection &sel) {
+    RecordView view(v, sel.record, sel.statsType);
     std::string unknown;
     if (!view.select(g_fields, &unknown)) {
-        std::string message = "unknown field '" + unknown + "' in " + what;
-        if (!a.vocab.raw)
-            message += std::string(" (") + model::model_name(a.vocab.model) + " names; --raw for the record's)";
+        std::string message = "unknown field '" + unknown + "' in " + sel.what;
+        if (!v.raw)
+            message += std::string(" (") + model::model_name(v.model) + (v.fast_line ? " names of a G.fast line" : " names") +
+                       "; --raw for the record's)";
         throw Failure{kExitUsage, message};
     }
-    g_view = std::move(view);
+    return view;
 }
 
-// A record shown whole or by the fields named: its heading, then its fields.
+void select_view(const Args &a, uint8_t record, uint32_t statsType, const char *what) {
+    g_selection = Selection{record, statsType, what};
+    selected_view(a.vocab, *g_selection);
+}
+
+// A record shown whole or by the fields named: its heading, then its
+// fields, by the vocabulary of the port's line.
 template <class Record>
-void show_record(const Args &a, const Record &record, const std::string &heading, bool full_lists) {
+void show_record(const Vocabulary &v, const Args &a, const Record &record, const std::string &heading,
+                 bool full_lists) {
+    const RecordView view = selected_view(v, *g_selection);
     if (a.json) {
         Document w;
-        g_view->write_json(w, record);
+        view.write_json(w, record);
         print_json(w);
         return;
     }
     if (g_fields.empty()) std::cout << heading << " (port " << a.port << ")\n";
-    g_view->write_text(std::cout, record, {.full_lists = full_lists, .bare = g_fields.size() == 1});
+    view.write_text(std::cout, record, {.full_lists = full_lists, .bare = g_fields.size() == 1});
 }
 
-std::string stats_heading(const Args &a, const StatsKind &k) {
-    return k.type == DSL_STATS_TYPE_WEEK ? k.heading : heading(a.vocab, a.port, k.heading, k.object);
+std::string stats_heading(const Vocabulary &v, const Args &a, const StatsKind &k) {
+    return k.type == DSL_STATS_TYPE_WEEK ? k.heading : heading(v, a.port, k.heading, k.object);
 }
 
-std::string test_params_heading(const Args &a) {
-    return heading(a.vocab, a.port, kTestParamsObject, "TestParams", false);
+std::string test_params_heading(const Vocabulary &v, const Args &a) {
+    return heading(v, a.port, kTestParamsObject, "TestParams", false);
 }
 
 int cmd_config(Session &s, const Args &a) {
     auto r = read_config(s, a.port);
-    show_record(a, *r, heading(a.vocab, a.port, kConfigObject, ""), true);
+    const Vocabulary v = port_vocabulary(s, a);
+    show_record(v, a, *r, heading(v, a.port, kConfigObject, ""), true);
     return 0;
 }
 
 int cmd_stats(Session &s, const Args &a) {
     const StatsKind &k = *find_stats_kind(g_stats_kind);
     auto r = read_stats(s, a.port, k.type);
-    show_record(a, *r, stats_heading(a, k), false);
+    const Vocabulary v = port_vocabulary(s, a);
+    show_record(v, a, *r, stats_heading(v, a, k), false);
     return 0;
 }
 
 int cmd_weekstats(Session &s, const Args &a) {
     auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
+    const Vocabulary v = port_vocabulary(s, a);
     if (a.json) {
         Document w;
-        write_week_json(w, a.vocab, *week, true, s.today_slot(a.port));
+        write_week_json(w, v, *week, true, s.today_slot(a.port));
         print_json(w);
         return 0;
     }
     std::cout << "Week statistics (port " << a.port << "), " << (g_hours ? "each hour" : "summed by day slot") << "\n";
-    write_week_text(std::cout, a.vocab, *week, g_hours, s.today_slot(a.port));
+    write_week_text(std::cout, v, *week, g_hours, s.today_slot(a.port));
     return 0;
 }
 
 int cmd_testparams(Session &s, const Args &a) {
     auto r = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
-    show_record(a, *r, test_params_heading(a), g_full);
+    const Vocabulary v = port_vocabulary(s, a);
+    show_record(v, a, *r, test_params_heading(v, a), g_full);
     return 0;
 }
 
@@ -134,12 +153,11 @@ int show_everything(Session &s, const Args &a) {
     auto tp = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
     KpiOutcome k = run_kpi(s, a.port, false);
     const unsigned today = s.today_slot(a.port);
+    const Vocabulary v = port_vocabulary(s, a);
 
-    const RecordView config_view(a.vocab, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
-    const RecordView test_params_view(a.vocab, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS);
-    auto stats_view = [&](size_t i) {
-        return RecordView(a.vocab, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, kStatsKinds[i].type);
-    };
+    const RecordView config_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
+    const RecordView test_params_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS);
+    auto stats_view = [&](size_t i) { return RecordView(v, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, kStatsKinds[i].type); };
     if (a.json) {
         Document w;
         w.open_map();
@@ -162,7 +180,7 @@ int show_everything(Session &s, const Args &a) {
         }
         w.close_map();
         w.key("weekstats");
-        write_week_json(w, a.vocab, *week, false, today);
+        write_week_json(w, v, *week, false, today);
         w.key("testparams");
         test_params_view.write_json(w, *tp);
         w.key("kpi");
@@ -173,15 +191,15 @@ int show_everything(Session &s, const Args &a) {
     }
     std::ostream &out = std::cout;
     out << "DSL port " << a.port << " (" << where(s, a.port) << ")\n";
-    heading_line(out, heading(a.vocab, a.port, kConfigObject, ""));
+    heading_line(out, heading(v, a.port, kConfigObject, ""));
     config_view.write_text(out, *cfg, {.full_lists = true});
     for (size_t i = 0; i < stats.size(); ++i) {
-        heading_line(out, stats_heading(a, kStatsKinds[i]));
+        heading_line(out, stats_heading(v, a, kStatsKinds[i]));
         stats_view(i).write_text(out, *stats[i], {});
     }
     heading_line(out, "Week statistics, summed by day slot (dslrmgmt weekstats --hours: each hour)");
-    write_week_text(out, a.vocab, *week, false, today);
-    heading_line(out, test_params_heading(a) + " (dslrmgmt testparams --full: whole lists)");
+    write_week_text(out, v, *week, false, today);
+    heading_line(out, test_params_heading(v, a) + " (dslrmgmt testparams --full: whole lists)");
     test_params_view.write_text(out, *tp, {});
     heading_line(out, "KPI document: " + kpi_status(k));
     kpi_text(out, k);

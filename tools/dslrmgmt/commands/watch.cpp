@@ -84,8 +84,9 @@ int cmd_watch(Session &s, const Args &a) {
     sa.sa_handler = on_stop_signal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    const RecordView config_view(a.vocab, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
-    const RecordView total_view(a.vocab, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
+    const Vocabulary v = port_vocabulary(s, a);
+    const RecordView config_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
+    const RecordView total_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
     const std::vector<const Cell *> rates = rate_cells(config_view);
     const Field &mod = *find_field(config_fields(), "ModulationType");
     // A field by the view's label, or by the record's name where the view has none.
