@@ -1,6 +1,8 @@
-// The tool's view of the records: names that claim to be TR-098's are, the
-// JSON holds the numbers and texts as the record holds them, numbers on the
-// command line are 32-bit or refused, and the picture stands alone.
+// The tool's view of the records: a record name that is a TR-098 name
+// means that parameter's field, the JSON holds the numbers and texts as the
+// record holds them, values carry their units, the names the records lack are
+// the document's, numbers on the command line are 32-bit or refused, and the
+// picture stands alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "words.h"
 
@@ -105,6 +106,8 @@ constexpr Field kTestParamsFields[] = {
 // clang-format on
 
 #undef DSL_FIELD
+
+static_assert(std::size(kStatsFields) == kStatsSlots, "one name for each slot of the statistics record");
 
 }  // namespace
 
