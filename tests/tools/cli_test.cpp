@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "dslhost.h"
+#include "dslremotemgmt_params.h"
 #include "files.h"
-#include "records.h"
+#include "fields.h"
 #include "tool_fixture.h"
 #include "tool_process.h"
 
@@ -35,6 +36,12 @@ std::string read_file(const std::string &path) {
     std::string text;
     dsltools::read_file(path, &text);
     return text;
+}
+
+size_t count_of(const std::string &s, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
 }
 
 bool exists(const std::string &path) {
@@ -328,6 +335,75 @@ TEST_F(CliTest, TheManagerNotifiesOnRequest) {
     EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << r.err;
 }
 
+// The week views mark today's day slot and count the days back from it as
+// the KPI document does: day k of a KPI array is the slot k days back.
+TEST_F(CliTest, TheWeekViewsAndTheKpiDaysLineUp) {
+    start_daemon();
+    RunResult week = tool({"--attach", "--json", "--raw", "weekstats"});
+    ASSERT_EQ(week.status, 0) << week.err;
+    RunResult kpi = tool({"--attach", "--json", "kpi"});
+    ASSERT_EQ(kpi.status, 0) << kpi.err;
+    auto wdoc = parse_or_fail(week.out);
+    auto kdoc = parse_or_fail(kpi.out);
+    ASSERT_TRUE(wdoc && kdoc);
+    const long long today = YAJL_GET_INTEGER(member(wdoc.get(), "today_slot"));
+    yajl_val days = member(wdoc.get(), "days");
+    ASSERT_TRUE(days && YAJL_IS_ARRAY(days) && days->u.array.len == 7);
+    yajl_val arrays = member(member(kdoc.get(), "document"), "kpi");
+    for (const char *counter : {"crc_us", "crc_ds", "es_ds", "resync"}) {
+        SCOPED_TRACE(counter);
+        yajl_val by_day = member(arrays, counter);
+        ASSERT_TRUE(by_day && YAJL_IS_ARRAY(by_day) && by_day->u.array.len == 7);
+        for (size_t slot = 0; slot < 7; ++slot) {
+            yajl_val d = days->u.array.values[slot];
+            const long long back = YAJL_GET_INTEGER(member(d, "days_back"));
+            EXPECT_EQ(back, (today - static_cast<long long>(slot) + 7) % 7) << slot;
+            EXPECT_EQ(YAJL_GET_INTEGER(member(d, counter)), YAJL_GET_INTEGER(by_day->u.array.values[back])) << slot;
+        }
+    }
+    // In text: the slot marked today, and the KPI view's days by their slots.
+    RunResult text = tool({"--attach", "weekstats"});
+    const std::string row = "\n  " + std::to_string(today) + "            today ";
+    EXPECT_NE(text.out.find(row), std::string::npos) << text.out;
+    EXPECT_EQ(count_of(text.out, " today "), 1u) << text.out;
+    text = tool({"--attach", "kpi"});
+    std::string slots;
+    for (long long back = 0; back < 7; ++back) slots += (back ? ", " : "") + std::to_string((today - back + 7) % 7);
+    EXPECT_NE(text.out.find("today, 1 back, 2 back, 3 back, 4 back, 5 back, 6 back (weekstats day slots " + slots + ")"),
+              std::string::npos)
+        << text.out;
+}
+
+// A port that runs G.fast is Device.FAST.Line in TR-181, as the layer
+// serves it: the record views head and label it so, and their values are
+// the layer's.
+TEST_F(CliTest, TheRecordViewsShowAGfastLineAsTheLayerServesIt) {
+    start_daemon({"--port1-profile", "gfast-106a"});
+    attach_library();
+    DslRemoteMgmtParamsWorkspace ws;
+    ASSERT_EQ(dsl_remote_mgmt_params_init(&ws, nullptr), DSL_REMOTE_MGMT_PARAMS_OK);
+    auto layer = [&](const std::string &path) {
+        char buf[256];
+        size_t needed = 0;
+        EXPECT_EQ(dsl_remote_mgmt_params_get(&ws, path.data(), path.size(), buf, sizeof buf, &needed), 0) << path;
+        return std::string(buf);
+    };
+    RunResult r = tool({"--attach", "--port", "1", "--model", "tr181", "config"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Device.FAST.Line.2 (port 1)\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("Channel."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Line.DownstreamNoiseMargin "), std::string::npos) << r.out;
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "config", "DownstreamNoiseMargin"});
+    EXPECT_EQ(r.out, layer("Device.FAST.Line.2.DownstreamNoiseMargin") + "\n") << r.err;
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "stats", "total"});
+    EXPECT_EQ(r.out.rfind("Device.FAST.Line.2.Stats.Total (port 1)\n", 0), 0u) << r.out;
+    // A DSL line beside it keeps its two objects; TR-098 has one for both.
+    r = tool({"--attach", "--model", "tr181", "config"});
+    EXPECT_EQ(r.out.rfind("Device.DSL.Line.1 and Device.DSL.Channel.1 (port 0)\n", 0), 0u) << r.out;
+    r = tool({"--attach", "--port", "1", "config"});
+    EXPECT_EQ(r.out.rfind("InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig (port 1)\n", 0), 0u) << r.out;
+}
+
 TEST_F(CliTest, KpiSendGoesThroughTheChannelToTheManager) {
     start_daemon();
     RunResult r = tool({"--attach", "--json", "kpi", "--send"});
@@ -363,6 +439,18 @@ TEST_F(CliTest, KillingTheManagerMidRunEndsTheToolWithOneLineAndAnError) {
     ASSERT_EQ(lines.size(), 1u) << err;
     EXPECT_EQ(lines[0].rfind("dslrmgmt: ", 0), 0u);
     EXPECT_NE(lines[0].find("did not answer"), std::string::npos) << lines[0];
+}
+
+TEST_F(CliTest, AManagerTooSlowForTheRefreshIsNamedSlowNotStopped) {
+    // Each answer comes after the library has stopped waiting for it.
+    start_daemon({"--answer-delay-ms", "3000"});
+    RunResult r = tool({"--attach", "get", "Device.DSL.Line.1."});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    std::vector<std::string> lines = tooltest::lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find("the DSL manager in " + dir() + " is slow"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("stopped"), std::string::npos) << lines[0];
 }
 
 TEST_F(CliTest, SigtermStopsTheManagerAndRemovesWhatItMade) {
@@ -817,6 +905,52 @@ TEST_F(CliTest, IspSetShowsEachFieldBeforeAndAfterAndWritesNothingWhenNothingCha
         }
     }
     EXPECT_EQ(dslhost_driver_applies(), applies + 1);
+
+    // ctl_bits=0 is stored as the forced bits, which are in force: unchanged,
+    // and said to be so because of those bits, not because 0 is in force.
+    r = tool({"--attach", "isp", "set", "ctl_bits=0", "rfi_mode=0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("unchanged: each value given is the one in force"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("unchanged: the library always sets the bits 0x3000 of ctl_bits"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ctl_bits  12288 (0x00003000) (unchanged: 0 (0x00000000) is stored as this)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  rfi_mode  0 (0) (unchanged)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(dslhost_driver_applies(), applies + 1);
+}
+
+TEST_F(CliTest, IspSetWithoutASimulatorRefusesAChangeTheDeviceWouldNotKeep) {
+    RunResult r = tool({"isp", "set", "ds_inp=5"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out, "");
+    ASSERT_EQ(tooltest::lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("start one with 'dslmgr-sim --runtime-dir " + dir() + " --daemon'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    // A value already in force writes nothing and loses nothing: shown as usual.
+    r = tool({"isp", "set", "ds_inp=2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("unchanged"), std::string::npos) << r.out;
+    // With a simulator the same change is made.
+    start_daemon();
+    r = tool({"--attach", "isp", "set", "ds_inp=5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("  ds_inp  2 (2) -> 5 (5)\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, IspGetSaysWhatEachValueMeans) {
+    start_daemon();
+    ASSERT_EQ(tool({"--attach", "isp", "set", "ds_margin_offset=30", "rfi_mode=0", "ds_inp=4"}).status, 0);
+    RunResult r = tool({"--attach", "isp", "get"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char *line : {"  ds_margin_offset  30 (+3.0 dB on the downstream target noise margin)\n",
+                             "  ds_inp            4 (downstream impulse-noise protection of 4 symbols)\n",
+                             "  rfi_mode          0 (RFI notching off)\n", "  us_noise_bits     0\n",
+                             "  ctl_bits          12288 (0x00003000)\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // A negative offset is the word's two's complement.
+    ASSERT_EQ(tool({"--attach", "isp", "set", "ds_margin_offset=-15"}).status, 0);
+    EXPECT_NE(tool({"--attach", "isp", "get"}).out.find(" 4294967281 (-1.5 dB on the downstream target"),
+              std::string::npos);
 }
 
 TEST_F(CliTest, IspSetHelpListsTheNamesTheNumbersAndTheRetrain) {

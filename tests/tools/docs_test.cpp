@@ -3,10 +3,12 @@
 // programs generate from their own parsers.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "files.h"
+#include "tool_fixture.h"
 #include "tool_process.h"
 
 namespace {
@@ -66,6 +68,44 @@ TEST(ToolDocs, ManPagesComeFromTheHelpWithEveryCommandAndTheExitStatuses) {
     }
 }
 
+// The page's own sections: examples of each model that run as shown, the
+// runtime files, and where to read on.
+TEST(ToolDocs, TheManPageHasExamplesOfBothModelsThatRunTheRuntimeFilesAndSeeAlso) {
+    if (!DSL_MANPAGES) GTEST_SKIP() << "built without man pages (DSL_BUILD_MANPAGES=OFF)";
+    std::string page, why;
+    ASSERT_TRUE(dsltools::read_file(DSL_TOOLS_BUILD_DIR "/man/dslrmgmt.1", &page, &why)) << why;
+    for (const char *s : {".SH EXAMPLES", ".SH FILES", ".SH \"SEE ALSO\"", "dslmgr\\-sim (1)", "dslrmgmt.log",
+                          "bus.sock", "/dev/shm/dslsim"})
+        EXPECT_NE(page.find(s), std::string::npos) << s;
+    const size_t from = page.find(".SH EXAMPLES"), to = page.find("\n.SH ", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    std::vector<std::vector<std::string>> runnable;
+    bool tr098 = false, tr181 = false;
+    for (const std::string &line : tooltest::lines(page.substr(from, to - from))) {
+        if (line.rfind(".B ", 0) != 0) continue;
+        std::string command = line.substr(3);
+        for (size_t p; (p = command.find("\\-")) != std::string::npos;) command.erase(p, 1);
+        std::vector<std::string> words;
+        std::istringstream in(command);
+        for (std::string w; in >> w;) words.push_back(w);
+        const bool tr181_here = command.find("--model tr181") != std::string::npos;
+        (tr181_here ? tr181 : tr098) = true;
+        // Those that need a simulator of their own are run by the tools' own tests.
+        if (words[0] == "dslrmgmt" && command.find("--attach") == std::string::npos) runnable.push_back(words);
+    }
+    EXPECT_TRUE(tr098 && tr181) << "examples of both models";
+    EXPECT_GE(runnable.size(), 5u);
+    tooltest::TempRuntimeDir dir;
+    for (std::vector<std::string> words : runnable) {
+        SCOPED_TRACE(words.size() > 1 ? words[1] : words[0]);
+        words[0] = tooltest::dslrmgmt_path();
+        words.insert(words.begin() + 1, {"--runtime-dir", dir.path()});
+        RunResult r = tooltest::run(words);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
+}
+
 // What bash offers after `words`, with the completion the build installs.
 std::string complete(const char *tool, const std::string &words) {
     std::string script = std::string(DSL_TOOLS_BUILD_DIR "/completions/") + tool;
@@ -88,8 +128,22 @@ TEST(ToolDocs, BashCompletesCommandsOptionsAndTheirValues) {
         {"dslrmgmt", "", "get names config stats weekstats testparams kpi isp plot watch"},
         {"dslrmgmt", "st", "stats"},
         {"dslrmgmt", "stats ", "total showtime currentday week"},
-        {"dslrmgmt", "stats total crc", "crc_us crc_ds"},
+        // Fields and short paths by the model chosen, and the records' own with --raw.
+        {"dslrmgmt", "--raw stats total crc", "crc_us crc_ds"},
+        {"dslrmgmt", "stats total crc", ""},
+        {"dslrmgmt", "stats total CRC", "CRCErrors"},
+        {"dslrmgmt", "--model tr181 stats currentday XTURC", "XTURCRCErrors"},
         {"dslrmgmt", "config Modu", "ModulationType"},
+        {"dslrmgmt", "config Value1", ""},
+        {"dslrmgmt", "--port 1 --raw config Value8", "Value88x10 Value8 Value8x1000"},
+        {"dslrmgmt", "config DownstreamM", "DownstreamMaxRate"},
+        {"dslrmgmt", "--model tr181 config DownstreamM", "DownstreamMaxBitRate"},
+        {"dslrmgmt", "--model=tr181 config Line.DownstreamM", "Line.DownstreamMaxBitRate"},
+        {"dslrmgmt", "--raw --model tr181 testparams SNRps", "SNRpsds"},
+        {"dslrmgmt", "get DownstreamM", "DownstreamMaxRate"},
+        {"dslrmgmt", "--model tr181 get DownstreamM", "DownstreamMaxBitRate"},
+        {"dslrmgmt", "--model tr181 get Stats.Total.CRC", ""},
+        {"dslrmgmt", "get InternetGatewayDevice.", "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig."},
         {"dslrmgmt", "isp ", "get set"},
         {"dslrmgmt", "isp set rfi", "rfi_mode="},
         {"dslrmgmt", "--profile ", "vdsl2-17a adsl2plus-a down gfast-106a"},

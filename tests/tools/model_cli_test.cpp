@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "dslremotemgmt_params.h"
+#include "files.h"
+#include "model.h"
 #include "tool_fixture.h"
 #include "tool_process.h"
 
@@ -20,6 +22,7 @@ namespace {
 using dsltools::json::member;
 using dsltools::json::to_text;
 using tooltest::RunResult;
+namespace model = dslrmgmt::model;
 
 // Values that run on with the clock between two readings.
 bool runs_with_the_clock(const std::string &name) {
@@ -229,15 +232,79 @@ TEST_F(ModelCli, PathsThatNameNothingAreRefusedWithTheirReason) {
         {{"get", "Stats.Total"}, "an object's path ending in '.'"},
         {{"get", "Device.DSL.Line.3."}, "no such instance"},
         {{"get", "Device.DSL..Line.1."}, "malformed path"},
-        {{"get", "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Status"}, "unknown parameter or object"},
+        {{"get", "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Statuss"}, "unknown parameter or object"},
         {{"names", "--next-level", "Device.DSL.Line.1.DownstreamNoiseMargin"}, "a parameter, not an object"},
         {{"get"}, "get needs a PATH"},
+        // One request: a bad path among good ones fails it whole, nothing shown.
+        {{"get", "DownstreamNoiseMargin", "Stats.Total.", "Device.DSL.Line.1.DownstreamNoiseMarginal"},
+         "'Device.DSL.Line.1.DownstreamNoiseMarginal': unknown parameter or object"},
     };
     for (const Case &c : cases) {
         RunResult r = tool(c.args);
         EXPECT_EQ(r.status, 2) << r.out << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
+    }
+}
+
+// A name that is no typo is not called unknown: the model has it and no
+// record carries it, or it is the other model's.
+TEST_F(ModelCli, NamesTheRecordsLackOrTheOtherModelHasAreSaidToBeSo) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"tr181 object state", {"get", "Device.DSL.Line.1.Status"},
+         {"'Device.DSL.Line.1.Status': TR-181 has it, but no record carries it (the interface objects' own state",
+          "an agent takes it from elsewhere"}},
+        {"tr098 short", {"get", "Status"},
+         {"TR-098 has InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Status, but no record carries it"}},
+        {"interval below", {"names", "Stats.QuarterHour."}, {"the records carry the Total, Showtime and CurrentDay"}},
+        {"object and below", {"--model", "tr181", "get", "Stats.LastShowtime.ErroredSecs"},
+         {"TR-181 has Device.DSL.Line.1.Stats.LastShowtime.ErroredSecs, but no record carries it"}},
+        {"tr181 name under tr098", {"get", "DownstreamMaxBitRate"},
+         {"not a TR-098 name; TR-181 has it (Device.DSL.Line.1.DownstreamMaxBitRate): give --model tr181"}},
+        {"tr098 name under tr181", {"--model", "tr181", "--port", "1", "get", "Stats.Total.CRCErrors"},
+         {"not a TR-181 name; TR-098 has it (InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig.Stats.Total."
+          "CRCErrors): give --model tr098"}},
+        {"other model, not carried", {"--model", "tr181", "get", "LinkEncapsulationRequested"},
+         {"TR-098 has InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.LinkEncapsulationRequested, but"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        ASSERT_EQ(tooltest::lines(r.err).size(), 1u) << r.err;
+        for (const std::string &s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("unknown"), std::string::npos) << r.err;
+    }
+}
+
+// Each short path the README shows, in the model it is shown for.
+TEST_F(ModelCli, TheReadmesShortPathsWorkInTheirModel) {
+    std::string readme;
+    ASSERT_TRUE(dsltools::read_file(DSL_SOURCE_DIR "/README.md", &readme));
+    const size_t at = readme.find("short paths below the port's\nobject");
+    ASSERT_NE(at, std::string::npos);
+    const std::string para = readme.substr(at, readme.find("\n\n", at) - at);
+    struct Case {
+        const char *model;
+        const char *path;
+    };
+    const Case cases[] = {{"tr098", "DownstreamNoiseMargin"},
+                          {"tr098", "Stats.Total.CRCErrors"},
+                          {"tr098", "TestParams."},
+                          {"tr181", "DownstreamNoiseMargin"},
+                          {"tr181", "Stats.Total.XTURCRCErrors"},
+                          {"tr181", "TestParams."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.path);
+        EXPECT_NE(para.find(std::string("`") + c.path + "`"), std::string::npos) << para;
+        RunResult r = tool({"--model", c.model, "get", c.path});
+        EXPECT_EQ(r.status, 0) << r.err;
     }
 }
 
@@ -251,7 +318,10 @@ TEST_F(ModelCli, RecordViewsLabelByTheModelInItsUnitsScaledForPeople) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("  DownstreamNoiseMargin "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(std::string(" ") + scaled + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(" " + rate + " kbit/s\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" " + rate + " Kbps\n"), std::string::npos) << r.out;
+    // Units on every scaled value: where the model states none, the record's.
+    for (const char *shown : {"  ACTINP ", " symbols\n", " milliseconds\n"})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown << "\n" << r.out;
     EXPECT_EQ(r.out.find("Value64x10"), std::string::npos) << "no record slot names";
 
     r = tool({"--model", "tr181", "config"});
@@ -277,6 +347,17 @@ TEST_F(ModelCli, RecordViewsLabelByTheModelInItsUnitsScaledForPeople) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Device.DSL.Line.1.TestParams (port 0)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  Line.SNRpsds "), std::string::npos) << r.out;
+    // A list in tenths of a dB: each number in dB (one decimal each), the unit once.
+    const std::vector<long long> latn = model::list_numbers(layer_value("Device.DSL.Line.1.TestParams.LATNds"));
+    ASSERT_GT(latn.size(), 1u);
+    const size_t at = r.out.find("  Line.LATNds ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    EXPECT_TRUE(line.ends_with(" dB")) << line;
+    char first[32];
+    std::snprintf(first, sizeof first, " %.1f,", static_cast<double>(latn[0]) / 10);
+    EXPECT_NE(line.find(first), std::string::npos) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), std::count(line.begin(), line.end(), ',') + 2) << line;
 
     // A record field that no model names is the record's: --raw shows it.
     r = tool({"config", "Value8x1000"});

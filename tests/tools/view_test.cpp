@@ -1,10 +1,13 @@
-// The tool's view of the records: names that claim to be TR-098's are, the
-// JSON holds the numbers and texts as the record holds them, numbers on the
-// command line are 32-bit or refused, and the picture stands alone.
+// The tool's view of the records: a record name that is a TR-098 name
+// means that parameter's field, the JSON holds the numbers and texts as the
+// record holds them, values carry their units, the names the records lack are
+// the document's, numbers on the command line are 32-bit or refused, and the
+// picture stands alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,10 +15,15 @@
 #include "numbers.h"
 #include "plot.h"
 #include "profiles.h"
+#include "files.h"
 #include "model.h"
-#include "records.h"
+#include "not_carried.h"
+#include "view.h"
+#include "fields.h"
+#include "kpi_codes.h"
 #include "tool_fixture.h"
 #include "support/number_list.h"
+#include "tool_process.h"
 
 namespace {
 
@@ -27,20 +35,35 @@ size_t count_of(const std::string &s, const std::string &what) {
     return n;
 }
 
-TEST(FieldNames, ThoseGivenAsTr098AreTr098ParametersAndTheOthersAreNot) {
+// A record field's own name that is also a TR-098 parameter's is that
+// parameter's field: a FIELD given by either name then means one value.
+TEST(FieldNames, ARecordNameThatIsATr098NameIsThatParametersField) {
     struct Table {
         const char *object;
+        uint8_t record;
         std::span<const Field> fields;
     };
-    for (const Table &t : {Table{"WANDSLInterfaceConfig", dslrmgmt::config_fields()},
-                           Table{"WANDSLInterfaceConfig.TestParams", dslrmgmt::test_params_fields()}}) {
+    unsigned shared = 0;
+    for (const Table &t : {Table{"WANDSLInterfaceConfig", DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG, dslrmgmt::config_fields()},
+                           Table{"WANDSLInterfaceConfig.TestParams", DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS,
+                                 dslrmgmt::test_params_fields()},
+                           Table{"WANDSLInterfaceConfig.Stats.Total", DSL_REMOTE_MGMT_PARAMS_RECORD_STATS,
+                                 dslrmgmt::stats_fields()}}) {
+        const dslrmgmt::RecordView view({.model = dslrmgmt::model::Model::Tr098}, t.record, DSL_STATS_TYPE_TOTAL);
         for (const Field &f : t.fields) {
             SCOPED_TRACE(f.name);
-            EXPECT_EQ(tooltest::tr098_parameter(t.object, f.name) != nullptr, f.tr098);
+            if (!tooltest::tr098_parameter(t.object, f.name)) continue;
+            ++shared;
+            const dslrmgmt::Cell *named = nullptr;
+            for (const dslrmgmt::Cell &c : view.cells())
+                if (c.label == f.name) named = &c;
+            // Served by the layer under the same name, for the same bytes.
+            if (named) {
+                EXPECT_EQ(named->field, &f);
+            }
         }
     }
-    // The statistics slots carry the record's names, none of them TR-098's.
-    for (const Field &f : dslrmgmt::stats_fields()) EXPECT_FALSE(f.tr098) << f.name;
+    EXPECT_GE(shared, 20u);
 }
 
 TEST(FieldNames, TablesCoverTheRecordsWithoutOverlap) {
@@ -69,28 +92,53 @@ TEST(FieldNames, TablesCoverTheRecordsWithoutOverlap) {
     EXPECT_EQ(dslrmgmt::config_fields().size(), 38u);
 }
 
+dslrmgmt::RecordView raw_view(uint8_t record, const std::vector<std::string> &names) {
+    dslrmgmt::RecordView view({.raw = true}, record);
+    std::string unknown;
+    EXPECT_TRUE(view.select(names, &unknown)) << unknown;
+    return view;
+}
+
 TEST(RecordJson, HoldsNumbersAndTextsAsTheRecordDoes) {
     DslTr69ConfigRecord r{};
     r.Value176Plus500 = -7;
     r.Value8 = 4000000000u;
     std::memcpy(r.CurrentProfile, "UNDEFINED", 9);  // all nine bytes, no terminator
     std::strcpy(r.Text5304, "caf\xc3\xa9 \x01");
-    std::vector<const Field *> fields;
-    std::string unknown;
-    ASSERT_TRUE(dslrmgmt::select_fields(dslrmgmt::config_fields(), {"Value176Plus500", "Value8", "CurrentProfile", "Text5304"},
-                                        &fields, &unknown));
+    const dslrmgmt::RecordView view = raw_view(DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG,
+                                               {"Value176Plus500", "Value8", "CurrentProfile", "Text5304"});
     dsltools::json::Writer w(false);
-    dslrmgmt::write_json(w, reinterpret_cast<const uint8_t *>(&r), fields);
+    view.write_json(w, r);
     EXPECT_EQ(w.text(), R"({"Value176Plus500":-7,"Value8":4000000000,"CurrentProfile":"UNDEFINED","Text5304":"caf?? ?"})");
     std::string why;
     EXPECT_TRUE(dsltools::json::parse(w.text(), &why)) << why;
 }
 
 TEST(RecordJson, UnknownFieldNamesAreReportedByName) {
-    std::vector<const Field *> fields;
-    std::string unknown;
-    EXPECT_FALSE(dslrmgmt::select_fields(dslrmgmt::config_fields(), {"Value8", "DownstreamCurrRate"}, &fields, &unknown));
-    EXPECT_EQ(unknown, "DownstreamCurrRate");
+    struct Case {
+        const char *name;
+        bool raw;
+        std::vector<std::string> names;
+        const char *unknown;  // null: all known
+    } cases[] = {
+        {"model name with --raw", true, {"Value8", "DownstreamCurrRate"}, "DownstreamCurrRate"},
+        {"record name by a model", false, {"Value8", "DownstreamCurrRate", "ModulationType"}, nullptr},
+        {"unnamed record field by a model", false, {"DownstreamCurrRate", "Value8x1000"}, "Value8x1000"},
+        {"last name of a label with --raw", true, {"CurrRate"}, "CurrRate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dslrmgmt::RecordView view({.raw = c.raw}, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
+        const size_t all = view.cells().size();
+        std::string unknown;
+        EXPECT_EQ(view.select(c.names, &unknown), c.unknown == nullptr);
+        if (c.unknown) {
+            EXPECT_EQ(unknown, c.unknown);
+            EXPECT_EQ(view.cells().size(), all) << "a refused selection leaves the view whole";
+        } else {
+            EXPECT_EQ(view.cells().size(), c.names.size());
+        }
+    }
 }
 
 TEST(RecordText, OneFieldAloneIsItsValueAndLongListsAreShortened) {
@@ -98,17 +146,24 @@ TEST(RecordText, OneFieldAloneIsItsValueAndLongListsAreShortened) {
     std::string list;
     for (int i = 0; i < 512; ++i) test_lists::append_item(list, std::to_string(i % 256));
     std::memcpy(r.SNRpsds, list.c_str(), list.size() + 1);
-    std::vector<const Field *> f;
-    std::string unknown;
-    ASSERT_TRUE(dslrmgmt::select_fields(dslrmgmt::test_params_fields(), {"SNRpsds"}, &f, &unknown));
     std::ostringstream bare, shortened;
-    dslrmgmt::write_text(bare, reinterpret_cast<const uint8_t *>(&r), f, {.full_lists = false, .bare = true});
+    raw_view(DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, {"SNRpsds"}).write_text(bare, r, {.full_lists = false, .bare = true});
     EXPECT_EQ(bare.str(), list + "\n");
-    f.push_back(dslrmgmt::find_field(dslrmgmt::test_params_fields(), "SNRGds"));
-    dslrmgmt::write_text(shortened, reinterpret_cast<const uint8_t *>(&r), f, {});
+    raw_view(DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, {"SNRpsds", "SNRGds"}).write_text(shortened, r, {});
     EXPECT_NE(shortened.str().find("SNRpsds  0,1,2,3,4,5,6,7,8,9,10,11,... (512 values)"), std::string::npos)
         << shortened.str();
     EXPECT_NE(shortened.str().find("SNRGds   0 sub-carriers"), std::string::npos) << shortened.str();
+}
+
+// A model's list in tenths of a unit: each number in the unit, the unit once.
+TEST(RecordText, AModelsListInTenthsIsShownInItsUnit) {
+    DslTr69TestParamsRecord r{};
+    std::strcpy(r.LATNds, "110,215,317,0,0");
+    const dslrmgmt::RecordView view({.model = dslrmgmt::model::Model::Tr098}, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS);
+    const dslrmgmt::Cell *latn = view.at(offsetof(DslTr69TestParamsRecord, LATNds));
+    ASSERT_NE(latn, nullptr);
+    EXPECT_EQ(view.shown(*latn, &r, sizeof r, false), "11.0,21.5,31.7,0.0,0.0 dB");
+    EXPECT_EQ(view.value(*latn, &r, sizeof r), "110,215,317,0,0");
 }
 
 TEST(KpiReason, EachBitOfTheCodeInWords) {
@@ -279,9 +334,11 @@ TEST(ModelView, ValuesAreScaledForPeopleByTheUnitsTheModelStates) {
     };
     const Case cases[] = {
         {"130", "0.1dB", "13.0 dB"},       {"-5", "0.1dB", "-0.5 dB"},         {"0", "0.1dB", "0.0 dB"},
-        {"610", "0.1dBmV", "61.0 dBmV"},   {"100000", "Kbps", "100000 kbit/s"}, {"86400", "seconds", "86400 s"},
-        {"4", "milliseconds", "4 ms"},     {"215", "0.1 dB", "21.5 dB"},       {"17a", nullptr, "17a"},
-        {"", "0.1dB", ""},                 {"1,2,3", "0.1dB", "1,2,3"},        {"7", "furlongs", "7 furlongs"},
+        {"610", "0.1dBmV", "61.0 dBmV"},   {"100000", "Kbps", "100000 Kbps"},  {"86400", "seconds", "86400 seconds"},
+        {"4", "milliseconds", "4 milliseconds"}, {"215", "0.1 dB", "21.5 dB"}, {"17a", nullptr, "17a"},
+        {"", "0.1dB", ""},                 {"1,2,3", "0.1dB", "0.1,0.2,0.3 dB"}, {"7", "furlongs", "7 furlongs"},
+        {"20", "0.1 symbols", "2.0 symbols"}, {"110,-5,0", "0.1 dB", "11.0,-0.5,0.0 dB"},
+        {"1,2,3", nullptr, "1,2,3"},       {"a,b", "0.1dB", "a,b 0.1dB"},
     };
     for (const Case &c : cases) EXPECT_EQ(model::for_people(c.value, c.units), c.shown) << c.value;
 }
@@ -337,6 +394,69 @@ TEST(ModelView, EveryRecordFieldWithAModelNameHasItInBothModels) {
     // The showtime record's resync is the totals' count: no showtime name.
     EXPECT_FALSE(model::field_name(model::Model::Tr098, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_SHOWTIME,
                                    offsetof(DslTr69StatsRecord, resync)));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- names the records do not carry ---------------------------------------------------------
+
+// The tool's list is the document's: every name with the reason its row gives.
+TEST(NotCarried, TheListIsTheDocumentsNameForNameWithItsReason) {
+    std::string doc;
+    ASSERT_TRUE(dsltools::read_file(DSL_SOURCE_DIR "/docs/data-model.md", &doc));
+    std::map<std::string, std::string> documented;  // full name with {i} -> why
+    for (const char *title : {"### Not carried: TR-098", "### Not carried: TR-181"}) {
+        const size_t at = doc.find(title);
+        ASSERT_NE(at, std::string::npos) << title;
+        const std::string section = doc.substr(at, doc.find("\n### ", at + 1) - at);
+        for (const std::string &row : tooltest::lines(section)) {
+            if (row.rfind("| `", 0) != 0) continue;
+            const size_t sep = row.find(" | ");
+            const std::string names = row.substr(0, sep), why = row.substr(sep + 3, row.size() - sep - 5);
+            for (size_t p = names.find('`'); p != std::string::npos; p = names.find('`', names.find('`', p + 1) + 1))
+                documented[names.substr(p + 1, names.find('`', p + 1) - p - 1)] = why;
+        }
+    }
+    std::map<std::string, std::string> listed;
+    for (const model::NotCarried &n : model::not_carried()) {
+        const model::ObjectPathParts o = model::object_path_parts(n.object);
+        EXPECT_TRUE(listed.emplace(o.table + (o.numbered ? "{i}" + o.below : "") + n.name, n.why).second) << n.name;
+    }
+    EXPECT_EQ(listed, documented);
+    EXPECT_GT(listed.size(), 200u);
+}
+
+TEST(NotCarried, AFullPathFindsItsNameForAnyInstanceAndWhatLiesBelowAStar) {
+    struct Case {
+        const char *path;
+        const char *name;  // null: not listed
+    };
+    const Case cases[] = {
+        {"Device.DSL.Line.1.Status", "Status"},
+        {"Device.DSL.Channel.12.Status", "Status"},
+        {"InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig.Stats.Total.LOF", "Stats.Total.LOF"},
+        {"Device.DSL.Line.1.Stats.QuarterHour.", "Stats.QuarterHour.*"},
+        {"Device.DSL.Line.1.Stats.QuarterHour.ErroredSecs", "Stats.QuarterHour.*"},
+        {"Device.DSL.Line.1.DataGathering", "DataGathering.*"},
+        {"Device.DSL.Line.1.DownstreamNoiseMargin", nullptr},
+        {"Device.DSL.Line.1.Stats.QuarterHourStart", "Stats.QuarterHourStart"},
+        {"Device.DSL.Line.1.StatusX", nullptr},
+        {"Device.DSL.Line.Status", nullptr},
+        {"Device.DSL.Channel.1.LinkEncapsulationRequested", nullptr},  // TR-098 has it, TR-181 does not
+        {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.LinkEncapsulationRequested", "LinkEncapsulationRequested"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const model::NotCarried *n = model::find_not_carried(c.path);
+        if (!c.name) {
+            EXPECT_EQ(n, nullptr) << n->name;
+        } else {
+            ASSERT_NE(n, nullptr);
+            EXPECT_STREQ(n->name, c.name);
+        }
+    }
 }
 
 }  // namespace

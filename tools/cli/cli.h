@@ -21,7 +21,10 @@ std::string version_text(const char *program);
 // The completion offers the words of `words` for a value by the type name
 // of its option or argument ("PROFILE", or "config FIELD" for the command
 // config alone); the type names DIR and FILE offer the file system. A word
-// that ends in '=' is completed without a space after it.
+// that ends in '=' is completed without a space after it. A key with a
+// selector after '|' ("config FIELD|--raw", "PATH|--model=tr181") gives the
+// words of a positional argument when that option (with that value) is on
+// the command line; the last selecting option given counts.
 using Words = std::map<std::string, std::vector<std::string>>;
 void setup(CLI::App &app, const char *program, const Words *words);
 

@@ -6,20 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "not_carried.h"
+
 namespace dslrmgmt::model {
 namespace {
 
-// The objects a short path lies below, around the instance number.
-struct ObjectPath {
-    const char *table;
-    const char *below;
-};
-constexpr ObjectPath kTr098Object = {"InternetGatewayDevice.WANDevice.", ".WANDSLInterfaceConfig."};
-constexpr ObjectPath kTr181Objects[] = {{"Device.DSL.Line.", "."}, {"Device.DSL.Channel.", "."}};
-
-std::string object_path(const ObjectPath &o, unsigned port) {
-    return o.table + std::to_string(port + 1) + o.below;
-}
+constexpr uint8_t kTr098Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL};
+constexpr uint8_t kTr181Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE, DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL,
+                                     DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE};
 
 bool has_root(const std::string &path) {
     return path.rfind("InternetGatewayDevice.", 0) == 0 || path.rfind("Device.", 0) == 0 ||
@@ -40,19 +34,11 @@ int collect(void *user, const DslRemoteMgmtParam *p) {
     return 0;
 }
 
-const char *type_of(const DslRemoteMgmtParamsRow &r) {
-    switch (r.type) {
-    case DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT: return "unsignedInt";
-    case DSL_REMOTE_MGMT_PARAMS_INT: return "int";
-    case DSL_REMOTE_MGMT_PARAMS_BOOLEAN: return "boolean";
-    case DSL_REMOTE_MGMT_PARAMS_HEX_BINARY: return "hexBinary";
-    default: return "string";
-    }
-}
-
 // A parameter's members in JSON, after its name: its value, type and units,
 // and beside a list of numbers the numbers; an object says so.
-void value_members(dsltools::json::Writer &w, const Value &v) {
+}  // namespace
+
+void write_members(dsltools::json::Writer &w, const Value &v) {
     if (v.row) {
         if (v.hasValue) w.key("value").string(v.value);
         w.key("type").string(v.type);
@@ -71,6 +57,8 @@ void value_members(dsltools::json::Writer &w, const Value &v) {
     }
     w.key("writable").boolean(false);
 }
+
+namespace {
 
 // The layer's reason, with what to do about it.
 std::string reason(int r, const std::string &path) {
@@ -99,16 +87,59 @@ int each_expansion(const std::vector<std::string> &paths, const std::string &asT
         if (r == DSL_REMOTE_MGMT_PARAMS_OK) {
             any = true;
             out->insert(out->end(), part.begin(), part.end());
+        } else if (r == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE && !has_root(asTyped)) {
+            // The port's own instance of an object for the other kind of
+            // line (G.fast or not): the path is not below this line's.
         } else if (first == 0 || first == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) {
             first = r;
         }
     }
     if (any) return 0;
+    if (first == 0) first = DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;
     *error = reason(first, asTyped);
     return first;
 }
 
 }  // namespace
+
+ObjectPathParts object_path_parts(uint8_t object) {
+    // The layer's object of one of the object's rows, less the row's own
+    // objects below it: "Device.DSL.Line.{i}.Stats.Total." of
+    // "Stats.Total.ErroredSecs" is "Device.DSL.Line.{i}.".
+    for (uint32_t m : {DSL_REMOTE_MGMT_PARAMS_TR098, DSL_REMOTE_MGMT_PARAMS_TR181}) {
+        uint32_t rowCount = 0, objectCount = 0;
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(m, &rowCount);
+        const DslRemoteMgmtParamsObject *objects = dsl_remote_mgmt_params_get_objects(m, &objectCount);
+        for (uint32_t i = 0; i < rowCount; ++i) {
+            if (rows[i].object != object || rows[i].parent >= objectCount) continue;
+            const std::string_view path = objects[rows[i].parent].path, name = rows[i].name;
+            const size_t below = name.rfind('.') == std::string_view::npos ? 0 : name.rfind('.') + 1;
+            if (path.size() < below || path.substr(path.size() - below) != name.substr(0, below)) continue;
+            const std::string_view base = path.substr(0, path.size() - below);
+            const size_t at = base.find("{i}");
+            if (at == std::string_view::npos) return {std::string(base), "", false};
+            return {std::string(base.substr(0, at)), std::string(base.substr(at + 3)), true};
+        }
+    }
+    return {};
+}
+
+std::string object_template(uint8_t object) {
+    const ObjectPathParts o = object_path_parts(object);
+    return o.table + (o.numbered ? "{i}" + o.below : "");
+}
+
+std::string object_path(uint8_t object, unsigned port) {
+    const ObjectPathParts o = object_path_parts(object);
+    return o.table + (o.numbered ? std::to_string(port + 1) + o.below : "");
+}
+
+std::span<const uint8_t> objects_of(Model m) {
+    if (m == Model::Tr098) return kTr098Objects;
+    return kTr181Objects;
+}
+
+const char *model_title(Model m) { return m == Model::Tr098 ? "TR-098" : "TR-181"; }
 
 std::optional<Model> parse_model(std::string_view name) {
     if (name == "tr098") return Model::Tr098;
@@ -123,56 +154,75 @@ Params::~Params() { delete ws_; }
 
 std::vector<std::string> Params::expand(Model m, unsigned port, const std::string &path) const {
     if (has_root(path)) return {path};
-    if (m == Model::Tr098) return {object_path(kTr098Object, port) + path};
     std::vector<std::string> out;
-    for (const ObjectPath &o : kTr181Objects) out.push_back(object_path(o, port) + path);
+    for (uint8_t o : objects_of(m)) out.push_back(object_path(o, port) + path);
     return out;
 }
 
 int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
                 std::string *error) {
-    // Every expansion of every path in one request; an expansion the layer
-    // refuses is dropped while another of the same path is left, and the
-    // request asked again (a refused request has read nothing).
-    struct Expansion {
-        std::string path;
-        size_t typed;  // index in `paths`
-    };
-    std::vector<Expansion> list;
-    for (size_t i = 0; i < paths.size(); ++i)
-        for (std::string &p : expand(m, port, paths[i])) list.push_back({std::move(p), i});
-    std::vector<int> firstRefusal(paths.size(), 0);
-    for (;;) {
-        std::vector<DslRemoteMgmtParamsPath> request;
-        for (const Expansion &e : list) request.push_back({e.path.data(), e.path.size()});
-        out->clear();
-        size_t failed = list.size();
-        const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, out, &failed);
-        if (r == DSL_REMOTE_MGMT_PARAMS_OK) return 0;
-        if (failed >= list.size()) {
-            *error = reason(r, list.empty() ? "" : list.front().path);
-            return r;
-        }
-        const size_t typed = list[failed].typed;
-        int &first = firstRefusal[typed];
-        if (first == 0 || first == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) first = r;
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(failed));
-        if (std::none_of(list.begin(), list.end(), [&](const Expansion &e) { return e.typed == typed; })) {
-            out->clear();
-            *error = reason(first, paths[typed]);
-            return first;
-        }
+    // Each path as the full paths it stands for that name something, then
+    // one request for them all: every value comes from one read.
+    std::vector<std::string> full;
+    for (const std::string &path : paths) {
+        std::vector<Value> none;
+        const int r = each_expansion(expand(m, port, path), path, &none, error, [&](const std::string &p, auto *) {
+            const int found = check(p);
+            if (found == DSL_REMOTE_MGMT_PARAMS_OK) full.push_back(p);
+            return found;
+        });
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+        if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
     }
+    std::vector<DslRemoteMgmtParamsPath> request;
+    for (const std::string &p : full) request.push_back({p.data(), p.size()});
+    size_t failed = 0;
+    const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, out, &failed);
+    if (r != DSL_REMOTE_MGMT_PARAMS_OK) *error = reason(r, failed < full.size() ? full[failed] : "the request");
+    return r;
+}
+
+bool Params::fast_line(unsigned port) const {
+    return check(object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, port)) == DSL_REMOTE_MGMT_PARAMS_OK;
+}
+
+int Params::check(const std::string &path) const {
+    auto found = [](void *, const DslRemoteMgmtParam *) { return 1; };
+    const int r = dsl_remote_mgmt_params_get_names(ws_, path.data(), path.size(), 0, found, nullptr);
+    return r == 1 ? DSL_REMOTE_MGMT_PARAMS_OK : r;
 }
 
 int Params::names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,
                   std::string *error) {
-    return each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
-        return dsl_remote_mgmt_params_get_names(ws_, p.data(), p.size(), nextLevel ? 1 : 0, collect, part);
-    });
+    const int r =
+        each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
+            return dsl_remote_mgmt_params_get_names(ws_, p.data(), p.size(), nextLevel ? 1 : 0, collect, part);
+        });
+    if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+    return r;
 }
 
-std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {
+void Params::explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const {
+    auto not_carried = [&](Model in, const std::string &full, const NotCarried &n) {
+        return "'" + path + "': " + model_title(in) + " has " + (full == path ? "it" : full) +
+               ", but no record carries it (" + n.why +
+               "), so it is not served: an agent takes it from elsewhere or leaves it out";
+    };
+    const Model other = m == Model::Tr098 ? Model::Tr181 : Model::Tr098;
+    for (const std::string &p : expand(m, port, path))
+        if (const NotCarried *n = find_not_carried(p))
+            return void(*error = not_carried(n->object == DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL ? Model::Tr098 : Model::Tr181, p, *n));
+    // A short path of the other model.
+    if (has_root(path)) return;
+    for (const std::string &p : expand(other, port, path)) {
+        if (check(p) == DSL_REMOTE_MGMT_PARAMS_OK)
+            return void(*error = "'" + path + "': not a " + model_title(m) + " name; " + model_title(other) +
+                                 " has it (" + p + "): give --model " + model_name(other));
+        if (const NotCarried *n = find_not_carried(p)) return void(*error = not_carried(other, p, *n));
+    }
+}
+
+std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType, bool fastLine) {
     uint32_t count = 0;
     const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
         m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &count);
@@ -185,13 +235,15 @@ std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType) {
         const DslRemoteMgmtParamsRow &r = rows[i];
         if (r.record != record) continue;
         if (record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS && r.interval != statsType) continue;
+        // A G.fast line's object, or a DSL line's two.
+        if ((r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) != fastLine) continue;
         if (std::any_of(out.begin(), out.end(), [&](const Entry &e) { return e.row->offset == r.offset; })) continue;
         std::string label = r.name;
         // Below the interval ("Stats.Total.CRCErrors" is "CRCErrors" in the
         // totals' view) and below TestParams.
         if (record != DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG) label = label.substr(label.rfind('.') + 1);
         if (m == Model::Tr181)
-            label = (r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE ? "Line." : "Channel.") + label;
+            label = (r.object == DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL ? "Channel." : "Line.") + label;
         out.push_back({label, &r});
     }
     return out;
@@ -203,111 +255,68 @@ std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uin
     return std::nullopt;
 }
 
-bool select_entries(const std::vector<Entry> &all, std::span<const Field> fields,
-                    const std::vector<std::string> &names, std::vector<Entry> *out, std::string *unknown) {
-    if (names.empty()) {
-        *out = all;
-        return true;
-    }
-    out->clear();
-    for (const std::string &n : names) {
-        const Field *f = find_field(fields, n);
-        const Entry *found = nullptr;
-        for (const Entry &e : all) {
-            const std::string last = e.label.substr(e.label.rfind('.') + 1);
-            if (n == e.label || n == last || (f && f->offset == e.row->offset)) {
-                found = &e;
-                break;
-            }
-        }
-        if (!found) {
-            *unknown = n;
-            return false;
-        }
-        out->push_back(*found);
-    }
-    return true;
-}
-
-std::string value_of(const Entry &e, const void *record, size_t recordSize) {
-    std::string v(e.row->size + 72u, '\0');
+std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize) {
+    // The layer says how many bytes the value takes; then it is written.
     size_t needed = 0;
-    if (dsl_remote_mgmt_params_format_value(e.row, record, recordSize, v.data(), v.size(), &needed) != 0) return "";
+    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, nullptr, 0, &needed) !=
+            DSL_REMOTE_MGMT_PARAMS_E_BUFFER ||
+        needed == 0)
+        return "";
+    std::string v(needed, '\0');
+    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, v.data(), v.size(), &needed) != 0) return "";
     v.resize(needed - 1);
     return v;
 }
 
-void write_text(std::ostream &out, const void *record, size_t recordSize, const std::vector<Entry> &entries,
-                const TextStyle &style) {
-    auto shown = [&](const Entry &e, bool full) {
-        std::string v = printable(value_of(e, record, recordSize));
-        if (e.row->list) return full ? v : shorten_list(v);
-        return for_people(v, e.row->units);
-    };
-    // One field alone is for scripts: the model's value, unscaled.
-    if (style.bare && entries.size() == 1) {
-        out << printable(value_of(entries[0], record, recordSize)) << "\n";
-        return;
-    }
-    size_t width = 0;
-    for (const Entry &e : entries) width = std::max(width, e.label.size());
-    for (const Entry &e : entries) {
-        const std::string v = shown(e, style.full_lists);
-        out << "  " << e.label;
-        if (!v.empty()) out << std::string(width - e.label.size() + 2, ' ') << v;
-        out << "\n";
-    }
+const char *units_for_people(const DslRemoteMgmtParamsRow &row) {
+    if (row.units) return row.units;
+    std::span<const Field> fields = row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG  ? config_fields()
+                                    : row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? stats_fields()
+                                                                                        : test_params_fields();
+    const Field *f = field_at(fields, row.offset);
+    return f && *f->unit ? f->unit : nullptr;
 }
 
-void write_json(dsltools::json::Writer &w, const void *record, size_t recordSize,
-                const std::vector<Entry> &entries) {
-    w.open_map();
-    for (const Entry &e : entries) {
-        Value v;
-        v.name = e.label;
-        v.value = value_of(e, record, recordSize);
-        v.hasValue = true;
-        v.row = e.row;
-        v.type = type_of(*e.row);
-        w.key(e.label).open_map();
-        value_members(w, v);
-        w.close_map();
-    }
-    w.close_map();
-}
-
-SlotNames slot_names(Model m) {
-    SlotNames n;
-    for (unsigned slot = 0; slot < 17; ++slot)
-        if (std::optional<Entry> f = field_name(m, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_WEEK, 4 * slot))
-            n.slot[slot] = f->label;
-    return n;
+std::string type_name(uint8_t type) {
+    // The layer names the types in its walks: one names walk over the
+    // TR-098 object, which reads no record, meets each of them.
+    static const std::vector<std::pair<uint8_t, std::string>> names = [] {
+        std::vector<std::pair<uint8_t, std::string>> out;
+        DslRemoteMgmtParamsWorkspace ws;
+        dsl_remote_mgmt_params_init(&ws, nullptr);
+        const std::string object = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, 0);
+        auto visit = [](void *user, const DslRemoteMgmtParam *p) {
+            auto *o = static_cast<std::vector<std::pair<uint8_t, std::string>> *>(user);
+            if (p->row && p->typeName &&
+                std::none_of(o->begin(), o->end(), [&](const auto &n) { return n.first == p->row->type; }))
+                o->emplace_back(p->row->type, p->typeName);
+            return 0;
+        };
+        dsl_remote_mgmt_params_get_names(&ws, object.data(), object.size(), 0, visit, &out);
+        return out;
+    }();
+    for (const auto &[t, name] : names)
+        if (t == type) return name;
+    return "";
 }
 
 std::string for_people(const std::string &value, const char *units) {
     if (!units || value.empty()) return value;
-    struct Scale {
-        const char *units;
-        double factor;
-        const char *shown;
-    };
-    static constexpr Scale kScales[] = {
-        {"0.1dB", 0.1, "dB"},       {"0.1 dB", 0.1, "dB"},      {"0.1dBmV", 0.1, "dBmV"},
-        {"Kbps", 1, "kbit/s"},      {"seconds", 1, "s"},        {"milliseconds", 1, "ms"},
-    };
-    for (const Scale &s : kScales) {
-        if (std::strcmp(units, s.units) != 0) continue;
-        char *end = nullptr;
-        const double v = std::strtod(value.c_str(), &end);
-        if (!end || *end != '\0') return value;  // a list: shown as it is
-        char buf[48];
-        if (s.factor == 1)
-            std::snprintf(buf, sizeof buf, "%s %s", value.c_str(), s.shown);
-        else
-            std::snprintf(buf, sizeof buf, "%.1f %s", v * s.factor, s.shown);
-        return buf;
+    // Tenths of a unit ("0.1dB", "0.1 dB", "0.1dBmV") in the unit itself,
+    // each number of a list alike; other units as the table states them.
+    const std::string_view u = units;
+    constexpr std::string_view kTenth = "0.1";
+    const std::vector<long long> numbers = list_numbers(value);
+    if (!u.starts_with(kTenth) || numbers.empty()) return value + " " + units;
+    std::string out;
+    for (long long n : numbers) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%.1f", out.empty() ? "" : ",", static_cast<double>(n) / 10.0);
+        out += buf;
     }
-    return value + " " + units;
+    std::string_view shown = u.substr(kTenth.size());
+    while (shown.starts_with(' ')) shown.remove_prefix(1);
+    return out + " " + std::string(shown);
 }
 
 std::vector<long long> list_numbers(const std::string &value) {
@@ -328,7 +337,7 @@ std::vector<long long> list_numbers(const std::string &value) {
 void write_json(dsltools::json::Writer &w, const Value &v) {
     w.open_map();
     w.key("name").string(v.name);
-    value_members(w, v);
+    write_members(w, v);
     w.close_map();
 }
 

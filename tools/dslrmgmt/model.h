@@ -1,7 +1,8 @@
 // The records by their data-model names, for the tool: paths of either model
 // as a user types them (full, partial, or short: relative to the object),
-// values read through libdslremotemgmt-params, the model's name and units of
-// each record field for the record views, and values scaled for people.
+// values read through libdslremotemgmt-params, the model's name, type and
+// units of each record field for the record views, and values scaled for
+// people.
 #ifndef DSLRMGMT_MODEL_H
 #define DSLRMGMT_MODEL_H
 
@@ -15,7 +16,7 @@
 
 #include "dslremotemgmt_params.h"
 #include "json.h"
-#include "records.h"
+#include "fields.h"
 
 namespace dslrmgmt::model {
 
@@ -24,6 +25,25 @@ enum class Model { Tr098, Tr181 };
 // "tr098" or "tr181"; nullopt otherwise.
 std::optional<Model> parse_model(std::string_view name);
 const char *model_name(Model m);
+
+// The object of a kind (DSL_REMOTE_MGMT_PARAMS_OBJECT_*) as the layer's
+// object table has it, around its instance number: "Device.DSL.Line." and "."
+// for TR-181's line; "Device.DSL." and no number for the one above the lines.
+struct ObjectPathParts {
+    std::string table;
+    std::string below;
+    bool numbered = false;
+};
+ObjectPathParts object_path_parts(uint8_t object);
+// The object's path with "{i}" for its instance number.
+std::string object_template(uint8_t object);
+// The object's path for a port (instance port + 1), ending in ".".
+std::string object_path(uint8_t object, unsigned port);
+// The objects a short path lies below, per port, in the model's order:
+// TR-098's one; TR-181's line and channel, and the G.fast line.
+std::span<const uint8_t> objects_of(Model m);
+// "TR-098" or "TR-181".
+const char *model_title(Model m);
 
 // One parameter served.
 struct Value {
@@ -49,17 +69,26 @@ public:
     // something).
     std::vector<std::string> expand(Model m, unsigned port, const std::string &path) const;
 
-    // Every parameter the paths name, path by path, each path's in the
-    // model's order: one request, so every record is read once and every
-    // value comes from one snapshot. 0, or the layer's result with a
-    // one-line reason in *error.
+    // Every parameter the paths name, in their order, each path's in the
+    // model's order, from one request (one read of each record). 0, or the
+    // layer's result with a one-line reason in *error; a path that names
+    // nothing fails the whole request before anything is read.
     int get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
             std::string *error);
+    // Whether a port's line is served as a G.fast line (Device.FAST.Line),
+    // as the layer decides it from the port's config record.
+    bool fast_line(unsigned port) const;
     // The names walk; objects end in ".".
     int names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,
               std::string *error);
 
 private:
+    // 0 when the layer serves a full path, else its result for the path.
+    int check(const std::string &path) const;
+    // For a path that names nothing served: *error says so when the model
+    // has it but no record carries it, or when it is the other model's.
+    void explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const;
+
     DslRemoteMgmtParamsWorkspace *ws_;
 };
 
@@ -76,32 +105,23 @@ struct Entry {
 std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uint32_t offset);
 
 // The model-named fields of one record (of one statistics interval), in
-// the model's order: what a record view shows unless --raw.
-std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType);
-// The entries named, in the order named (all of them for no names). A name
-// is a label, the label's last name ("DownstreamCurrRate" for
-// "Channel.DownstreamCurrRate") or the record field's own name among
-// `fields`. False with the first unknown name in *unknown.
-bool select_entries(const std::vector<Entry> &all, std::span<const Field> fields,
-                    const std::vector<std::string> &names, std::vector<Entry> *out, std::string *unknown);
-
-// An entry's value from the record the tool read: the model's string form.
-std::string value_of(const Entry &e, const void *record, size_t recordSize);
-
-// The entries as text: "  LABEL  VALUE UNITS", values scaled for people and
-// long lists cut unless full_lists; one entry with `bare`: its value alone.
-void write_text(std::ostream &out, const void *record, size_t recordSize, const std::vector<Entry> &entries,
-                const TextStyle &style);
-// As JSON: a map from label to {"value", "type", "units", "values"}.
-void write_json(dsltools::json::Writer &w, const void *record, size_t recordSize,
-                const std::vector<Entry> &entries);
-
-// What a model calls the statistics record's slots in the week views (the
-// current day's counters' names); slots without a name are empty.
-SlotNames slot_names(Model m);
+// the model's order: what a record view shows unless --raw. For TR-181
+// those of Device.DSL.Line and Channel, or with `fastLine` those of
+// Device.FAST.Line (labelled "Line." too).
+std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType, bool fastLine = false);
+// A row's value from the record the tool read: the model's string form,
+// sized as the layer says it needs.
+std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize);
+// The units a row's value is shown in: the model's where it states them,
+// else those of the record field (LATNds in 0.1 dB, ACTINP in 0.1 symbols).
+const char *units_for_people(const DslRemoteMgmtParamsRow &row);
+// The model's name of a type (DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT ...), as
+// the layer names it.
+std::string type_name(uint8_t type);
 
 // A value in its units, scaled for people: 130 in 0.1dB is "13.0 dB",
-// 100000 Kbps "100000 kbit/s", 610 in 0.1dBmV "61.0 dBmV"; a value without
+// 610 in 0.1dBmV "61.0 dBmV", the list 110,215 in 0.1 dB "11.0,21.5 dB";
+// other units as the table states them ("100000 Kbps"); a value without
 // units as it is.
 std::string for_people(const std::string &value, const char *units);
 
@@ -110,8 +130,10 @@ std::string for_people(const std::string &value, const char *units);
 std::vector<long long> list_numbers(const std::string &value);
 
 // One parameter as JSON: {"name", "value", "type", "units" where the model
-// states one, "values" (numbers) beside a list of numbers}.
+// states one, "values" (numbers) beside a list of numbers, "writable"}.
 void write_json(dsltools::json::Writer &w, const Value &v);
+// Its members after the name, for a map of its own.
+void write_members(dsltools::json::Writer &w, const Value &v);
 
 }  // namespace dslrmgmt::model
 

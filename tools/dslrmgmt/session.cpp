@@ -187,14 +187,45 @@ bool Session::data_fresh() const {
     return static_cast<int32_t>(dslhost_now_ms() - last) < kFreshMs;
 }
 
+unsigned Session::today_slot(unsigned port) const {
+    if (!area_) return 0;
+    uint16_t day;
+    dsl_shared_memory_interface_reader_lock("dslrmgmt");
+    std::memcpy(&day, area_ + port * DSL_SHM_PORT_BLOCK_SIZE + DSL_SHM_OFF_DAY_INDEX, sizeof day);
+    dsl_shared_memory_interface_reader_unlock("dslrmgmt");
+    return day;
+}
+
+bool Session::refresh() {
+    // Twice at most: data just short of the age limit is not refreshed by
+    // the first getter call, and is stale right after it.
+    for (int attempt = 0; attempt < 2 && !data_fresh(); ++attempt) {
+        DslTr69StatsRecord scratch;
+        getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(0, &scratch, DSL_STATS_TYPE_TOTAL);
+    }
+    return data_fresh();
+}
+
 void Session::read(const std::function<void()> &call) {
+    // The refresh is made once, ahead of the call, by one getter: a call that
+    // reads many records then finds the data fresh instead of waiting for the
+    // manager once per record. A call that outlasts the age limit is made
+    // once more.
+    bool fresh = false;
     {
         WaitNotice notice;
-        call();
-        if (!data_fresh()) call();
+        for (int round = 0; round < 2 && !fresh; ++round) {
+            if (!refresh()) break;
+            call();
+            fresh = data_fresh();
+        }
     }
-    if (!data_fresh())
-        throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " did not answer the refresh (simulator stopped?)"};
+    if (fresh) return;
+    if (manager_answers())
+        throw Failure{kExitUnreachable, "the DSL manager in " + dir_ +
+                                            " is slow: it answers on the bus but did not answer the library's refresh "
+                                            "request within the library's wait"};
+    throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " did not answer the refresh (simulator stopped?)"};
 }
 
 }  // namespace dslrmgmt

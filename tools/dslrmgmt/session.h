@@ -57,22 +57,30 @@ public:
     // A write to the log that has failed so far, as a message; "" for none.
     std::string log_error() const;
 
-    // Runs one library call that reads port data, then checks that the data
-    // is fresh: the refresh inside the call reached the DSL manager. A call
-    // that found data just short of the age limit is made once more. Throws
-    // Failure when the manager did not answer. While the call waits, a
-    // terminal on stderr shows it.
+    // Runs one library call that reads port data with the data fresh: one
+    // refresh first, then the call, then a check that the data is still
+    // fresh (a call that outlasts the age limit is made once more). The
+    // refresh waits at most twice the library's bound for the whole call,
+    // however many records it reads. Throws Failure when the manager did not
+    // answer, naming a manager that still answers on its bus as slow. While
+    // the call waits, a terminal on stderr shows it.
     void read(const std::function<void()> &call);
 
     bool embedded() const { return device_ != nullptr; }
     linemodel::Device *device() { return device_.get(); }
     const std::string &runtime_dir() const { return dir_; }
     const std::string &log_path() const { return log_; }
+    // The day slot of the current day in a port's history (the port block's
+    // day index, read under the reader lock).
+    unsigned today_slot(unsigned port) const;
     // The shared memory as Init registered it (what the KPI update takes).
     const uint8_t *area() const { return area_; }
 
 private:
     bool data_fresh() const;
+    // Makes the port data fresh with one getter call (two when the first
+    // found it just short of the age limit); whether it is.
+    bool refresh();
 
     std::string dir_;
     std::string log_;

@@ -1,0 +1,172 @@
+// watch: the agent's life on the command line. Attached, answering KPI
+// notifications (the library's handler does that on the bus's thread), and
+// reading the line now and then.
+#include <signal.h>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "clock.h"
+#include "command.h"
+#include "dslhost.h"
+#include "numbers.h"
+
+namespace dslrmgmt {
+namespace {
+
+double g_interval = 5;          // watch --interval
+unsigned g_count = 0;           // watch --count
+bool g_interval_deltas = false;  // watch --interval-deltas
+
+volatile sig_atomic_t g_stop = 0;
+void on_stop_signal(int) { g_stop = 1; }
+
+// The KPI notifications the library's handler has answered since the last
+// look: the handler sends once per notification (the document, or the
+// fallback when the build failed), and the platform's journal keeps each
+// message call with its result.
+struct KpiAnswers {
+    unsigned seen = dslhost_ipc_handler_calls();
+
+    struct Answer {
+        bool known = false;  // the message call was found in the journal
+        int64_t bytes = 0;
+        int64_t result = 0;
+    };
+
+    std::vector<Answer> take() {
+        std::vector<Answer> out;
+        unsigned calls = dslhost_ipc_handler_calls();
+        std::vector<Answer> sends;
+        dslhost_call c;
+        for (size_t i = 0; dslhost_journal_get(i, &c) == 0; ++i)
+            if (c.kind == DSLHOST_CALL_IPC_MSG) sends.push_back({true, c.args[0], c.result});
+        dslhost_journal_clear();
+        for (; seen < calls; ++seen) {
+            out.push_back(sends.empty() ? Answer{} : sends.front());
+            if (!sends.empty()) sends.erase(sends.begin());
+        }
+        return out;
+    }
+};
+
+void show_answer(const Args &a, const KpiAnswers::Answer &ans) {
+    std::string when = dsltools::iso8601_now();
+    bool sent = ans.known && ans.result >= 0;
+    if (a.json) {
+        Document w(false);
+        w.open_map().key("time").string(when).key("event").string("kpi_notification_answered");
+        w.key("sent");
+        if (ans.known)
+            w.boolean(sent).key("bytes").integer(ans.bytes).key("result").integer(ans.result);
+        else
+            w.null();
+        w.close_map();
+        std::cout << w.text() << std::endl;
+        return;
+    }
+    std::cout << when << " answered KPI_PRE_INFORM_NOTIFY: ";
+    if (!ans.known)
+        std::cout << "the library built and sent its KPI document\n";
+    else if (sent)
+        std::cout << "sent the KPI document to the receiver KPI (" << ans.bytes << " bytes)\n";
+    else
+        std::cout << "the KPI document did not reach the receiver KPI (message call result " << ans.result << ")\n";
+    std::cout.flush();
+}
+
+// The statistics a watch line shows, with their change since the last sample.
+constexpr const char *kWatchCounters[] = {"crc_ds", "es_ds", "ses_ds", "resync"};
+
+int cmd_watch(Session &s, const Args &a) {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop_signal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    const Vocabulary v = port_vocabulary(s, a);
+    const RecordView config_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
+    const RecordView total_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
+    const std::vector<const Cell *> rates = rate_cells(config_view);
+    const Field &mod = *find_field(config_fields(), "ModulationType");
+    // A field by the view's label, or by the record's name where the view has none.
+    auto label = [](const RecordView &view, const Field &f) {
+        const Cell *c = view.at(f.offset);
+        return c ? c->label : std::string(f.name);
+    };
+    auto bytes = [](const void *r) { return static_cast<const uint8_t *>(r); };
+    std::unique_ptr<DslTr69StatsRecord> last;
+    KpiAnswers answers;
+    dslhost_journal_clear();
+    for (unsigned round = 0; !g_stop; ++round) {
+        auto cfg = read_config(s, a.port);
+        auto total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
+        std::string when = dsltools::iso8601_now();
+        std::string m = field_text(bytes(cfg.get()), mod);
+        auto delta = [&](const Field &f) {
+            return field_number(bytes(total.get()), f) - field_number(bytes(last.get()), f);
+        };
+        if (a.json) {
+            Document w(false);
+            w.open_map().key("time").string(when).key("port").integer(a.port);
+            w.key(label(config_view, mod)).string(m);
+            for (const Cell *c : rates) w.key(c->label).integer(config_view.number(*c, cfg.get(), sizeof *cfg));
+            w.key("total");
+            total_view.write_json(w, *total);
+            if (g_interval_deltas) {
+                w.key("delta");
+                if (last) {
+                    w.open_map();
+                    for (const Cell &c : total_view.cells())
+                        if (c.field) w.key(c.label).integer(delta(*c.field));
+                    w.close_map();
+                } else {
+                    w.null();
+                }
+            }
+            w.close_map();
+            std::cout << w.text() << std::endl;
+        } else {
+            std::cout << when << " port " << a.port << " " << (m.empty() ? "(not trained)" : m) << " "
+                      << rates_text(config_view, *cfg);
+            for (const char *name : kWatchCounters) {
+                const Field &f = *find_field(stats_fields(), name);
+                std::cout << " " << label(total_view, f) << " " << field_number(bytes(total.get()), f);
+                if (g_interval_deltas && last) {
+                    int64_t d = delta(f);
+                    std::cout << " (" << (d >= 0 ? "+" : "") << d << ")";
+                }
+            }
+            std::cout << std::endl;
+        }
+        last = std::move(total);
+        if (g_count && round + 1 >= g_count) break;
+        auto until = std::chrono::steady_clock::now() + dsltools::seconds(g_interval);
+        while (!g_stop && std::chrono::steady_clock::now() < until) {
+            if (s.embedded()) s.device()->apply_driver_config();
+            for (const KpiAnswers::Answer &ans : answers.take()) show_answer(a, ans);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+CommandGroup watch_commands() {
+    return {.rows = {{.path = "watch",
+                      .help = "Stay attached like the agent: answer KPI notifications (a line for each), show the "
+                              "line with the time of each reading (ISO 8601, with the zone)",
+                      .options =
+                          [](CLI::App *c) {
+                              c->add_option("--interval", g_interval, "Seconds between readings")
+                                  ->check(CLI::Range(0.05, 86400.0));
+                              c->add_option("--count", g_count,
+                                            "Stop after this many readings (0: at SIGINT or SIGTERM)");
+                              c->add_flag("--interval-deltas", g_interval_deltas,
+                                          "Beside each total, its change since the last reading");
+                          },
+                      .run = cmd_watch}}};
+}
+
+}  // namespace dslrmgmt

@@ -1,0 +1,246 @@
+#include "view.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace dslrmgmt {
+namespace {
+
+std::span<const Field> fields_of(uint8_t record) {
+    switch (record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return config_fields();
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_fields();
+    default: return test_params_fields();
+    }
+}
+
+const uint8_t *bytes(const void *record) { return static_cast<const uint8_t *>(record); }
+
+}  // namespace
+
+RecordView::RecordView(const Vocabulary &v, uint8_t record, uint32_t statsType) : vocab_(v) {
+    const std::span<const Field> fields = fields_of(record);
+    if (v.raw) {
+        for (const Field &f : fields) cells_.push_back({f.name, &f, nullptr});
+        return;
+    }
+    for (const model::Entry &e : model::entries(v.model, record, statsType, v.fast_line))
+        cells_.push_back({e.label, field_at(fields, e.row->offset), e.row});
+}
+
+bool RecordView::select(const std::vector<std::string> &names, std::string *unknown) {
+    if (names.empty()) return true;
+    std::vector<Cell> chosen;
+    for (const std::string &n : names) {
+        auto named = [&](const Cell &c) {
+            if (n == c.label) return true;
+            if (vocab_.raw) return false;
+            return n == c.label.substr(c.label.rfind('.') + 1) || (c.field && n == c.field->name);
+        };
+        auto it = std::find_if(cells_.begin(), cells_.end(), named);
+        if (it == cells_.end()) {
+            *unknown = n;
+            return false;
+        }
+        chosen.push_back(*it);
+    }
+    cells_ = std::move(chosen);
+    return true;
+}
+
+const Cell *RecordView::at(size_t offset) const {
+    for (const Cell &c : cells_)
+        if (c.field && c.field->offset == offset) return &c;
+    return nullptr;
+}
+
+std::string RecordView::value(const Cell &c, const void *record, size_t size) const {
+    if (c.row) return model::value_of(*c.row, record, size);
+    if (c.field->kind == Kind::Text) return field_text(bytes(record), *c.field);
+    return std::to_string(field_number(bytes(record), *c.field));
+}
+
+long long RecordView::number(const Cell &c, const void *record, size_t size) const {
+    if (!c.row) return field_number(bytes(record), *c.field);
+    return std::strtoll(value(c, record, size).c_str(), nullptr, 10);
+}
+
+std::string RecordView::shown(const Cell &c, const void *record, size_t size, bool full) const {
+    const std::string v = printable(value(c, record, size));
+    if (!c.row) {
+        // The record's own: a text cut unless full, a number as it is, then its unit.
+        const std::string s = c.field->kind == Kind::Text && !full ? shorten_list(v) : v;
+        return s.empty() || !*c.field->unit ? s : s + " " + c.field->unit;
+    }
+    const char *units = model::units_for_people(*c.row);
+    const std::string scaled = model::for_people(v, units);
+    if (!c.row->list || full) return scaled;
+    // A long list is cut before its unit, which stays.
+    if (!units) return shorten_list(scaled);
+    const size_t sp = scaled.rfind(' ');
+    return shorten_list(scaled.substr(0, sp)) + scaled.substr(sp);
+}
+
+void RecordView::write_text(std::ostream &out, const void *record, size_t size, const TextStyle &style) const {
+    if (style.bare && cells_.size() == 1) {
+        out << printable(value(cells_[0], record, size)) << "\n";
+        return;
+    }
+    size_t width = 0;
+    for (const Cell &c : cells_) width = std::max(width, c.label.size());
+    for (const Cell &c : cells_) {
+        const std::string v = shown(c, record, size, style.full_lists);
+        out << "  " << c.label;
+        if (!v.empty()) out << std::string(width - c.label.size() + 2, ' ') << v;
+        out << "\n";
+    }
+}
+
+void RecordView::write_json(dsltools::json::Writer &w, const void *record, size_t size) const {
+    w.open_map();
+    for (const Cell &c : cells_) {
+        w.key(c.label);
+        if (c.row) {
+            model::Value v;
+            v.name = c.label;
+            v.value = value(c, record, size);
+            v.hasValue = true;
+            v.row = c.row;
+            v.type = model::type_name(c.row->type);
+            w.open_map();
+            model::write_members(w, v);
+            w.close_map();
+        } else if (c.field->kind == Kind::Text) {
+            w.string(field_text(bytes(record), *c.field));
+        } else {
+            w.integer(field_number(bytes(record), *c.field));
+        }
+    }
+    w.close_map();
+}
+
+std::string heading(const Vocabulary &v, unsigned port, const std::string &raw, const std::string &below,
+                    bool channel) {
+    if (v.raw) return raw;
+    const std::string tail = below.empty() ? "" : "." + below;
+    auto object = [&](uint8_t kind) {
+        std::string path = model::object_path(kind, port);
+        return path.substr(0, path.size() - 1) + tail;
+    };
+    if (v.model == model::Model::Tr098) return object(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL);
+    if (v.fast_line) return object(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE);
+    return object(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) +
+           (channel ? " and " + object(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) : "");
+}
+
+// ---- the week of hourly statistics ----------------------------------------------------------
+
+namespace {
+
+// The counters shown in the week tables, by the statistics record's own names.
+constexpr const char *kWeekColumns[] = {"crc_us", "crc_ds", "es_us", "es_ds", "ses_us", "ses_ds", "resync"};
+
+// What the week views call each slot of the statistics record; empty for a
+// slot the vocabulary does not name.
+using SlotNames = std::array<std::string, kStatsSlots>;
+
+SlotNames slot_names(const Vocabulary &v) {
+    SlotNames n;
+    const RecordView week(v, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_WEEK);
+    for (const Cell &c : week.cells())
+        if (c.field) n[c.field->offset / sizeof(uint32_t)] = c.label;
+    return n;
+}
+
+unsigned slot_of(const char *name) {
+    return static_cast<unsigned>(find_field(stats_fields(), name)->offset / sizeof(uint32_t));
+}
+
+// A column as wide as its name, and at least 10.
+int column_width(const SlotNames &names, const char *column) {
+    return static_cast<int>(std::max<size_t>(10, names[slot_of(column)].size()));
+}
+
+void week_row(std::ostream &out, const char *label, unsigned slot, unsigned today, const uint64_t *slots,
+              const SlotNames &names) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "  %-8s %9s", label, days_back_text(slot, today).c_str());
+    out << buf;
+    for (const char *c : kWeekColumns) {
+        std::snprintf(buf, sizeof buf, " %*" PRIu64, column_width(names, c), slots[slot_of(c)]);
+        out << buf;
+    }
+    out << "\n";
+}
+
+void slot_members(dsltools::json::Writer &w, const SlotNames &names, const uint64_t *slots) {
+    for (unsigned slot = 0; slot < kStatsSlots; ++slot)
+        if (!names[slot].empty()) w.key(names[slot]).integer(static_cast<long long>(slots[slot]));
+}
+
+void hour_slots(const DslTr69StatsRecord &r, uint64_t *slots) {
+    for (unsigned s = 0; s < kStatsSlots; ++s) slots[s] = slot_value(r, s);
+}
+
+}  // namespace
+
+void write_week_text(std::ostream &out, const Vocabulary &v, const DslTr69WeekStatsRecord &week, bool hours,
+                     unsigned today) {
+    const SlotNames names = slot_names(v);
+    char buf[96];
+    out << "  " << (hours ? "day/hour" : "day slot") << " days back";
+    for (const char *c : kWeekColumns) {
+        std::snprintf(buf, sizeof buf, " %*s", column_width(names, c), names[slot_of(c)].c_str());
+        out << buf;
+    }
+    out << "\n";
+    if (hours) {
+        for (unsigned d = 0; d < DSL_SHM_HISTORY_DAYS; ++d) {
+            for (unsigned h = 0; h < DSL_SHM_HISTORY_HOURS; ++h) {
+                uint64_t slots[kStatsSlots];
+                hour_slots(week.hours[d * DSL_SHM_HISTORY_HOURS + h], slots);
+                std::snprintf(buf, sizeof buf, "%u/%02u", d, h);
+                week_row(out, buf, d, today, slots, names);
+            }
+        }
+        return;
+    }
+    std::vector<DaySums> days = week_by_day(week);
+    for (unsigned d = 0; d < days.size(); ++d) week_row(out, std::to_string(d).c_str(), d, today, days[d].slot, names);
+}
+
+void write_week_json(dsltools::json::Writer &w, const Vocabulary &v, const DslTr69WeekStatsRecord &week, bool hours,
+                     unsigned today) {
+    const SlotNames names = slot_names(v);
+    w.open_map();
+    w.key("today_slot").integer(today % DSL_SHM_HISTORY_DAYS);
+    w.key("days").open_array();
+    std::vector<DaySums> days = week_by_day(week);
+    for (unsigned d = 0; d < days.size(); ++d) {
+        w.open_map().key("day_slot").integer(d).key("days_back").integer(days_back(d, today));
+        slot_members(w, names, days[d].slot);
+        w.close_map();
+    }
+    w.close_array();
+    if (hours) {
+        w.key("hours").open_array();
+        for (unsigned d = 0; d < DSL_SHM_HISTORY_DAYS; ++d) {
+            for (unsigned h = 0; h < DSL_SHM_HISTORY_HOURS; ++h) {
+                uint64_t slots[kStatsSlots];
+                hour_slots(week.hours[d * DSL_SHM_HISTORY_HOURS + h], slots);
+                w.open_map().key("day_slot").integer(d).key("days_back").integer(days_back(d, today));
+                w.key("hour_slot").integer(h);
+                slot_members(w, names, slots);
+                w.close_map();
+            }
+        }
+        w.close_array();
+    }
+    w.close_map();
+}
+
+}  // namespace dslrmgmt
