@@ -7,7 +7,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-packages=(cmake g++ make pkg-config libyajl-dev googletest libgtest-dev libbenchmark-dev libcli11-dev help2man)
+packages=(cmake g++ make pkg-config libyajl-dev googletest libgtest-dev libbenchmark-dev libcli11-dev help2man man-db)
 for arg in "$@"; do
   case $arg in
     # The cross compiler, qemu-user to run the target's tests, and dpkg-dev
