@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -33,6 +34,8 @@ struct View {
     unsigned ports = 0;
     dev_t dev = 0;
     ino_t ino = 0;
+    int fd = -1;  // kept open: the object's size is checked before each write
+    bool lost = false;  // it shrank; zeros are mapped in its place
 };
 
 // The manager side's mapping: the whole object, read-write. Held shared while
@@ -42,15 +45,47 @@ std::shared_mutex g_view_mu;
 View g_view;
 
 // Writer lock depth of this thread, so the write helpers may also be called
-// while a refresh function or a test already holds the writer lock.
+// while a refresh function or a test already holds the writer lock; and the
+// header it locked.
 thread_local int t_write_depth;
+thread_local dslhost::AreaHeader *t_write_hdr;
+// The writers among this process's threads, one at a time: the area's writer
+// word names a process, not a thread.
+std::timed_mutex g_writers;
 
 void unmap_view_locked() {
     if (g_view.base) munmap(g_view.base, g_view.size);
+    if (g_view.fd >= 0) close(g_view.fd);
     g_view = View{};
 }
 
-int attach_locked() {
+// Whether the object still has the size of the mapping. One that shrank
+// (truncated by someone) would fault on the next touch of a page past its
+// end: the mapping is replaced by zeros at the same place, so pointers into
+// it stay harmless, and the view counts as lost.
+bool view_intact() {
+    std::shared_lock<std::shared_mutex> lock(g_view_mu);
+    if (!g_view.base) return false;
+    if (__atomic_load_n(&g_view.lost, __ATOMIC_ACQUIRE)) return false;
+    struct stat st {};
+    bool sized;
+    if (g_view.fd >= 0) {
+        sized = fstat(g_view.fd, &st) == 0 && st.st_size >= static_cast<off_t>(g_view.size);
+    } else {
+        // A view made on demand keeps no descriptor (a process that only
+        // looks keeps nothing open): the object is looked up again.
+        int fd = dslhost::open_area(O_RDONLY);
+        sized = fd < 0 || fstat(fd, &st) != 0 || st.st_dev != g_view.dev || st.st_ino != g_view.ino ||
+                st.st_size >= static_cast<off_t>(g_view.size);
+        if (fd >= 0) close(fd);
+    }
+    if (sized) return true;
+    mmap(g_view.base, g_view.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    __atomic_store_n(&g_view.lost, true, __ATOMIC_RELEASE);
+    return false;
+}
+
+int attach_locked(bool keep_fd) {
     int fd = dslhost::open_area(O_RDWR);
     if (fd < 0) return -1;
     struct stat st {};
@@ -61,7 +96,10 @@ int attach_locked() {
         return -1;
     }
     if (g_view.base && g_view.dev == st.st_dev && g_view.ino == st.st_ino) {
-        close(fd);
+        if (keep_fd && g_view.fd < 0)
+            g_view.fd = fd;
+        else
+            close(fd);
         return 0;
     }
     size_t size = 0;
@@ -75,13 +113,17 @@ int attach_locked() {
     dslhost::AreaLayout lay = dslhost::area_layout(probe->ports);
     munmap(probe, lay.header_size);
     void *base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    int e = errno;
-    close(fd);
     if (base == MAP_FAILED) {
+        int e = errno;
+        close(fd);
         errno = e;
         return -1;
     }
     unmap_view_locked();
+    if (keep_fd)
+        g_view.fd = fd;
+    else
+        close(fd);
     g_view.base = static_cast<uint8_t *>(base);
     g_view.size = lay.total;
     g_view.hdr = static_cast<dslhost::AreaHeader *>(base);
@@ -100,7 +142,7 @@ bool ensure_view() {
         if (g_view.base) return true;
     }
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    return g_view.base || attach_locked() == 0;
+    return g_view.base || attach_locked(false) == 0;
 }
 
 dslhost::AreaHeader *view_header() {
@@ -181,13 +223,13 @@ uint32_t atomic_load(const uint32_t *p) { return __atomic_load_n(p, __ATOMIC_ACQ
 void atomic_store(uint32_t *p, uint32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
 uint32_t atomic_add(uint32_t *p, uint32_t v) { return __atomic_add_fetch(p, v, __ATOMIC_ACQ_REL); }
 
-void run_refresh(dslhost_refresh_fn fn, void *user) {
-    if (!ensure_view()) return;
+bool run_refresh(dslhost_refresh_fn fn, void *user) {
+    if (!ensure_view()) return false;
     // The writer lock first, then the view's mutex, in the order of every
     // writer that calls the port helpers under the writer lock; the other
     // order could deadlock against them. Shared: the refresh function may use
     // the port helpers, and the view must not be unmapped under it.
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) return false;
     {
         std::shared_lock<std::shared_mutex> lock(g_view_mu);
         if (g_view.base) {
@@ -198,6 +240,7 @@ void run_refresh(dslhost_refresh_fn fn, void *user) {
         }
     }
     dslhost_write_unlock();
+    return true;
 }
 
 }  // namespace dslhost
@@ -227,8 +270,8 @@ extern "C" int dslhost_area_create(unsigned ports) {
     int e = errno;
     struct stat st {};
     fstat(fd, &st);
-    close(fd);
     if (base == MAP_FAILED) {
+        close(fd);
         shm_unlink(name.c_str());
         errno = e;
         return -1;
@@ -241,17 +284,6 @@ extern "C" int dslhost_area_create(unsigned ports) {
     h->ports = ports;
     h->port_region_size = static_cast<uint32_t>(lay.region_size);
     h->port_slack = static_cast<uint32_t>(lay.slack);
-    pthread_rwlockattr_t attr;
-    pthread_rwlockattr_init(&attr);
-    pthread_rwlockattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-    int rc = pthread_rwlock_init(&h->lock, &attr);
-    pthread_rwlockattr_destroy(&attr);
-    if (rc != 0) {
-        munmap(base, lay.total);
-        shm_unlink(name.c_str());
-        errno = rc;
-        return -1;
-    }
     // Published last: a header without the magic is not an area yet.
     dslhost::atomic_store(&h->magic, dslhost::kAreaMagic);
     g_view.base = static_cast<uint8_t *>(base);
@@ -261,6 +293,7 @@ extern "C" int dslhost_area_create(unsigned ports) {
     g_view.blocks = g_view.base + lay.header_size + lay.slack;
     g_view.dev = st.st_dev;
     g_view.ino = st.st_ino;
+    g_view.fd = fd;
     return 0;
 }
 
@@ -290,7 +323,7 @@ extern "C" int dslhost_area_exists(void) {
 
 extern "C" int dslhost_area_attach(void) {
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    return attach_locked();
+    return attach_locked(true);
 }
 
 extern "C" unsigned dslhost_area_ports(void) {
@@ -311,26 +344,50 @@ extern "C" DslIspParameters *dslhost_global_config(void) {
     return h ? &h->global : nullptr;
 }
 
-extern "C" void dslhost_write_lock(void) {
+extern "C" int dslhost_write_lock(void) {
+    if (t_write_depth > 0) {
+        ++t_write_depth;
+        return 0;
+    }
     AreaHeader *h = view_header();
-    if (!h) return;
-    if (t_write_depth++ == 0) pthread_rwlock_wrlock(&h->lock);
+    if (!h) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!g_writers.try_lock_for(std::chrono::milliseconds(dslhost::kLockWaitMs))) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    if (!view_intact()) {
+        g_writers.unlock();
+        errno = ENXIO;
+        return -1;
+    }
+    if (dslhost::writer_enter(h) != 0) {
+        int e = errno;
+        g_writers.unlock();
+        errno = e;
+        return -1;
+    }
+    t_write_depth = 1;
+    t_write_hdr = h;
+    return 0;
 }
 
 extern "C" void dslhost_write_unlock(void) {
-    AreaHeader *h = view_header();
-    if (!h || t_write_depth == 0) return;
+    if (t_write_depth == 0) return;
     if (--t_write_depth == 0) {
-        dslhost::atomic_add(&h->generation, 1);
-        pthread_rwlock_unlock(&h->lock);
+        dslhost::atomic_add(&t_write_hdr->generation, 1);
+        dslhost::writer_leave(t_write_hdr);
+        t_write_hdr = nullptr;
+        g_writers.unlock();
     }
 }
 
 extern "C" void dslhost_port_write(unsigned port, uint32_t offset, const void *data, size_t len) {
     if (offset > DSL_SHM_PORT_BLOCK_SIZE || len > DSL_SHM_PORT_BLOCK_SIZE - offset) return;
     uint8_t *block = dslhost_port(port);
-    if (!block) return;
-    dslhost_write_lock();
+    if (!block || dslhost_write_lock() != 0) return;
     std::memcpy(block + offset, data, len);
     dslhost_write_unlock();
 }

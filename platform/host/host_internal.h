@@ -27,6 +27,9 @@ std::string area_name();
 
 // ---- the shared-memory area (area.cpp) -------------------------------------
 
+constexpr unsigned kReaderSlots = 128;
+constexpr uint32_t kReaderWaiting = 0x80000000u;  // pids stay below 2^22
+
 // Bookkeeping at the start of the area. The object is only ever shared by
 // processes of one build, but a stale object of another ABI (a qemu-run
 // target build beside a host build) must be refused, not misread: `abi`
@@ -44,13 +47,34 @@ struct AreaHeader {
     uint32_t driver_applies;  // atomic access
     uint32_t generation;      // atomic access: bumped by every writer unlock
     uint32_t reserved;
-    pthread_rwlock_t lock;
     DslIspParameters global;
+    // The reader/writer lock (area_lock.cpp), as words that name their
+    // holders' processes, so that a holder that died can be told from one
+    // that is slow.
+    uint32_t writer;                    // pid of the writing process, 0 when none
+    uint32_t readers[kReaderSlots];     // a reader's pid, with kReaderWaiting while it waits
 };
 
 constexpr uint32_t kAreaMagic = 0x44534c53u;  // "DSLS"
-constexpr uint32_t kAreaVersion = 1;
+constexpr uint32_t kAreaVersion = 2;
 uint32_t area_abi();
+
+// ---- the lock (area_lock.cpp) ------------------------------------------------
+
+// Every wait on the lock ends after this long: a live holder that keeps it
+// longer (a stopped process) makes the waiter fail, not hang.
+constexpr int kLockWaitMs = 3000;
+
+// Takes a reader slot; its index, or -1 (errno ETIMEDOUT) when a live writer
+// held the lock, or every slot was taken, for kLockWaitMs.
+int reader_enter(AreaHeader *h);
+void reader_leave(AreaHeader *h, int slot);
+// Takes the writer word and waits for the readers to leave; 0, or -1 (errno
+// ETIMEDOUT, nothing held) when it could not within kLockWaitMs. A holder
+// that died is cleared out of the way. Threads of one process are kept apart
+// by the caller.
+int writer_enter(AreaHeader *h);
+void writer_leave(AreaHeader *h);
 
 // Where things lie in an area of `ports` blocks, for this process's page size.
 struct AreaLayout {
@@ -81,8 +105,9 @@ uint32_t atomic_load(const uint32_t *p);
 void atomic_store(uint32_t *p, uint32_t v);
 uint32_t atomic_add(uint32_t *p, uint32_t v);
 
-// Runs the manager's refresh under the writer lock (manager.cpp calls it).
-void run_refresh(dslhost_refresh_fn fn, void *user);
+// Runs the manager's refresh under the writer lock (manager.cpp calls it);
+// false when the lock could not be taken, and nothing was refreshed.
+bool run_refresh(dslhost_refresh_fn fn, void *user);
 
 // ---- journal (journal.cpp) ---------------------------------------------------
 

@@ -247,7 +247,12 @@ void run_due_actions(Conn *c, uint64_t now) {
                 fn = g_refresh_fn;
                 user = g_refresh_user;
             }
-            dslhost::run_refresh(fn, user);
+            // No event for data that could not be refreshed: the
+            // registration ends, and the reader learns it at once.
+            if (!dslhost::run_refresh(fn, user)) {
+                c->dead = true;
+                return;
+            }
         }
         static const char kEvent[] = "DSL_STATS_UPDATED";
         int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)

@@ -96,7 +96,10 @@ bool Device::create(std::string *error, const DslIspParameters *isp) {
     TrainConditions conditions = conditions_from(cfg);
     uint32_t mono = dslhost_now_secs();
     lines_.clear();
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) {
+        *error = std::string("cannot take the writer lock of the new shared memory: ") + std::strerror(errno);
+        return false;
+    }
     *dslhost_global_config() = cfg;
     for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) {
         const Profile *p = find_profile(options_.profiles[port]);
@@ -167,7 +170,7 @@ void Device::update_locked() {
 void Device::update() {
     if (!area_) return;
     if (options_.clock_step > 0) ++steps_;
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) return;
     update_locked();
     dslhost_write_unlock();
 }
@@ -177,7 +180,7 @@ bool Device::apply_driver_config() {
     unsigned applies = dslhost_driver_applies();
     if (applies == applies_seen_) return false;
     applies_seen_ = applies;
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) return false;
     TrainConditions c = conditions_from(*dslhost_global_config());
     int64_t t = now();
     uint32_t mono = dslhost_now_secs();

@@ -5,10 +5,10 @@
  * The host platform library implements the device's platform functions
  * (the headers in platform/) over real mechanisms:
  *   - a POSIX shared-memory object, mode 0600, laid out as
- *       [header page(s): process-shared rwlock, bookkeeping, global config]
+ *       [header page(s): bookkeeping, global config, the lock's words]
  *       [port area: ports * DSL_SHM_PORT_BLOCK_SIZE, page aligned]
- *     the reader lock of the library is the rwlock's read side; the DSL
- *     manager side writes under its write side;
+ *     the reader lock of the library is the lock's read side; the DSL
+ *     manager side writes under its write side (see "the lock" below);
  *   - the event service over a UNIX socket to the DSL manager side, which
  *     refreshes the port blocks and answers with an event on the handle's
  *     descriptor;
@@ -65,7 +65,24 @@ unsigned dslhost_area_ports(void);
  * under dslhost_write_lock() while a library may be reading. */
 uint8_t *dslhost_port(unsigned port);
 DslIspParameters *dslhost_global_config(void);
-void dslhost_write_lock(void);
+
+/* The lock. Its words name the processes that hold it, so a holder that has
+ * died is cleared by the next one to wait on it; no wait lasts longer than
+ * 3 s. After a writer's death, readers may see the blocks as it left them,
+ * part-written; after a reader's death, the writer goes on at once.
+ *
+ * dslhost_write_lock is recursive in a thread; threads of a process take it
+ * one at a time. 0 when held; -1 when it is not, with errno ETIMEDOUT (a
+ * live holder kept it 3 s), ENOENT (no area) or ENXIO (the object shrank
+ * under this process: its mapping is replaced by zeros at the same place,
+ * so the pointers handed out stay harmless, and every later lock fails).
+ * dslhost_write_unlock releases one level; without a lock it does nothing.
+ *
+ * The reader lock (dsl_shm_interface.h) is held the same way, and fails
+ * alike: -1 after 3 s of a live writer, and -1 at once once the object has
+ * shrunk (the registration then maps zeros in its place). The size is
+ * checked as each lock is taken: a shrink inside a section can still fault. */
+int dslhost_write_lock(void);
 void dslhost_write_unlock(void);
 /* Copies len bytes to port block offset under the writer lock. */
 void dslhost_port_write(unsigned port, uint32_t offset, const void *data, size_t len);
