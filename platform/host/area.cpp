@@ -21,6 +21,7 @@
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 
 #include "host_internal.h"
 
@@ -36,6 +37,7 @@ struct View {
     ino_t ino = 0;
     int fd = -1;  // kept open: the object's size is checked before each write
     bool lost = false;  // it shrank; zeros are mapped in its place
+    std::string name;   // the object's name when it was mapped
 };
 
 // The manager side's mapping: the whole object, read-write. Held shared while
@@ -86,6 +88,7 @@ bool view_intact() {
 }
 
 int attach_locked(bool keep_fd) {
+    std::string name = dslhost::area_name();
     int fd = dslhost::open_area(O_RDWR);
     if (fd < 0) return -1;
     struct stat st {};
@@ -131,7 +134,32 @@ int attach_locked(bool keep_fd) {
     g_view.blocks = g_view.base + lay.header_size + lay.slack;
     g_view.dev = st.st_dev;
     g_view.ino = st.st_ino;
+    g_view.name = name;
     return 0;
+}
+
+// Under g_view_mu, exclusive. Unmaps the view, and removes its object and
+// the published name while the name still leads to that very object.
+int remove_view_locked() {
+    std::string name = g_view.name;
+    dev_t dev = g_view.dev;
+    ino_t ino = g_view.ino;
+    bool mapped = g_view.base != nullptr;
+    unmap_view_locked();
+    if (!mapped || name.empty() || dslhost::area_name() != name) {
+        errno = ENOENT;
+        return -1;
+    }
+    int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    struct stat st {};
+    bool ours = fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino && st.st_uid == geteuid();
+    if (fd >= 0) close(fd);
+    if (!ours) {
+        errno = ENOENT;
+        return -1;
+    }
+    dslhost::unpublish_area_name(name);
+    return shm_unlink(name.c_str());
 }
 
 // Makes sure the manager's view exists, attaching to an existing area when
@@ -186,7 +214,16 @@ AreaLayout area_layout(unsigned ports) {
 int open_area(int flags) {
     std::string name = area_name();
     if (name.empty()) return -1;
-    return shm_open(name.c_str(), flags | O_CLOEXEC, 0);
+    int fd = shm_open(name.c_str(), flags | O_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    // Only an object of this user that nobody else may open.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
 }
 
 bool header_sound(const AreaHeader *h, size_t object_size) {
@@ -253,14 +290,18 @@ extern "C" int dslhost_area_create(unsigned ports) {
         errno = EINVAL;
         return -1;
     }
-    std::string name = dslhost::area_name();
-    if (name.empty()) return -1;
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    unmap_view_locked();
     // Recreating: a process that still maps the old object keeps it until it
     // unregisters; new registrations see the new one.
-    shm_unlink(name.c_str());
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    remove_view_locked();
+    std::string name;
+    int fd = -1;
+    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        name = dslhost::new_area_name();
+        if (name.empty()) return -1;
+        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return -1;
+    }
     if (fd < 0) return -1;
     AreaLayout lay = dslhost::area_layout(ports);
     // fchmod: the creation mode is filtered by the umask; make it exactly 0600.
@@ -277,6 +318,14 @@ extern "C" int dslhost_area_create(unsigned ports) {
         return -1;
     }
     auto *h = static_cast<AreaHeader *>(base);
+    if (dslhost::publish_area_name(name) != 0) {
+        e = errno;
+        munmap(base, lay.total);
+        close(fd);
+        shm_unlink(name.c_str());
+        errno = e;
+        return -1;
+    }
     h->version = dslhost::kAreaVersion;
     h->abi = dslhost::area_abi();
     h->page_size = static_cast<uint32_t>(lay.page);
@@ -294,15 +343,14 @@ extern "C" int dslhost_area_create(unsigned ports) {
     g_view.dev = st.st_dev;
     g_view.ino = st.st_ino;
     g_view.fd = fd;
+    g_view.name = name;
     return 0;
 }
 
 extern "C" int dslhost_area_remove(void) {
-    std::string name = dslhost::area_name();
-    if (name.empty()) return -1;
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    unmap_view_locked();
-    return shm_unlink(name.c_str());
+    if (!g_view.base) attach_locked(false);  // the published one, if this user's
+    return remove_view_locked();
 }
 
 extern "C" int dslhost_area_name(char *buf, size_t cap) {

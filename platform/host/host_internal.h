@@ -22,8 +22,24 @@ namespace dslhost {
 std::string runtime_dir();
 // A path inside the runtime directory; empty as above.
 std::string runtime_path(const char *leaf);
-// The shared-memory object's name for the runtime directory; empty as above.
+// The runtime directory's descriptor, opened and checked once; -1 as above.
+int runtime_dir_fd();
+// The shared-memory object's name that the runtime directory publishes;
+// empty (errno ENOENT) when it publishes none.
 std::string area_name();
+// A fresh name for a new object: the directory's hash and a random part.
+std::string new_area_name();
+// Publishes the object's name in the runtime directory (0 or -1); removes
+// it, only while it is still `name`.
+int publish_area_name(const std::string &name);
+void unpublish_area_name(const std::string &name);
+// Replaces the file `leaf` in the directory `dir` by one holding `text`:
+// written to a temporary created exclusively, never through a link, then
+// renamed in place. 0, or -1 with errno.
+int replace_in_dir(int dir, const char *leaf, const std::string &text);
+
+constexpr const char *kAreaNameFile = "area.name";
+constexpr const char *kClaimFile = "lock";
 
 // ---- the shared-memory area (area.cpp) -------------------------------------
 
@@ -138,6 +154,11 @@ constexpr int kAnswerTimeoutMs = 1000;
 // Largest text a client may send; larger ones are refused.
 constexpr size_t kMaxMessage = 65536;
 constexpr size_t kMaxPacket = kMaxMessage + 512;
+
+// What the manager answers a connection beyond its limit, before it closes
+// it; the peer's call fails with errno EUSERS.
+constexpr const char *kFullAnswer = "ERR full";
+constexpr size_t kMaxConnections = 256;
 
 constexpr const char *kEventSocket = "event.sock";
 constexpr const char *kBusSocket = "bus.sock";

@@ -70,10 +70,15 @@ TEST_F(PlatformNoManagerTest, TwoRuntimeDirectoriesNeverShareAnArea) {
     std::string first = object_name();
     std::string other = dir_ + "/other";
     ASSERT_EQ(dslhost_set_runtime_dir(other.c_str()), 0);
-    EXPECT_NE(object_name(), first);
+    char none[128];
+    EXPECT_EQ(dslhost_area_name(none, sizeof none), -1);  // no name before an area
     EXPECT_EQ(dslhost_area_exists(), 0);
+    ASSERT_EQ(dslhost_area_create(2), 0);
+    EXPECT_NE(object_name(), first);
+    ASSERT_EQ(dslhost_area_remove(), 0);
     ASSERT_EQ(dslhost_set_runtime_dir(dir_.c_str()), 0);
     EXPECT_EQ(dslhost_area_exists(), 1);
+    EXPECT_EQ(object_name(), first);
 }
 
 TEST_F(PlatformNoManagerTest, RegisteredAreaShowsTheManagersBlocksEndingOnAPage) {

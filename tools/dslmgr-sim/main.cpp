@@ -51,6 +51,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char *kProgram = "dslmgr-sim";
 constexpr const char *kNotification = "KPI_PRE_INFORM_NOTIFY";
+// How long a start waits for a device that holds the runtime directory (a
+// dslrmgmt command's in-process one) before it says who holds it.
+constexpr int kClaimWaitMs = 5000;
 
 using dsltools::kExitEnvironment;
 using dsltools::kExitFailed;
@@ -172,7 +175,7 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
     linemodel::Device device(o.device);
     // The manager first: it refuses when another one serves the directory,
     // before anything of that one's is touched.
-    if (!device.start_manager(&error) || !device.create(&error, store.have_isp ? &store.isp : nullptr)) {
+    if (!device.start_manager(&error, kClaimWaitMs) || !device.create(&error, store.have_isp ? &store.isp : nullptr)) {
         ready(error);
         return kExitUnreachable;
     }

@@ -24,6 +24,8 @@ namespace {
 
 // The library's freshness limit: data younger than this is not refreshed.
 constexpr int32_t kFreshMs = 3000;
+// How long a start waits for another command's in-process device to end.
+constexpr int kClaimWaitMs = 60000;
 
 // Shows on a terminal that a refresh is waiting for the DSL manager; says
 // nothing when the call is quick or stderr is not a terminal.
@@ -124,7 +126,9 @@ void Session::open(const SessionOptions &o) {
     FILE *log = fopencookie(sink_.get(), "a", {nullptr, &LogSink::write, nullptr, &LogSink::close});
     if (!log) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
 
-    bool answers = manager_answers();
+    // Another command's in-process device ends with that command: wait for
+    // it below, and start a device of our own.
+    bool answers = manager_answers() && !linemodel::Device::passing_device_holds();
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
         bool one = o.device_options_given.size() == 1;
@@ -139,7 +143,7 @@ void Session::open(const SessionOptions &o) {
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
         }
         device_ = std::make_unique<linemodel::Device>(o.device);
-        if (!device_->start_manager(&error)) {
+        if (!device_->start_manager(&error, kClaimWaitMs)) {
             device_.reset();
             // Another one has just started: use it.
             if (!manager_answers()) {

@@ -18,8 +18,11 @@
  * Where everything lives is a setting: the runtime directory, from
  * dslhost_set_runtime_dir(), else the environment variable DSLSIM_DIR, else
  * "$XDG_RUNTIME_DIR/dslsim" or "/tmp/dslsim-<uid>". It is created owner-only
- * (0700). The shared-memory object's name is derived from the directory, so
- * two directories never share an area.
+ * (0700), opened once and checked on that descriptor; the platform's files in
+ * it are opened relative to the descriptor and never through a link. The
+ * shared-memory object has a name with a random part, created exclusively
+ * and published in the directory's file "area.name", so two directories
+ * never share an area and nobody can take the name first.
  */
 #ifndef DSLHOST_H
 #define DSLHOST_H
@@ -42,6 +45,28 @@ extern "C" {
 int dslhost_set_runtime_dir(const char *dir);
 /* The runtime directory in force; created 0700 on first use. */
 const char *dslhost_runtime_dir(void);
+/* Its descriptor, open from the check until the next
+ * dslhost_set_runtime_dir (not to be closed): files inside are opened
+ * relative to it. -1 as dslhost_runtime_dir gives null. */
+int dslhost_runtime_dir_fd(void);
+
+/* Claims the runtime directory for a simulated device, for as long as this
+ * process lives or until the release: a lock on its file "lock", which then
+ * names this process. Waits up to timeout_ms for another holder; 0 when
+ * claimed (also when this process holds it already), else -1 with errno
+ * EWOULDBLOCK and the holder's pid in *holder (0 when it names none), or
+ * another errno when the lock file cannot be used. */
+int dslhost_claim_runtime_dir(int timeout_ms, long *holder);
+void dslhost_release_runtime_dir(void);
+/* The pid of the process that holds the claim (this one included), or 0
+ * when nobody holds it. */
+long dslhost_runtime_dir_holder(void);
+/* With the claim held: removes what a device that ended without its
+ * shutdown (kill -9) left in the runtime directory and can be proven stale:
+ * sockets of this user that nobody listens on, and the published
+ * shared-memory object when it is this user's. The number removed, or -1
+ * (errno EPERM) without the claim. */
+int dslhost_remove_leftovers(void);
 
 /* ---- the shared-memory area (DSL manager side) ---------------------------- */
 
@@ -49,11 +74,12 @@ const char *dslhost_runtime_dir(void);
  * zeroed global configuration block. ports below DSL_REMOTE_MGMT_MAX_PORTS is
  * refused. 0 on success, -1 on failure (errno set). */
 int dslhost_area_create(unsigned ports);
-/* Unmaps and unlinks the area. */
+/* Unmaps the area and removes it, only while the published name still
+ * names the object this process maps: never another process's later one. */
 int dslhost_area_remove(void);
-/* The shared-memory object's name for the runtime directory (for shm_open),
- * NUL-terminated in buf; 0, or -1 when it does not fit or there is no usable
- * runtime directory. */
+/* The shared-memory object's name that the runtime directory publishes (for
+ * shm_open), NUL-terminated in buf; 0, or -1 when it does not fit, there is
+ * none or there is no usable runtime directory. */
 int dslhost_area_name(char *buf, size_t cap);
 /* Whether an area exists for the runtime directory (another process may own it). */
 int dslhost_area_exists(void);
@@ -144,7 +170,13 @@ int dslhost_is_event_fd(int fd);
 
 /* ---- the IPC bus: notifications and receivers ------------------------------ */
 
-/* Delivers `notification` to every client registered for it, each on that
+/* The manager serves at most 256 connections (event registrations and bus
+ * connections together). Beyond them it says so before it closes the new
+ * one: qelipc_create, qel_event_register20, dslhost_notify and
+ * dslhost_receiver_open then fail with errno EUSERS, not as if no manager
+ * ran.
+ *
+ * Delivers `notification` to every client registered for it, each on that
  * client's own listener thread. Returns the number of clients it went to,
  * or -1 when no bus is running. */
 int dslhost_notify(const char *notification);
