@@ -619,7 +619,8 @@ void show_answer(const Args &a, const KpiAnswers::Answer &ans) {
     }
     std::cout << when << " answered KPI_PRE_INFORM_NOTIFY: ";
     if (!ans.known)
-        std::cout << "the library built and sent its KPI document\n";
+        std::cout << "its message call is not in the call record (" << dslhost_journal_dropped()
+                  << " calls dropped at its bound so far): whether the KPI document was sent is not known\n";
     else if (sent)
         std::cout << "sent the KPI document to the receiver KPI (" << ans.bytes << " bytes)\n";
     else
@@ -652,7 +653,7 @@ int cmd_watch(Session &s, const Args &a) {
     std::unique_ptr<DslTr69StatsRecord> last;
     KpiAnswers answers;
     dslhost_journal_clear();
-    for (unsigned round = 0; !g_stop; ++round) {
+    for (unsigned round = 0; !g_stop && dsltools::output_open(); ++round) {
         auto cfg = read_config(s, a.port);
         auto total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
         std::string when = dsltools::iso8601_now();
@@ -898,7 +899,7 @@ const Command kCommands[] = {
      "Stay attached like the agent: answer KPI notifications (a line for each), show the line with the time "
      "of each reading (ISO 8601, with the zone)",
      [](CLI::App *c, Args &a) {
-         c->add_option("--interval", a.interval, "Seconds between readings")->check(CLI::Range(0.05, 86400.0));
+         c->add_option("--interval", a.interval, "Seconds between readings")->check(dsltools::cli::finite_number(0.05, 86400.0));
          c->add_option("--count", a.count, "Stop after this many readings (0: at SIGINT or SIGTERM)");
          c->add_flag("--interval-deltas", a.interval_deltas,
                      "Beside each total, its change since the last reading");
@@ -989,13 +990,14 @@ dsltools::cli::Words completion_words() {
 
 [[noreturn]] void fail(int status, const std::string &message) {
     std::cout.flush();
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, dsltools::shown(message).c_str());
     std::exit(status);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    dsltools::guard_standard_streams();
     Args a;
     std::string profile = a.session.device.profiles[0];
     unsigned loop = 0;
@@ -1014,15 +1016,18 @@ int main(int argc, char **argv) {
         ->type_name("MODEL");
     app.add_flag("--raw", a.raw, "The records' own field names and numbers, as the library fills them");
     app.add_option("--log", a.session.log_path, "The library's log file (default: dslrmgmt.log in the runtime directory)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(dsltools::cli::not_empty());
     app.add_option("--runtime-dir", a.session.runtime_dir,
                    "The simulated device's directory (default: $DSLSIM_DIR, $XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(dsltools::cli::not_empty());
     app.add_flag("--attach", a.session.attach_only, "Use the running dslmgr-sim only; never start a device in-process");
     app.add_option("--profile", profile, "Line on port 0 of the in-process device: " + linemodel::profile_names())
         ->type_name("PROFILE");
     app.add_option("--loop-length", loop, "Loop length of that line in metres (0: the profile's own)");
-    app.add_option("--time-scale", time_scale, "Simulated seconds per second of the in-process device");
+    app.add_option("--time-scale", time_scale, "Simulated seconds per second of the in-process device")
+        ->check(dsltools::cli::finite_number(0, 1e7));
     app.require_subcommand(0, 1);
     app.fallthrough();
     Parsed parsed = add_commands(app, a);
@@ -1032,7 +1037,10 @@ int main(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &e) {  // --help
-        return app.exit(e);
+        int status = app.exit(e);
+        std::string output_error;
+        if (!dsltools::flush_output(&output_error)) fail(dslrmgmt::kExitEnvironment, output_error);
+        return status;
     } catch (const CLI::ExtrasError &e) {
         std::vector<std::string> rest = app.remaining();
         if (app.get_subcommands().empty() && !rest.empty() && rest.front()[0] != '-')

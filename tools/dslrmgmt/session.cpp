@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "dsl_shm_interface.h"
+#include "files.h"
 #include "dslremotemgmt.h"
 #include "dslhost.h"
 #include "qelipc.h"
@@ -121,14 +122,23 @@ void Session::open(const SessionOptions &o) {
     // (and never ends the process when it cannot).
     log_ = o.log_path.empty() ? dir_ + "/dslrmgmt.log" : o.log_path;
     sink_ = std::make_unique<LogSink>();
-    sink_->fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (sink_->fd < 0) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
+    dsltools::FilePlace place;
+    if (!o.log_path.empty() && !place.open(log_, &error)) throw Failure{kExitEnvironment, error};
+    if (o.log_path.empty()) place = dsltools::FilePlace(dslhost_runtime_dir_fd(), "dslrmgmt.log", log_);
+    sink_->fd = dsltools::open_append_in(place.dir(), place.leaf(), "the log " + log_, &error);
+    if (sink_->fd < 0) throw Failure{kExitEnvironment, error};
     FILE *log = fopencookie(sink_.get(), "a", {nullptr, &LogSink::write, nullptr, &LogSink::close});
     if (!log) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
 
     // Another command's in-process device ends with that command: wait for
     // it below, and start a device of our own.
-    bool answers = manager_answers() && !linemodel::Device::passing_device_holds();
+    bool answers = manager_answers();
+    if (!answers && errno == EUSERS) {
+        std::fclose(log);
+        throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +
+                                            "when fewer agents are attached"};
+    }
+    answers = answers && !linemodel::Device::passing_device_holds();
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
         bool one = o.device_options_given.size() == 1;

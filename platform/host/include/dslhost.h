@@ -242,6 +242,11 @@ typedef struct dslhost_call {
     int64_t result;
 } dslhost_call;
 
+/* The journal keeps the most recent 4096 calls; an older one is dropped
+ * and counted. A reader that finds fewer calls than it expects tells a full
+ * journal from calls never made by this count (it grows from the start of
+ * the process; dslhost_journal_clear keeps it). */
+uint64_t dslhost_journal_dropped(void);
 size_t dslhost_journal_count(void);
 /* Copies entry i; 0 on success, -1 if out of range. */
 int dslhost_journal_get(size_t i, dslhost_call *out);
