@@ -138,15 +138,16 @@ int attach_locked(bool keep_fd) {
     return 0;
 }
 
-// Under g_view_mu, exclusive. Unmaps the view, and removes its object and
-// the published name while the name still leads to that very object.
+// Under g_view_mu, exclusive. Unmaps the view, and removes its object while
+// its name still leads to that very object (even when the directory that
+// published it is gone), and the published name while it is that name.
 int remove_view_locked() {
     std::string name = g_view.name;
     dev_t dev = g_view.dev;
     ino_t ino = g_view.ino;
     bool mapped = g_view.base != nullptr;
     unmap_view_locked();
-    if (!mapped || name.empty() || dslhost::area_name() != name) {
+    if (!mapped || name.empty()) {
         errno = ENOENT;
         return -1;
     }

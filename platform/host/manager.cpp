@@ -202,6 +202,11 @@ void accept_all(Manager *m, int listen_fd, Kind kind) {
         if (m->conns.size() >= kMaxConns) {
             // Told, so that the peer can say why instead of finding no manager.
             dslhost::send_text(fd, dslhost::kFullAnswer, true);
+            char drain[256];
+            while (recv(fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+                // What the peer has sent already: read, so that the close
+                // does not reset the connection ahead of the answer.
+            }
             close(fd);
             continue;
         }

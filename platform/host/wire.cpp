@@ -89,6 +89,9 @@ bool request(int fd, const std::string &out, std::string *answer, int timeout_ms
     int e = errno;
     char buf[256];
     ssize_t n = recv_packet(fd, buf, sizeof buf, sent ? timeout_ms : 0);
+    // A manager that closed with our request unread makes the first read
+    // report the reset; its answer is still queued behind it.
+    if (n < 0 && errno == ECONNRESET) n = recv_packet(fd, buf, sizeof buf, 0);
     if (n > 0 && std::string(buf, static_cast<size_t>(n)) == kFullAnswer) {
         errno = EUSERS;
         return false;
