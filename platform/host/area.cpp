@@ -293,8 +293,12 @@ extern "C" int dslhost_area_create(unsigned ports) {
     }
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
     // Recreating: a process that still maps the old object keeps it until it
-    // unregisters; new registrations see the new one.
-    remove_view_locked();
+    // unregisters; new registrations see the new one. An area of another
+    // runtime directory that this process mapped is only let go.
+    if (g_view.base && dslhost::area_name() == g_view.name)
+        remove_view_locked();
+    else
+        unmap_view_locked();
     std::string name;
     int fd = -1;
     for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
