@@ -385,7 +385,7 @@ extern "C" long dslhost_runtime_dir_holder(void) {
         if (flock(fd, LOCK_SH | LOCK_NB) == 0)
             flock(fd, LOCK_UN);
         else if (errno == EWOULDBLOCK)
-            holder = claim_holder(fd);
+            holder = claim_holder(fd) ? claim_holder(fd) : -1;  // claimed, its pid not yet written
     }
     close(fd);
     return holder;

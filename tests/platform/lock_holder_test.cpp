@@ -30,7 +30,8 @@ pid_t hold_in_child(Section side) {
         int rc;
         if (side == Section::Reader) {
             unsigned char *area = nullptr;
-            rc = dsl_shared_memory_interface_register(&area) == 0 ? dsl_shared_memory_interface_reader_lock("child") : -1;
+            bool registered = dsl_shared_memory_interface_register(&area) == 0;
+            rc = registered ? dsl_shared_memory_interface_reader_lock("child") : -1;
         } else {
             rc = dslhost_write_lock();
             dslhost_port(0)[DSL_SHM_OFF_LAST_UPDATE_MS] = 0x5a;  // a part-written update
@@ -72,9 +73,9 @@ Taken take_other_side(Section held_by_child, unsigned char *area) {
 struct HolderCase {
     const char *name;
     Section side;
-    int signal;          // what happens to the holder
+    int sent;            // the signal the holder gets
     bool reap;           // whether its parent has reaped it
-    bool other_gets_in;  // whether the other side gets the lock
+    bool passes;         // whether the other side gets the lock
 };
 
 void PrintTo(const HolderCase &c, std::ostream *os) { *os << c.name; }
@@ -90,7 +91,7 @@ TEST_P(LockHolderTest, AHolderThatDiesStopsNobodyAndOneThatStallsIsWaitedForBoun
     if (c.side == Section::Writer) area = attach();
     pid_t child = hold_in_child(c.side);
     ASSERT_GT(child, 0);
-    ASSERT_EQ(kill(child, c.signal), 0);
+    ASSERT_EQ(kill(child, c.sent), 0);
     if (c.reap) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -99,11 +100,11 @@ TEST_P(LockHolderTest, AHolderThatDiesStopsNobodyAndOneThatStallsIsWaitedForBoun
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     Taken t = take_other_side(c.side, area);
-    if (!c.reap || c.signal == SIGSTOP) {
+    if (!c.reap || c.sent == SIGSTOP) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    if (c.other_gets_in) {
+    if (c.passes) {
         EXPECT_TRUE(t.held) << std::strerror(t.error);
         EXPECT_LT(t.seconds, 1.0);
     } else {
@@ -123,14 +124,11 @@ TEST_P(LockHolderTest, AHolderThatDiesStopsNobodyAndOneThatStallsIsWaitedForBoun
 INSTANTIATE_TEST_SUITE_P(
     Holders, LockHolderTest,
     ::testing::Values(
-        HolderCase{.name = "reader_killed", .side = Section::Reader, .signal = SIGKILL, .reap = true, .other_gets_in = true},
-        HolderCase{.name = "reader_killed_not_reaped", .side = Section::Reader, .signal = SIGKILL, .reap = false,
-                   .other_gets_in = true},
-        HolderCase{.name = "writer_killed", .side = Section::Writer, .signal = SIGKILL, .reap = true, .other_gets_in = true},
-        HolderCase{.name = "reader_stopped", .side = Section::Reader, .signal = SIGSTOP, .reap = false,
-                   .other_gets_in = false},
-        HolderCase{.name = "writer_stopped", .side = Section::Writer, .signal = SIGSTOP, .reap = false,
-                   .other_gets_in = false}),
+        HolderCase{.name = "reader_killed", .side = Section::Reader, .sent = SIGKILL, .reap = true, .passes = true},
+        HolderCase{.name = "reader_zombie", .side = Section::Reader, .sent = SIGKILL, .reap = false, .passes = true},
+        HolderCase{.name = "writer_killed", .side = Section::Writer, .sent = SIGKILL, .reap = true, .passes = true},
+        HolderCase{.name = "reader_stopped", .side = Section::Reader, .sent = SIGSTOP, .reap = false, .passes = false},
+        HolderCase{.name = "writer_stopped", .side = Section::Writer, .sent = SIGSTOP, .reap = false, .passes = false}),
     [](const ::testing::TestParamInfo<HolderCase> &i) { return std::string(i.param.name); });
 
 // After a writer died inside its section, the reader sees what it left.

@@ -149,8 +149,9 @@ TEST_F(AttackTest, ADirectorySwappedUnderAWorldWritableParentWithAPlantedLinkIsN
     // A store write, asked for through the directory's old name.
     RunResult set = tool(rt + "-away", {"--attach", "isp", "set", "rfi_mode=0"});
     EXPECT_EQ(set.status, 0) << set.err;
-    EXPECT_TRUE(eventually([&] { return read_file(rt + "-away/config-store.json").find("\"rfi_mode\": 0") != std::string::npos; }))
-        << read_file(rt + "-away/config-store.json");
+    EXPECT_TRUE(eventually([&] {
+        return read_file(rt + "-away/config-store.json").find("\"rfi_mode\": 0") != std::string::npos;
+    })) << read_file(rt + "-away/config-store.json");
     EXPECT_EQ(read_file(victim), "precious\n");
     EXPECT_FALSE(exists(rt + "/config-store.json"));
 }
@@ -161,8 +162,9 @@ TEST_F(AttackTest, ALinkWithATrailingSlashIsStillALink) {
     const std::string link = dir() + "/link";
     ASSERT_EQ(mkdir(real.c_str(), 0700), 0);
     ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
-    for (std::vector<std::string> argv : {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", link + "/", "config"},
-                                          {tooltest::dslmgr_sim_path(), "--runtime-dir", link + "//", "--daemon"}}) {
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", link + "/", "config"},
+          {tooltest::dslmgr_sim_path(), "--runtime-dir", link + "//", "--daemon"}}) {
         SCOPED_TRACE(argv[0]);
         RunResult r = tooltest::run(argv);
         EXPECT_EQ(r.status, 4);
@@ -242,7 +244,8 @@ TEST_F(AttackTest, AnAgentKilledInsideTheReaderLockStopsNeitherTheSimulatorNorIt
 TEST_F(AttackTest, ASegmentCutShortUnderAWatchEndsItWithAReasonNotASignal) {
     start_daemon(dir());
     tooltest::Child watch;
-    ASSERT_TRUE(watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.1"}));
+    ASSERT_TRUE(
+        watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.1"}));
     std::string line;
     ASSERT_TRUE(watch.read_line(&line, 15000));
     std::string name = area_name(dir());
@@ -273,7 +276,8 @@ TEST_F(AttackTest, AHundredStartsAtOnceInOneDirectoryAllSucceed) {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
-            execl(tooltest::dslrmgmt_path(), "dslrmgmt", "--runtime-dir", dir().c_str(), "config", static_cast<char *>(nullptr));
+            execl(tooltest::dslrmgmt_path(), "dslrmgmt", "--runtime-dir", dir().c_str(), "config",
+                  static_cast<char *>(nullptr));
             _exit(127);
         }
         children.push_back(pid);
@@ -286,7 +290,8 @@ TEST_F(AttackTest, AHundredStartsAtOnceInOneDirectoryAllSucceed) {
     }
     EXPECT_EQ(failed, 0u);
     // And nothing is left: no sockets, no claim, no shared memory.
-    for (const char *leaf : {"bus.sock", "event.sock", "lock", "area.name"}) EXPECT_FALSE(exists(dir() + "/" + leaf)) << leaf;
+    for (const char *leaf : {"bus.sock", "event.sock", "lock", "area.name"})
+        EXPECT_FALSE(exists(dir() + "/" + leaf)) << leaf;
 }
 
 // Another user creates a shared-memory object of the name a start would use
@@ -348,7 +353,8 @@ TEST_F(AttackTest, StopAfterAKilledDaemonRemovesItsSocketsAndSharedMemory) {
 TEST_F(AttackTest, APidFileBeyondThePidRangeNamesNoProcess) {
     for (const char *forged : {"4294967297", "2147483648", "-1", "0x10", " 1", "1\t"}) {
         SCOPED_TRACE(forged);
-        ASSERT_TRUE(dsltools::write_file(dir() + "/dslmgr-sim.pid", std::string(forged) + "\nruntime_dir " + dir() + "\n", nullptr));
+        ASSERT_TRUE(dsltools::write_file(dir() + "/dslmgr-sim.pid",
+                                         std::string(forged) + "\nruntime_dir " + dir() + "\n", nullptr));
         RunResult r = sim(dir(), {"stop"});
         EXPECT_EQ(r.status, 4);
         EXPECT_NE(r.err.find("is not a pid file of dslmgr-sim: nothing stopped"), std::string::npos) << r.err;
@@ -359,16 +365,18 @@ TEST_F(AttackTest, APidFileBeyondThePidRangeNamesNoProcess) {
 TEST_F(AttackTest, ARuntimeDirectoryTheOwnerCannotWriteOrAnEmptyNameIsRefusedAtTheCheck) {
     const std::string rt = dir() + "/closed";
     ASSERT_EQ(mkdir(rt.c_str(), 0500), 0);
-    for (std::vector<std::string> argv : {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", rt, "config"},
-                                          {tooltest::dslmgr_sim_path(), "--runtime-dir", rt, "--daemon"}}) {
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", rt, "config"},
+          {tooltest::dslmgr_sim_path(), "--runtime-dir", rt, "--daemon"}}) {
         SCOPED_TRACE(argv[0]);
         RunResult r = tooltest::run(argv);
         EXPECT_EQ(r.status, 4);
         EXPECT_NE(r.err.find("has mode 0500 (its owner cannot read, write or enter it"), std::string::npos) << r.err;
     }
-    for (std::vector<std::string> argv : {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", "", "config"},
-                                          {tooltest::dslmgr_sim_path(), "--runtime-dir", "", "--daemon"},
-                                          {tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--store", "", "--daemon"}}) {
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", "", "config"},
+          {tooltest::dslmgr_sim_path(), "--runtime-dir", "", "--daemon"},
+          {tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--store", "", "--daemon"}}) {
         SCOPED_TRACE(argv[0]);
         RunResult r = tooltest::run(argv);
         EXPECT_EQ(r.status, 2);
@@ -408,7 +416,8 @@ TEST_F(AttackTest, BeyondTheBusLimitTheToolSaysTheLimitWasReached) {
 TEST_F(AttackTest, UnderANotificationFloodTheWatchClaimsNoSendItCannotSee) {
     start_daemon(dir());
     tooltest::Child watch;
-    ASSERT_TRUE(watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "60"}));
+    ASSERT_TRUE(
+        watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "60"}));
     std::string line;
     ASSERT_TRUE(watch.read_line(&line, 15000));
     ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
@@ -440,17 +449,36 @@ TEST_F(AttackTest, EveryOutputWriteIsCheckedAndAClosedPipeIsTheReadersChoice) {
         int status;
         const char *says;  // on stderr; "" for nothing at all
     } cases[] = {
-        {"get --json, stdout closed", {tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--json", "config"}, ">&-", 4,
+        {"get --json, stdout closed",
+         {tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--json", "config"},
+         ">&-",
+         4,
          "dslrmgmt: cannot write the output: "},
-        {"--help, stdout closed", {tooltest::dslrmgmt_path(), "--help"}, ">&-", 4, "dslrmgmt: cannot write the output: "},
-        {"profiles, stdout full", {tooltest::dslmgr_sim_path(), "profiles"}, ">/dev/full", 4,
+        {"--help, stdout closed",
+         {tooltest::dslrmgmt_path(), "--help"},
+         ">&-",
+         4,
+         "dslrmgmt: cannot write the output: "},
+        {"profiles, stdout full",
+         {tooltest::dslmgr_sim_path(), "profiles"},
+         ">/dev/full",
+         4,
          "dslmgr-sim: cannot write the output: No space left on device"},
-        {"notify, stdout closed", {tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"}, ">&-", 4,
+        {"notify, stdout closed",
+         {tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "notify"},
+         ">&-",
+         4,
          "dslmgr-sim: cannot write the output: "},
-        {"dslmgr-sim --help, stdout full", {tooltest::dslmgr_sim_path(), "--help"}, ">/dev/full", 4,
+        {"dslmgr-sim --help, stdout full",
+         {tooltest::dslmgr_sim_path(), "--help"},
+         ">/dev/full",
+         4,
          "dslmgr-sim: cannot write the output: "},
-        {"weekstats --hours | head -1", {tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "weekstats", "--hours"},
-         "| head -1 >/dev/null", 0, ""},
+        {"weekstats --hours | head -1",
+         {tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "weekstats", "--hours"},
+         "| head -1 >/dev/null",
+         0,
+         ""},
         {"everything | head -1", {tooltest::dslrmgmt_path(), "--runtime-dir", dir()}, "| head -1 >/dev/null", 0, ""},
     };
     for (const Case &c : cases) {
@@ -505,9 +533,12 @@ TEST_F(AttackTest, HostileNumbersAreRefusedAndHostileNamesAreShownEscaped) {
         RunResult r = sim(dir(), {option, "nan", "--daemon"});
         EXPECT_EQ(r.status, 2) << r.err;
     }
-    const std::string hostile = dir() + "/x\x1b[31m\xe2\x80\xae" "evil";
-    for (std::vector<std::string> argv : {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", hostile, "--attach", "config"},
-                                          {tooltest::dslmgr_sim_path(), "--runtime-dir", hostile, "stop"}}) {
+    const std::string hostile = dir() +
+                                "/x\x1b[31m\xe2\x80\xae"
+                                "evil";
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", hostile, "--attach", "config"},
+          {tooltest::dslmgr_sim_path(), "--runtime-dir", hostile, "stop"}}) {
         SCOPED_TRACE(argv[0]);
         RunResult r = tooltest::run(argv);
         EXPECT_NE(r.status, 0);

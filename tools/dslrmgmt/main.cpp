@@ -899,7 +899,8 @@ const Command kCommands[] = {
      "Stay attached like the agent: answer KPI notifications (a line for each), show the line with the time "
      "of each reading (ISO 8601, with the zone)",
      [](CLI::App *c, Args &a) {
-         c->add_option("--interval", a.interval, "Seconds between readings")->check(dsltools::cli::finite_number(0.05, 86400.0));
+         c->add_option("--interval", a.interval, "Seconds between readings")
+             ->check(dsltools::cli::finite_number(0.05, 86400.0));
          c->add_option("--count", a.count, "Stop after this many readings (0: at SIGINT or SIGTERM)");
          c->add_flag("--interval-deltas", a.interval_deltas,
                      "Beside each total, its change since the last reading");

@@ -130,15 +130,21 @@ void Session::open(const SessionOptions &o) {
     FILE *log = fopencookie(sink_.get(), "a", {nullptr, &LogSink::write, nullptr, &LogSink::close});
     if (!log) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
 
-    // Another command's in-process device ends with that command: wait for
-    // it below, and start a device of our own.
+    bool passing = linemodel::Device::passing_device_holds();
     bool answers = manager_answers();
     if (!answers && errno == EUSERS) {
         std::fclose(log);
         throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +
                                             "when fewer agents are attached"};
     }
-    answers = answers && !linemodel::Device::passing_device_holds();
+    // Another command's in-process device ends with that command: wait for
+    // it below, and start a device of our own (unless told to attach only).
+    // Looked at before and after the probe, so that a device that starts or
+    // ends around the probe is seen; a manager that answered with nobody
+    // holding the directory is probed again, as it may have been ending.
+    passing = passing || linemodel::Device::passing_device_holds();
+    if (answers && !passing && dslhost_runtime_dir_holder() == 0) answers = manager_answers();
+    answers = answers && (o.attach_only || !passing);
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
         bool one = o.device_options_given.size() == 1;

@@ -172,8 +172,8 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
 
 bool Device::passing_device_holds() {
     long holder = dslhost_runtime_dir_holder();
-    if (holder <= 0 || holder == static_cast<long>(getpid())) return false;
-    return describe_process(holder).find("(dslmgr-sim)") == std::string::npos;
+    if (holder == 0 || holder == static_cast<long>(getpid())) return false;
+    return holder < 0 || describe_process(holder).find("(dslmgr-sim)") == std::string::npos;
 }
 
 void Device::stop() {

@@ -58,8 +58,8 @@ int dslhost_runtime_dir_fd(void);
  * another errno when the lock file cannot be used. */
 int dslhost_claim_runtime_dir(int timeout_ms, long *holder);
 void dslhost_release_runtime_dir(void);
-/* The pid of the process that holds the claim (this one included), or 0
- * when nobody holds it. */
+/* The pid of the process that holds the claim (this one included); -1
+ * when it is held and names no pid yet; 0 when nobody holds it. */
 long dslhost_runtime_dir_holder(void);
 /* With the claim held: removes what a device that ended without its
  * shutdown (kill -9) left in the runtime directory and can be proven stale:
