@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -52,8 +51,19 @@ View g_view;
 thread_local int t_write_depth;
 thread_local dslhost::AreaHeader *t_write_hdr;
 // The writers among this process's threads, one at a time: the area's writer
-// word names a process, not a thread.
-std::timed_mutex g_writers;
+// word names a process, not a thread. Taken by polling, bounded like every
+// wait on the lock (a plain mutex: the sanitizers see every lock of it).
+std::mutex g_writers;
+
+bool take_writers() {
+    uint64_t start = dslhost::timer_ms();
+    for (unsigned round = 0; !g_writers.try_lock(); ++round) {
+        if (dslhost::timer_ms() - start >= static_cast<uint64_t>(dslhost::kLockWaitMs)) return false;
+        struct timespec t = {0, round < 5 ? 20000L << round : 1000000L};
+        nanosleep(&t, nullptr);
+    }
+    return true;
+}
 
 void unmap_view_locked() {
     if (g_view.base) munmap(g_view.base, g_view.size);
@@ -407,7 +417,7 @@ extern "C" int dslhost_write_lock(void) {
         errno = ENOENT;
         return -1;
     }
-    if (!g_writers.try_lock_for(std::chrono::milliseconds(dslhost::kLockWaitMs))) {
+    if (!take_writers()) {
         errno = ETIMEDOUT;
         return -1;
     }
