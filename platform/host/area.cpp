@@ -21,6 +21,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "host_internal.h"
 
@@ -36,6 +37,8 @@ struct View {
     ino_t ino = 0;
     int fd = -1;  // kept open: the object's size is checked before each write
     bool lost = false;  // it shrank; zeros are mapped in its place
+    bool sealed = false;  // it cannot shrink: no size checks
+    bool created = false; // this process made it
     std::string name;   // the object's name when it was mapped
 };
 
@@ -78,6 +81,7 @@ void unmap_view_locked() {
 bool view_intact() {
     std::shared_lock<std::shared_mutex> lock(g_view_mu);
     if (!g_view.base) return false;
+    if (g_view.sealed) return true;
     if (__atomic_load_n(&g_view.lost, __ATOMIC_ACQUIRE)) return false;
     struct stat st {};
     bool sized;
@@ -132,6 +136,7 @@ int attach_locked(bool keep_fd) {
         errno = e;
         return -1;
     }
+    bool sealed = dslhost::area_sealed(fd);
     unmap_view_locked();
     if (keep_fd)
         g_view.fd = fd;
@@ -145,7 +150,39 @@ int attach_locked(bool keep_fd) {
     g_view.dev = st.st_dev;
     g_view.ino = st.st_ino;
     g_view.name = name;
+    g_view.sealed = sealed;
     return 0;
+}
+
+// Memory files this process made for a runtime directory it has since
+// left: kept open, since a memory file ends with the last descriptor, until
+// the area is removed. Under g_view_mu.
+struct Retired {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+std::vector<Retired> g_retired;
+
+// Under g_view_mu, exclusive. Lets go of the view of another runtime
+// directory's area, which lives on.
+void leave_view_locked() {
+    if (g_view.created && g_view.fd >= 0 && dslhost::is_memory_file_name(g_view.name)) {
+        g_retired.push_back({g_view.fd, g_view.dev, g_view.ino});
+        g_view.fd = -1;
+    }
+    unmap_view_locked();
+}
+
+void forget_retired(dev_t dev, ino_t ino) {
+    for (auto it = g_retired.begin(); it != g_retired.end();) {
+        if (it->dev == dev && it->ino == ino) {
+            close(it->fd);
+            it = g_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 // Under g_view_mu, exclusive. Unmaps the view, and removes its object while
@@ -156,12 +193,18 @@ int remove_view_locked() {
     dev_t dev = g_view.dev;
     ino_t ino = g_view.ino;
     bool mapped = g_view.base != nullptr;
+    bool created = g_view.created;
     unmap_view_locked();
     if (!mapped || name.empty()) {
         errno = ENOENT;
         return -1;
     }
-    int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    bool memory_file = dslhost::is_memory_file_name(name);
+    if (memory_file && created) {
+        dslhost::unpublish_area_name(name);
+        return 0;
+    }
+    int fd = memory_file ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
     struct stat st {};
     bool ours = fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino && st.st_uid == geteuid();
     if (fd >= 0) close(fd);
@@ -169,8 +212,53 @@ int remove_view_locked() {
         errno = ENOENT;
         return -1;
     }
+    forget_retired(dev, ino);
     dslhost::unpublish_area_name(name);
-    return shm_unlink(name.c_str());
+    // A memory file has no name to remove: it ends with the last process
+    // that holds it, its creator having let go above.
+    return memory_file ? 0 : shm_unlink(name.c_str());
+}
+
+// Removes an object made by create_object that is not to be used.
+void discard_object(const std::string &name) {
+    if (!dslhost::is_memory_file_name(name)) shm_unlink(name.c_str());
+}
+
+// A new object of `size` bytes, mode 0600, its name in *name. A memory
+// file sealed against shrinking and growing, where the system can seal
+// one: it can never be cut short under its users, and it has no name
+// anyone else can take, only its place among this process's descriptors.
+// Else a POSIX shared-memory object of a fresh name, created exclusively.
+// The descriptor, or -1 with errno.
+int create_object(size_t size, std::string *name, bool *sealed) {
+    int fd = memfd_create("dslsim-area", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd >= 0) {
+        if (fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+            fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0 && dslhost::area_sealed(fd)) {
+            *name = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+            *sealed = true;
+            return fd;
+        }
+        close(fd);  // no seals here (an emulator's system calls): a named object instead
+    }
+    *sealed = false;
+    fd = -1;
+    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        *name = dslhost::new_area_name();
+        if (name->empty()) return -1;
+        fd = shm_open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return -1;
+    }
+    if (fd < 0) return -1;
+    // fchmod: the creation mode is filtered by the umask; make it exactly 0600.
+    if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        int e = errno;
+        close(fd);
+        shm_unlink(name->c_str());
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 // Makes sure the manager's view exists, attaching to an existing area when
@@ -225,8 +313,11 @@ AreaLayout area_layout(unsigned ports) {
 int open_area(int flags) {
     std::string name = area_name();
     if (name.empty()) return -1;
-    int fd = shm_open(name.c_str(), flags | O_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    int fd = is_memory_file_name(name) ? open(name.c_str(), flags | O_CLOEXEC) : shm_open(name.c_str(), flags | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == EACCES) errno = ENOENT;  // its manager is gone
+        return -1;
+    }
     // Only an object of this user that nobody else may open.
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
@@ -245,6 +336,11 @@ bool header_sound(const AreaHeader *h, size_t object_size) {
     return h->page_size == l.page && h->header_size == l.header_size &&
            h->port_region_size == l.region_size && h->port_slack == l.slack &&
            object_size == l.total;
+}
+
+bool area_sealed(int fd) {
+    int seals = fcntl(fd, F_GET_SEALS);
+    return seals >= 0 && (seals & F_SEAL_SHRINK) && (seals & F_SEAL_GROW);
 }
 
 AreaHeader *map_header(int fd, size_t *object_size) {
@@ -308,27 +404,19 @@ extern "C" int dslhost_area_create(unsigned ports) {
     if (g_view.base && dslhost::area_name() == g_view.name)
         remove_view_locked();
     else
-        unmap_view_locked();
-    std::string name;
-    int fd = -1;
-    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
-        name = dslhost::new_area_name();
-        if (name.empty()) return -1;
-        fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST) return -1;
-    }
-    if (fd < 0) return -1;
+        leave_view_locked();
     AreaLayout lay = dslhost::area_layout(ports);
-    // fchmod: the creation mode is filtered by the umask; make it exactly 0600.
-    void *base = MAP_FAILED;
-    if (fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(lay.total)) == 0)
-        base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    std::string name;
+    bool sealed = false;
+    int fd = create_object(lay.total, &name, &sealed);
+    if (fd < 0) return -1;
+    void *base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     int e = errno;
     struct stat st {};
     fstat(fd, &st);
     if (base == MAP_FAILED) {
         close(fd);
-        shm_unlink(name.c_str());
+        discard_object(name);
         errno = e;
         return -1;
     }
@@ -337,7 +425,7 @@ extern "C" int dslhost_area_create(unsigned ports) {
         e = errno;
         munmap(base, lay.total);
         close(fd);
-        shm_unlink(name.c_str());
+        discard_object(name);
         errno = e;
         return -1;
     }
@@ -359,6 +447,8 @@ extern "C" int dslhost_area_create(unsigned ports) {
     g_view.ino = st.st_ino;
     g_view.fd = fd;
     g_view.name = name;
+    g_view.sealed = sealed;
+    g_view.created = true;
     return 0;
 }
 
@@ -374,6 +464,8 @@ extern "C" int dslhost_area_name(char *buf, size_t cap) {
     std::memcpy(buf, name.c_str(), name.size() + 1);
     return 0;
 }
+
+extern "C" int dslhost_area_open(int flags) { return dslhost::open_area(flags & O_ACCMODE); }
 
 extern "C" int dslhost_area_exists(void) {
     int fd = dslhost::open_area(O_RDONLY);

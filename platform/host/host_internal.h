@@ -27,6 +27,8 @@ int runtime_dir_fd();
 // The shared-memory object's name that the runtime directory publishes;
 // empty (errno ENOENT) when it publishes none.
 std::string area_name();
+// Whether a published name is that of a sealed memory file.
+bool is_memory_file_name(const std::string &name);
 // A fresh name for a new object: the directory's hash and a random part.
 std::string new_area_name();
 // Publishes the object's name in the runtime directory (0 or -1); removes
@@ -105,6 +107,9 @@ constexpr unsigned kMaxAreaPorts = 64;
 
 // Opens the area's object (O_RDWR or O_RDONLY); -1 with errno when none.
 int open_area(int flags);
+// Whether the object open at fd can neither shrink nor grow (a sealed
+// memory file): its users need not check its size before each touch.
+bool area_sealed(int fd);
 // Validates a header read from an object of `object_size` bytes.
 bool header_sound(const AreaHeader *h, size_t object_size);
 // Maps the header pages of the object open at fd, read-write, after checking

@@ -165,14 +165,24 @@ std::string area_name() {
     close(fd);
     std::string name(buf, n > 0 ? static_cast<size_t>(n) : 0);
     if (!name.empty() && name.back() == '\n') name.pop_back();
-    // Only a name of the form this file makes: "/dslsim-" and hex digits.
-    bool sound = name.rfind("/dslsim-", 0) == 0 && name.size() > 8 && name.size() < 64 &&
-                 name.find_first_not_of("0123456789abcdef-", 8) == std::string::npos;
+    // Only a name of the forms the area makes: a sealed memory file of the
+    // manager's process ("/proc/PID/fd/N"), or "/dslsim-" and hex digits.
+    bool sound = (name.rfind("/dslsim-", 0) == 0 && name.size() > 8 && name.size() < 64 &&
+                  name.find_first_not_of("0123456789abcdef-", 8) == std::string::npos) ||
+                 is_memory_file_name(name);
     if (!sound) {
         errno = ENOENT;
         return {};
     }
     return name;
+}
+
+bool is_memory_file_name(const std::string &name) {
+    unsigned long pid = 0, fd = 0;
+    int used = 0;
+    return name.size() < 48 && std::sscanf(name.c_str(), "/proc/%lu/fd/%lu%n", &pid, &fd, &used) == 2 &&
+           static_cast<size_t>(used) == name.size() && pid > 0 &&
+           name == "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
 }
 
 std::string new_area_name() {
@@ -364,7 +374,12 @@ extern "C" int dslhost_remove_leftovers(void) {
         if (errno == ECONNREFUSED && unlinkat(dir, leaf, 0) == 0) ++removed;
     }
     std::string name = dslhost::area_name();
-    if (!name.empty()) {
+    if (!name.empty() && dslhost::is_memory_file_name(name)) {
+        // A memory file ends with the last process that holds it: only its
+        // name is left.
+        dslhost::unpublish_area_name(name);
+        ++removed;
+    } else if (!name.empty()) {
         int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
         struct stat st {};
         if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() && shm_unlink(name.c_str()) == 0) ++removed;

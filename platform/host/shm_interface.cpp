@@ -29,6 +29,7 @@ struct Registration {
     size_t total = 0;       // the object's size when mapped
     int fd = -1;            // kept open: its size is checked on every lock
     bool lost = false;      // it shrank: zeros are mapped in its place
+    bool sealed = false;    // it cannot shrink: no size checks
     unsigned char *area = nullptr;
 };
 
@@ -57,6 +58,7 @@ thread_local int t_read_slot = -1;
 // and the registration counts as lost.
 bool intact_locked() {
     if (!g_reg.area) return false;
+    if (g_reg.sealed) return true;
     if (g_reg.lost) return false;
     struct stat st {};
     if (fstat(g_reg.fd, &st) == 0 && st.st_size >= static_cast<off_t>(g_reg.total)) return true;
@@ -97,6 +99,7 @@ int register_locked(unsigned char **area) {
         return -1;
     }
     g_reg.fd = fd;
+    g_reg.sealed = dslhost::area_sealed(fd);
     g_reg.page = lay.page;
     g_reg.region_size = lay.region_size;
     g_reg.total = size;

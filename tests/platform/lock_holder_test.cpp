@@ -167,21 +167,32 @@ TEST_F(PlatformNoManagerTest, AWriterThatLocksAgainAtOnceDoesNotStarveTheReaders
 }
 
 // The object cut short under a registered reader and the manager's writer
-// (truncate -s 4096 on it): neither faults; both see the lock fail, the
-// reader reads zeros, and the failure stays.
-TEST_F(PlatformNoManagerTest, AnAreaCutShortUnderItsUsersFailsTheirLocksInsteadOfFaulting) {
+// (truncate -s 4096 on it). A sealed area refuses the cut, and both go on;
+// an unsealed one (where the system seals none) is cut, and neither faults:
+// both see the lock fail, the reader reads zeros, and the failure stays.
+TEST_F(PlatformNoManagerTest, AnAreaCutShortUnderItsUsersRefusesTheCutOrFailsTheirLocks) {
     unsigned char *area = attach();
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(dslhost_write_lock(), 0);
     dslhost_port(1)[100] = 7;
     dslhost_write_unlock();
-    char name[128];
-    ASSERT_EQ(dslhost_area_name(name, sizeof name), 0);
-    int fd = shm_open(name, O_RDWR, 0);
+    int fd = dslhost_area_open(O_RDWR);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    bool sealed = fcntl(fd, F_GET_SEALS) > 0;
+    int cut = ftruncate(fd, 4096);
+    int e = errno;
     close(fd);
-
+    if (sealed) {
+        EXPECT_NE(cut, 0);
+        EXPECT_EQ(e, EPERM);
+        ASSERT_EQ(dsl_shared_memory_interface_reader_lock("t"), 0);
+        EXPECT_EQ(area[DSL_SHM_PORT_BLOCK_SIZE + 100], 7);
+        EXPECT_EQ(dsl_shared_memory_interface_reader_unlock("t"), 0);
+        EXPECT_EQ(dslhost_write_lock(), 0);
+        dslhost_write_unlock();
+        return;
+    }
+    ASSERT_EQ(cut, 0);
     EXPECT_NE(dsl_shared_memory_interface_reader_lock("t"), 0);
     EXPECT_EQ(errno, ENXIO);
     EXPECT_EQ(area[DSL_SHM_PORT_BLOCK_SIZE + 100], 0);  // zeros, not SIGBUS

@@ -117,6 +117,12 @@ protected:
         return name;
     }
 
+    // Opens an area's object by its published name: a sealed memory file
+    // through its creator's descriptor, or a named shared-memory object.
+    static int open_object(const std::string &name, int flags) {
+        return name.rfind("/proc/", 0) == 0 ? open(name.c_str(), flags | O_CLOEXEC) : shm_open(name.c_str(), flags, 0);
+    }
+
     tooltest::TempRuntimeDir dir_;
     std::vector<pid_t> daemons_;
 };
@@ -239,9 +245,11 @@ TEST_F(AttackTest, AnAgentKilledInsideTheReaderLockStopsNeitherTheSimulatorNorIt
     daemons_.clear();
 }
 
-// `truncate -s 4096` on the segment under a running watch: no SIGBUS; the
-// watch ends saying the device is unreachable, and the simulator stops.
-TEST_F(AttackTest, ASegmentCutShortUnderAWatchEndsItWithAReasonNotASignal) {
+// `truncate -s 4096` on the segment under a running watch: no SIGBUS. A
+// sealed area refuses the cut and the watch reads on; an unsealed one (where
+// the system seals none) is cut, and the watch ends saying the device is
+// unreachable. Either way the simulator stops when told.
+TEST_F(AttackTest, ASegmentCutShortUnderAWatchIsRefusedOrEndsItWithAReasonNotASignal) {
     start_daemon(dir());
     tooltest::Child watch;
     ASSERT_TRUE(
@@ -250,14 +258,22 @@ TEST_F(AttackTest, ASegmentCutShortUnderAWatchEndsItWithAReasonNotASignal) {
     ASSERT_TRUE(watch.read_line(&line, 15000));
     std::string name = area_name(dir());
     ASSERT_FALSE(name.empty());
-    int fd = shm_open(name.c_str(), O_RDWR, 0);
+    int fd = open_object(name, O_RDWR);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    int cut = ftruncate(fd, 4096);
+    int e = errno;
     close(fd);
-    std::string err;
-    int status = watch.wait(20000, &err);
-    EXPECT_EQ(status, 3) << err;
-    EXPECT_NE(err.find("dslrmgmt: "), std::string::npos) << err;
+    if (cut != 0) {
+        EXPECT_EQ(e, EPERM);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(watch.read_line(&line, 15000)) << "the watch stopped reading";
+        watch.signal(SIGTERM);
+        EXPECT_EQ(watch.wait(15000), 0);
+    } else {
+        std::string err;
+        int status = watch.wait(20000, &err);
+        EXPECT_EQ(status, 3) << err;
+        EXPECT_NE(err.find("dslrmgmt: "), std::string::npos) << err;
+    }
     RunResult stop = sim(dir(), {"stop"});
     EXPECT_EQ(stop.status, 0) << stop.err;
     daemons_.clear();
@@ -322,7 +338,7 @@ TEST_F(AttackTest, StoppingADaemonWhoseDirectoryWasReplacedLeavesTheNewOnesFiles
     daemons_.erase(daemons_.begin());
     for (const char *leaf : {"bus.sock", "event.sock", "dslmgr-sim.pid", "lock", "area.name"})
         EXPECT_TRUE(exists(rt + "/" + leaf)) << leaf;
-    int fd = shm_open(second_area.c_str(), O_RDONLY, 0);
+    int fd = open_object(second_area, O_RDONLY);
     EXPECT_GE(fd, 0);
     if (fd >= 0) close(fd);
     RunResult r = tool(rt, {"--attach", "config"});
@@ -343,10 +359,10 @@ TEST_F(AttackTest, StopAfterAKilledDaemonRemovesItsSocketsAndSharedMemory) {
     RunResult r = sim(dir(), {"stop"});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("removed the stale pid file"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("removed 3 it left (its sockets and shared memory)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; removed what it left: its sockets"), std::string::npos) << r.err;
     for (const char *leaf : {"bus.sock", "event.sock", "dslmgr-sim.pid", "area.name"})
         EXPECT_FALSE(exists(dir() + "/" + leaf)) << leaf;
-    EXPECT_LT(shm_open(name.c_str(), O_RDONLY, 0), 0);
+    EXPECT_LT(open_object(name, O_RDONLY), 0);
 }
 
 // A pid file whose number is above 2^31 wrapped to another process's pid.

@@ -434,7 +434,7 @@ std::string remove_leftovers() {
     int removed = dslhost_remove_leftovers();
     dslhost_release_runtime_dir();
     if (removed <= 0) return "";
-    return "; removed " + std::to_string(removed) + " it left (its sockets and shared memory)";
+    return "; removed what it left: its sockets and shared memory";
 }
 
 // Stops the simulator that serves the runtime directory, and nothing else:

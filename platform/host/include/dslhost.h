@@ -19,9 +19,16 @@
  * dslhost_set_runtime_dir(), else the environment variable DSLSIM_DIR, else
  * "$XDG_RUNTIME_DIR/dslsim" or "/tmp/dslsim-<uid>". It is created owner-only
  * (0700), opened once and checked on that descriptor; the platform's files in
- * it are opened relative to the descriptor and never through a link. The
- * shared-memory object has a name with a random part, created exclusively
- * and published in the directory's file "area.name", so two directories
+ * it are opened relative to the descriptor and never through a link.
+ *
+ * The area is a memory file sealed against shrinking and growing, where the
+ * system seals one (Linux memfd): nobody can cut it short under its users,
+ * and it has no name to take; others open it through its creator's
+ * descriptor ("/proc/PID/fd/N"), and it ends with the last process that
+ * holds it. Where sealing is refused (an emulator), it is a POSIX
+ * shared-memory object with a random part in its name, created
+ * exclusively; its users then check its size as each lock is taken. Either
+ * name is published in the directory's file "area.name", so two directories
  * never share an area and nobody can take the name first.
  */
 #ifndef DSLHOST_H
@@ -74,13 +81,18 @@ int dslhost_remove_leftovers(void);
  * zeroed global configuration block. ports below DSL_REMOTE_MGMT_MAX_PORTS is
  * refused. 0 on success, -1 on failure (errno set). */
 int dslhost_area_create(unsigned ports);
-/* Unmaps the area and removes it, only while the published name still
- * names the object this process maps: never another process's later one. */
+/* Unmaps the area and removes it (its published name, and a named object
+ * itself), only while the published name still leads to the object this
+ * process maps: never another process's later one. */
 int dslhost_area_remove(void);
 /* The shared-memory object's name that the runtime directory publishes (for
  * shm_open), NUL-terminated in buf; 0, or -1 when it does not fit, there is
  * none or there is no usable runtime directory. */
 int dslhost_area_name(char *buf, size_t cap);
+/* Opens the published area's object (flags O_RDONLY or O_RDWR) as its users
+ * do, for a look at it (its owner, mode and size): a descriptor, or -1
+ * (errno ENOENT when there is none, EPERM when it is another user's). */
+int dslhost_area_open(int flags);
 /* Whether an area exists for the runtime directory (another process may own it). */
 int dslhost_area_exists(void);
 /* Maps an existing area in this process as the DSL manager side does. */
@@ -105,9 +117,10 @@ DslIspParameters *dslhost_global_config(void);
  * dslhost_write_unlock releases one level; without a lock it does nothing.
  *
  * The reader lock (dsl_shm_interface.h) is held the same way, and fails
- * alike: -1 after 3 s of a live writer, and -1 at once once the object has
- * shrunk (the registration then maps zeros in its place). The size is
- * checked as each lock is taken: a shrink inside a section can still fault. */
+ * alike: -1 after 3 s of a live writer. A sealed area cannot shrink; an
+ * unsealed one has its size checked as each lock is taken, and once it has
+ * shrunk every lock fails at once (the registration then maps zeros in its
+ * place): a shrink inside a section can still fault there. */
 int dslhost_write_lock(void);
 void dslhost_write_unlock(void);
 /* Copies len bytes to port block offset under the writer lock. */
