@@ -14,6 +14,7 @@
 // waiting: waiting readers do not hold the writer off, and a writer about to
 // enter gives them a moment first, so that a writer that locks again at once
 // cannot starve them.
+#include <pthread.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -35,7 +36,21 @@ bool swap_if(uint32_t *p, uint32_t expected, uint32_t v) {
     return __atomic_compare_exchange_n(p, &expected, v, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
-uint32_t self() { return static_cast<uint32_t>(getpid()); }
+// This process's pid, asked of the system once (getpid is a system call,
+// and the lock is taken for every record); forgotten in a forked child.
+uint32_t g_pid;
+
+void forget_pid() { __atomic_store_n(&g_pid, 0u, __ATOMIC_RELAXED); }
+
+uint32_t self() {
+    uint32_t pid = __atomic_load_n(&g_pid, __ATOMIC_RELAXED);
+    if (pid) return pid;
+    static bool registered;
+    if (!__atomic_exchange_n(&registered, true, __ATOMIC_ACQ_REL)) pthread_atfork(nullptr, nullptr, forget_pid);
+    pid = static_cast<uint32_t>(getpid());
+    __atomic_store_n(&g_pid, pid, __ATOMIC_RELAXED);
+    return pid;
+}
 
 // Whether the process runs: a zombie or a pid that is gone holds nothing.
 bool runs(uint32_t pid) {
@@ -83,6 +98,13 @@ namespace dslhost {
 
 int reader_enter(AreaHeader *h) {
     const uint32_t me = self();
+    // The common case first, without a clock: a free slot and no writer.
+    for (unsigned i = 0; i < kReaderSlots; ++i) {
+        if (!swap_if(&h->readers[i], 0, me)) continue;
+        if (load(&h->writer) == 0) return static_cast<int>(i);
+        store(&h->readers[i], 0);
+        break;
+    }
     uint64_t start = timer_ms();
     int slot = -1;
     for (unsigned round = 0;; ++round) {
