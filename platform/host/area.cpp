@@ -35,7 +35,7 @@ struct View {
     unsigned ports = 0;
     dev_t dev = 0;
     ino_t ino = 0;
-    int fd = -1;  // kept open: the object's size is checked before each write
+    int fd = -1;  // kept open: an unsealed object's size is checked before each write
     bool lost = false;  // it shrank; zeros are mapped in its place
     bool sealed = false;  // it cannot shrink: no size checks
     bool created = false; // this process made it
@@ -219,6 +219,10 @@ int remove_view_locked() {
     return memory_file ? 0 : shm_unlink(name.c_str());
 }
 
+// Set by dslhost_area_seals(0): areas are made as where the system seals
+// none, so that the named object and its size checks are tested too.
+bool g_no_seals;
+
 // Removes an object made by create_object that is not to be used.
 void discard_object(const std::string &name) {
     if (!dslhost::is_memory_file_name(name)) shm_unlink(name.c_str());
@@ -231,7 +235,7 @@ void discard_object(const std::string &name) {
 // Else a POSIX shared-memory object of a fresh name, created exclusively.
 // The descriptor, or -1 with errno.
 int create_object(size_t size, std::string *name, bool *sealed) {
-    int fd = memfd_create("dslsim-area", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    int fd = g_no_seals ? -1 : memfd_create("dslsim-area", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd >= 0) {
         if (fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
             fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0 && dslhost::area_sealed(fd)) {
@@ -239,7 +243,7 @@ int create_object(size_t size, std::string *name, bool *sealed) {
             *sealed = true;
             return fd;
         }
-        close(fd);  // no seals here (an emulator's system calls): a named object instead
+        close(fd);  // no seals here (a kernel before 3.17): a named object instead
     }
     *sealed = false;
     fd = -1;
@@ -463,6 +467,11 @@ extern "C" int dslhost_area_name(char *buf, size_t cap) {
     if (name.empty() || !buf || name.size() >= cap) return -1;
     std::memcpy(buf, name.c_str(), name.size() + 1);
     return 0;
+}
+
+extern "C" void dslhost_area_seals(int on) {
+    std::unique_lock<std::shared_mutex> lock(g_view_mu);
+    g_no_seals = !on;
 }
 
 extern "C" int dslhost_area_open(int flags) { return dslhost::open_area(flags & O_ACCMODE); }

@@ -27,7 +27,7 @@ struct Registration {
     size_t page = 0;
     size_t region_size = 0;
     size_t total = 0;       // the object's size when mapped
-    int fd = -1;            // kept open: its size is checked on every lock
+    int fd = -1;            // kept open: an unsealed object's size is checked on every lock
     bool lost = false;      // it shrank: zeros are mapped in its place
     bool sealed = false;    // it cannot shrink: no size checks
     unsigned char *area = nullptr;

@@ -167,10 +167,27 @@ TEST_F(PlatformNoManagerTest, AWriterThatLocksAgainAtOnceDoesNotStarveTheReaders
 }
 
 // The object cut short under a registered reader and the manager's writer
-// (truncate -s 4096 on it). A sealed area refuses the cut, and both go on;
-// an unsealed one (where the system seals none) is cut, and neither faults:
-// both see the lock fail, the reader reads zeros, and the failure stays.
-TEST_F(PlatformNoManagerTest, AnAreaCutShortUnderItsUsersRefusesTheCutOrFailsTheirLocks) {
+// (truncate -s 4096 on it), in an area sealed as the platform makes it and
+// in one made as where the system seals none. The sealed one refuses the
+// cut, and both go on; the other is cut, and neither faults: both see the
+// lock fail, the reader reads zeros, and the failure stays.
+class CutShortTest : public PlatformNoManagerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        PlatformNoManagerTest::SetUp();
+        if (!GetParam()) {
+            dslhost_area_seals(0);
+            ASSERT_EQ(dslhost_area_create(2), 0);
+        }
+    }
+    void TearDown() override {
+        dslhost_area_seals(1);
+        PlatformNoManagerTest::TearDown();
+    }
+};
+
+TEST_P(CutShortTest, AnAreaCutShortUnderItsUsersRefusesTheCutOrFailsTheirLocks) {
+    const bool sealed = GetParam();
     unsigned char *area = attach();
     ASSERT_NE(area, nullptr);
     ASSERT_EQ(dslhost_write_lock(), 0);
@@ -178,7 +195,8 @@ TEST_F(PlatformNoManagerTest, AnAreaCutShortUnderItsUsersRefusesTheCutOrFailsThe
     dslhost_write_unlock();
     int fd = dslhost_area_open(O_RDWR);
     ASSERT_GE(fd, 0);
-    bool sealed = fcntl(fd, F_GET_SEALS) > 0;
+    int seals = fcntl(fd, F_GET_SEALS);
+    EXPECT_EQ(seals >= 0 && (seals & F_SEAL_SHRINK) != 0, sealed);
     int cut = ftruncate(fd, 4096);
     int e = errno;
     close(fd);
@@ -206,5 +224,8 @@ TEST_F(PlatformNoManagerTest, AnAreaCutShortUnderItsUsersRefusesTheCutOrFailsThe
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(block[100], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Areas, CutShortTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "sealed" : "unsealed"; });
 
 }  // namespace

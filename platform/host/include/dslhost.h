@@ -25,7 +25,7 @@
  * system seals one (Linux memfd): nobody can cut it short under its users,
  * and it has no name to take; others open it through its creator's
  * descriptor ("/proc/PID/fd/N"), and it ends with the last process that
- * holds it. Where sealing is refused (an emulator), it is a POSIX
+ * holds it. Where sealing is refused (a kernel before 3.17), it is a POSIX
  * shared-memory object with a random part in its name, created
  * exclusively; its users then check its size as each lock is taken. Either
  * name is published in the directory's file "area.name", so two directories
@@ -89,6 +89,9 @@ int dslhost_area_remove(void);
  * shm_open), NUL-terminated in buf; 0, or -1 when it does not fit, there is
  * none or there is no usable runtime directory. */
 int dslhost_area_name(char *buf, size_t cap);
+/* For tests: areas created from now on without seals (0), as where the
+ * system seals none, or sealed where it can (1, the default). */
+void dslhost_area_seals(int on);
 /* Opens the published area's object (flags O_RDONLY or O_RDWR) as its users
  * do, for a look at it (its owner, mode and size): a descriptor, or -1
  * (errno ENOENT when there is none, EPERM when it is another user's). */
