@@ -22,7 +22,13 @@ int dsl_shared_memory_interface_unregister(void);
 /* While the reader lock is held the area does not change. tag names the
  * caller, for tracing; a lock and its unlock carry the same tag. The library
  * holds it while the rows of one record are converted and around each read
- * of lastUpdateMs, and ignores both results. */
+ * of lastUpdateMs, and ignores both results.
+ * The lock outlives its holders: a holder that dies inside its section
+ * stops nobody, and no wait is unbounded. A lock that fails (below 0) is
+ * not held; the area may then change while it is read, and after a
+ * writer's death it may hold a part-written update. An area that can no
+ * longer be read (its memory shrank) reads as zeros, never as a fault at
+ * the next lock. */
 int dsl_shared_memory_interface_reader_lock(const char *tag);
 int dsl_shared_memory_interface_reader_unlock(const char *tag);
 /* Whole seconds from the 4-byte stamp at `stamp` (a stamp field of a port

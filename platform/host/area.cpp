@@ -20,6 +20,8 @@
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <vector>
 
 #include "host_internal.h"
 
@@ -33,6 +35,11 @@ struct View {
     unsigned ports = 0;
     dev_t dev = 0;
     ino_t ino = 0;
+    int fd = -1;  // kept open: an unsealed object's size is checked before each write
+    bool lost = false;  // it shrank; zeros are mapped in its place
+    bool sealed = false;  // it cannot shrink: no size checks
+    bool created = false; // this process made it
+    std::string name;   // the object's name when it was mapped
 };
 
 // The manager side's mapping: the whole object, read-write. Held shared while
@@ -42,15 +49,60 @@ std::shared_mutex g_view_mu;
 View g_view;
 
 // Writer lock depth of this thread, so the write helpers may also be called
-// while a refresh function or a test already holds the writer lock.
+// while a refresh function or a test already holds the writer lock; and the
+// header it locked.
 thread_local int t_write_depth;
+thread_local dslhost::AreaHeader *t_write_hdr;
+// The writers among this process's threads, one at a time: the area's writer
+// word names a process, not a thread. Taken by polling, bounded like every
+// wait on the lock (a plain mutex: the sanitizers see every lock of it).
+std::mutex g_writers;
+
+bool take_writers() {
+    uint64_t start = dslhost::timer_ms();
+    for (unsigned round = 0; !g_writers.try_lock(); ++round) {
+        if (dslhost::timer_ms() - start >= static_cast<uint64_t>(dslhost::kLockWaitMs)) return false;
+        struct timespec t = {0, round < 5 ? 20000L << round : 1000000L};
+        nanosleep(&t, nullptr);
+    }
+    return true;
+}
 
 void unmap_view_locked() {
     if (g_view.base) munmap(g_view.base, g_view.size);
+    if (g_view.fd >= 0) close(g_view.fd);
     g_view = View{};
 }
 
-int attach_locked() {
+// Whether the object still has the size of the mapping. One that shrank
+// (truncated by someone) would fault on the next touch of a page past its
+// end: the mapping is replaced by zeros at the same place, so pointers into
+// it stay harmless, and the view counts as lost.
+bool view_intact() {
+    std::shared_lock<std::shared_mutex> lock(g_view_mu);
+    if (!g_view.base) return false;
+    if (g_view.sealed) return true;
+    if (__atomic_load_n(&g_view.lost, __ATOMIC_ACQUIRE)) return false;
+    struct stat st {};
+    bool sized;
+    if (g_view.fd >= 0) {
+        sized = fstat(g_view.fd, &st) == 0 && st.st_size >= static_cast<off_t>(g_view.size);
+    } else {
+        // A view made on demand keeps no descriptor (a process that only
+        // looks keeps nothing open): the object is looked up again.
+        int fd = dslhost::open_area(O_RDONLY);
+        sized = fd < 0 || fstat(fd, &st) != 0 || st.st_dev != g_view.dev || st.st_ino != g_view.ino ||
+                st.st_size >= static_cast<off_t>(g_view.size);
+        if (fd >= 0) close(fd);
+    }
+    if (sized) return true;
+    mmap(g_view.base, g_view.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    __atomic_store_n(&g_view.lost, true, __ATOMIC_RELEASE);
+    return false;
+}
+
+int attach_locked(bool keep_fd) {
+    std::string name = dslhost::area_name();
     int fd = dslhost::open_area(O_RDWR);
     if (fd < 0) return -1;
     struct stat st {};
@@ -61,7 +113,10 @@ int attach_locked() {
         return -1;
     }
     if (g_view.base && g_view.dev == st.st_dev && g_view.ino == st.st_ino) {
-        close(fd);
+        if (keep_fd && g_view.fd < 0)
+            g_view.fd = fd;
+        else
+            close(fd);
         return 0;
     }
     size_t size = 0;
@@ -75,13 +130,18 @@ int attach_locked() {
     dslhost::AreaLayout lay = dslhost::area_layout(probe->ports);
     munmap(probe, lay.header_size);
     void *base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    int e = errno;
-    close(fd);
     if (base == MAP_FAILED) {
+        int e = errno;
+        close(fd);
         errno = e;
         return -1;
     }
+    bool sealed = dslhost::area_sealed(fd);
     unmap_view_locked();
+    if (keep_fd)
+        g_view.fd = fd;
+    else
+        close(fd);
     g_view.base = static_cast<uint8_t *>(base);
     g_view.size = lay.total;
     g_view.hdr = static_cast<dslhost::AreaHeader *>(base);
@@ -89,7 +149,120 @@ int attach_locked() {
     g_view.blocks = g_view.base + lay.header_size + lay.slack;
     g_view.dev = st.st_dev;
     g_view.ino = st.st_ino;
+    g_view.name = name;
+    g_view.sealed = sealed;
     return 0;
+}
+
+// Memory files this process made for a runtime directory it has since
+// left: kept open, since a memory file ends with the last descriptor, until
+// the area is removed. Under g_view_mu.
+struct Retired {
+    int fd;
+    dev_t dev;
+    ino_t ino;
+};
+std::vector<Retired> g_retired;
+
+// Under g_view_mu, exclusive. Lets go of the view of another runtime
+// directory's area, which lives on.
+void leave_view_locked() {
+    if (g_view.created && g_view.fd >= 0 && dslhost::is_memory_file_name(g_view.name)) {
+        g_retired.push_back({g_view.fd, g_view.dev, g_view.ino});
+        g_view.fd = -1;
+    }
+    unmap_view_locked();
+}
+
+void forget_retired(dev_t dev, ino_t ino) {
+    for (auto it = g_retired.begin(); it != g_retired.end();) {
+        if (it->dev == dev && it->ino == ino) {
+            close(it->fd);
+            it = g_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Under g_view_mu, exclusive. Unmaps the view, and removes its object while
+// its name still leads to that very object (even when the directory that
+// published it is gone), and the published name while it is that name.
+int remove_view_locked() {
+    std::string name = g_view.name;
+    dev_t dev = g_view.dev;
+    ino_t ino = g_view.ino;
+    bool mapped = g_view.base != nullptr;
+    bool created = g_view.created;
+    unmap_view_locked();
+    if (!mapped || name.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    bool memory_file = dslhost::is_memory_file_name(name);
+    if (memory_file && created) {
+        dslhost::unpublish_area_name(name);
+        return 0;
+    }
+    int fd = memory_file ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    struct stat st {};
+    bool ours = fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino && st.st_uid == geteuid();
+    if (fd >= 0) close(fd);
+    if (!ours) {
+        errno = ENOENT;
+        return -1;
+    }
+    forget_retired(dev, ino);
+    dslhost::unpublish_area_name(name);
+    // A memory file has no name to remove: it ends with the last process
+    // that holds it, its creator having let go above.
+    return memory_file ? 0 : shm_unlink(name.c_str());
+}
+
+// Set by dslhost_area_seals(0): areas are made as where the system seals
+// none, so that the named object and its size checks are tested too.
+bool g_no_seals;
+
+// Removes an object made by create_object that is not to be used.
+void discard_object(const std::string &name) {
+    if (!dslhost::is_memory_file_name(name)) shm_unlink(name.c_str());
+}
+
+// A new object of `size` bytes, mode 0600, its name in *name. A memory
+// file sealed against shrinking and growing, where the system can seal
+// one: it can never be cut short under its users, and it has no name
+// anyone else can take, only its place among this process's descriptors.
+// Else a POSIX shared-memory object of a fresh name, created exclusively.
+// The descriptor, or -1 with errno.
+int create_object(size_t size, std::string *name, bool *sealed) {
+    int fd = g_no_seals ? -1 : memfd_create("dslsim-area", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd >= 0) {
+        if (fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+            fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) == 0 && dslhost::area_sealed(fd)) {
+            *name = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+            *sealed = true;
+            return fd;
+        }
+        close(fd);  // no seals here (a kernel before 3.17): a named object instead
+    }
+    *sealed = false;
+    fd = -1;
+    for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        *name = dslhost::new_area_name();
+        if (name->empty()) return -1;
+        fd = shm_open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) return -1;
+    }
+    if (fd < 0) return -1;
+    // fchmod: the creation mode is filtered by the umask; make it exactly 0600.
+    if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        int e = errno;
+        close(fd);
+        shm_unlink(name->c_str());
+        errno = e;
+        return -1;
+    }
+    return fd;
 }
 
 // Makes sure the manager's view exists, attaching to an existing area when
@@ -100,7 +273,7 @@ bool ensure_view() {
         if (g_view.base) return true;
     }
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    return g_view.base || attach_locked() == 0;
+    return g_view.base || attach_locked(false) == 0;
 }
 
 dslhost::AreaHeader *view_header() {
@@ -144,7 +317,19 @@ AreaLayout area_layout(unsigned ports) {
 int open_area(int flags) {
     std::string name = area_name();
     if (name.empty()) return -1;
-    return shm_open(name.c_str(), flags | O_CLOEXEC, 0);
+    int fd = is_memory_file_name(name) ? open(name.c_str(), flags | O_CLOEXEC) : shm_open(name.c_str(), flags | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == EACCES) errno = ENOENT;  // its manager is gone
+        return -1;
+    }
+    // Only an object of this user that nobody else may open.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
 }
 
 bool header_sound(const AreaHeader *h, size_t object_size) {
@@ -155,6 +340,11 @@ bool header_sound(const AreaHeader *h, size_t object_size) {
     return h->page_size == l.page && h->header_size == l.header_size &&
            h->port_region_size == l.region_size && h->port_slack == l.slack &&
            object_size == l.total;
+}
+
+bool area_sealed(int fd) {
+    int seals = fcntl(fd, F_GET_SEALS);
+    return seals >= 0 && (seals & F_SEAL_SHRINK) && (seals & F_SEAL_GROW);
 }
 
 AreaHeader *map_header(int fd, size_t *object_size) {
@@ -181,13 +371,13 @@ uint32_t atomic_load(const uint32_t *p) { return __atomic_load_n(p, __ATOMIC_ACQ
 void atomic_store(uint32_t *p, uint32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
 uint32_t atomic_add(uint32_t *p, uint32_t v) { return __atomic_add_fetch(p, v, __ATOMIC_ACQ_REL); }
 
-void run_refresh(dslhost_refresh_fn fn, void *user) {
-    if (!ensure_view()) return;
+bool run_refresh(dslhost_refresh_fn fn, void *user) {
+    if (!ensure_view()) return false;
     // The writer lock first, then the view's mutex, in the order of every
     // writer that calls the port helpers under the writer lock; the other
     // order could deadlock against them. Shared: the refresh function may use
     // the port helpers, and the view must not be unmapped under it.
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) return false;
     {
         std::shared_lock<std::shared_mutex> lock(g_view_mu);
         if (g_view.base) {
@@ -198,6 +388,7 @@ void run_refresh(dslhost_refresh_fn fn, void *user) {
         }
     }
     dslhost_write_unlock();
+    return true;
 }
 
 }  // namespace dslhost
@@ -210,30 +401,38 @@ extern "C" int dslhost_area_create(unsigned ports) {
         errno = EINVAL;
         return -1;
     }
-    std::string name = dslhost::area_name();
-    if (name.empty()) return -1;
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    unmap_view_locked();
     // Recreating: a process that still maps the old object keeps it until it
-    // unregisters; new registrations see the new one.
-    shm_unlink(name.c_str());
-    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
+    // unregisters; new registrations see the new one. An area of another
+    // runtime directory that this process mapped is only let go.
+    if (g_view.base && dslhost::area_name() == g_view.name)
+        remove_view_locked();
+    else
+        leave_view_locked();
     AreaLayout lay = dslhost::area_layout(ports);
-    // fchmod: the creation mode is filtered by the umask; make it exactly 0600.
-    void *base = MAP_FAILED;
-    if (fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(lay.total)) == 0)
-        base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    std::string name;
+    bool sealed = false;
+    int fd = create_object(lay.total, &name, &sealed);
+    if (fd < 0) return -1;
+    void *base = mmap(nullptr, lay.total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     int e = errno;
     struct stat st {};
     fstat(fd, &st);
-    close(fd);
     if (base == MAP_FAILED) {
-        shm_unlink(name.c_str());
+        close(fd);
+        discard_object(name);
         errno = e;
         return -1;
     }
     auto *h = static_cast<AreaHeader *>(base);
+    if (dslhost::publish_area_name(name) != 0) {
+        e = errno;
+        munmap(base, lay.total);
+        close(fd);
+        discard_object(name);
+        errno = e;
+        return -1;
+    }
     h->version = dslhost::kAreaVersion;
     h->abi = dslhost::area_abi();
     h->page_size = static_cast<uint32_t>(lay.page);
@@ -241,17 +440,6 @@ extern "C" int dslhost_area_create(unsigned ports) {
     h->ports = ports;
     h->port_region_size = static_cast<uint32_t>(lay.region_size);
     h->port_slack = static_cast<uint32_t>(lay.slack);
-    pthread_rwlockattr_t attr;
-    pthread_rwlockattr_init(&attr);
-    pthread_rwlockattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-    int rc = pthread_rwlock_init(&h->lock, &attr);
-    pthread_rwlockattr_destroy(&attr);
-    if (rc != 0) {
-        munmap(base, lay.total);
-        shm_unlink(name.c_str());
-        errno = rc;
-        return -1;
-    }
     // Published last: a header without the magic is not an area yet.
     dslhost::atomic_store(&h->magic, dslhost::kAreaMagic);
     g_view.base = static_cast<uint8_t *>(base);
@@ -261,15 +449,17 @@ extern "C" int dslhost_area_create(unsigned ports) {
     g_view.blocks = g_view.base + lay.header_size + lay.slack;
     g_view.dev = st.st_dev;
     g_view.ino = st.st_ino;
+    g_view.fd = fd;
+    g_view.name = name;
+    g_view.sealed = sealed;
+    g_view.created = true;
     return 0;
 }
 
 extern "C" int dslhost_area_remove(void) {
-    std::string name = dslhost::area_name();
-    if (name.empty()) return -1;
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    unmap_view_locked();
-    return shm_unlink(name.c_str());
+    if (!g_view.base) attach_locked(false);  // the published one, if this user's
+    return remove_view_locked();
 }
 
 extern "C" int dslhost_area_name(char *buf, size_t cap) {
@@ -278,6 +468,13 @@ extern "C" int dslhost_area_name(char *buf, size_t cap) {
     std::memcpy(buf, name.c_str(), name.size() + 1);
     return 0;
 }
+
+extern "C" void dslhost_area_seals(int on) {
+    std::unique_lock<std::shared_mutex> lock(g_view_mu);
+    g_no_seals = !on;
+}
+
+extern "C" int dslhost_area_open(int flags) { return dslhost::open_area(flags & O_ACCMODE); }
 
 extern "C" int dslhost_area_exists(void) {
     int fd = dslhost::open_area(O_RDONLY);
@@ -290,7 +487,7 @@ extern "C" int dslhost_area_exists(void) {
 
 extern "C" int dslhost_area_attach(void) {
     std::unique_lock<std::shared_mutex> lock(g_view_mu);
-    return attach_locked();
+    return attach_locked(true);
 }
 
 extern "C" unsigned dslhost_area_ports(void) {
@@ -311,26 +508,50 @@ extern "C" DslIspParameters *dslhost_global_config(void) {
     return h ? &h->global : nullptr;
 }
 
-extern "C" void dslhost_write_lock(void) {
+extern "C" int dslhost_write_lock(void) {
+    if (t_write_depth > 0) {
+        ++t_write_depth;
+        return 0;
+    }
     AreaHeader *h = view_header();
-    if (!h) return;
-    if (t_write_depth++ == 0) pthread_rwlock_wrlock(&h->lock);
+    if (!h) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!take_writers()) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    if (!view_intact()) {
+        g_writers.unlock();
+        errno = ENXIO;
+        return -1;
+    }
+    if (dslhost::writer_enter(h) != 0) {
+        int e = errno;
+        g_writers.unlock();
+        errno = e;
+        return -1;
+    }
+    t_write_depth = 1;
+    t_write_hdr = h;
+    return 0;
 }
 
 extern "C" void dslhost_write_unlock(void) {
-    AreaHeader *h = view_header();
-    if (!h || t_write_depth == 0) return;
+    if (t_write_depth == 0) return;
     if (--t_write_depth == 0) {
-        dslhost::atomic_add(&h->generation, 1);
-        pthread_rwlock_unlock(&h->lock);
+        dslhost::atomic_add(&t_write_hdr->generation, 1);
+        dslhost::writer_leave(t_write_hdr);
+        t_write_hdr = nullptr;
+        g_writers.unlock();
     }
 }
 
 extern "C" void dslhost_port_write(unsigned port, uint32_t offset, const void *data, size_t len) {
     if (offset > DSL_SHM_PORT_BLOCK_SIZE || len > DSL_SHM_PORT_BLOCK_SIZE - offset) return;
     uint8_t *block = dslhost_port(port);
-    if (!block) return;
-    dslhost_write_lock();
+    if (!block || dslhost_write_lock() != 0) return;
     std::memcpy(block + offset, data, len);
     dslhost_write_unlock();
 }

@@ -2,6 +2,7 @@
 // query. Their state lives in the area's bookkeeping, so the DSL manager side
 // in another process sees what the library did (and the reverse).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -43,14 +44,16 @@ extern "C" int vantor_SetInt(int key, uint32_t *previous, uint32_t next) {
     else
         std::snprintf(line, sizeof line, "SetInt key=%d previous=- next=%" PRIu32 "\n", key, next);
     int rc = -1;
-    std::string path = dslhost::runtime_path("config-store.log");
-    if (!path.empty()) {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
+    int dir = dslhost::runtime_dir_fd();
+    if (dir >= 0) {
+        int fd = openat(dir, "config-store.log", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                        0600);
+        struct stat st {};
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             size_t n = std::strlen(line);
             if (write(fd, line, n) == static_cast<ssize_t>(n)) rc = 0;
-            close(fd);
         }
+        if (fd >= 0) close(fd);
     }
     dslhost::journal(DSLHOST_CALL_STORE_SET_INT, nullptr, key, previous ? int64_t{*previous} : -1,
                     next, rc);

@@ -50,7 +50,9 @@ int register_event(const char *name, int arg1, int arg2) {
     std::snprintf(msg, sizeof msg, "REGISTER %d %d %s", arg1, arg2, name);
     std::string answer;
     if (!dslhost::request(fd, msg, &answer, dslhost::kAnswerTimeoutMs)) {
+        int e = errno;
         close(fd);
+        errno = e;
         return -1;
     }
     if (answer != "OK") {
@@ -66,7 +68,9 @@ int register_event(const char *name, int arg1, int arg2) {
 
 extern "C" int qel_event_register20(const char *name, int arg1, int arg2) {
     int handle = register_event(name, arg1, arg2);
+    int e = errno;
     dslhost::journal(DSLHOST_CALL_EVENT_REGISTER, name, arg1, arg2, 0, handle);
+    errno = e;
     return handle;
 }
 

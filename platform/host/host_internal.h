@@ -22,10 +22,31 @@ namespace dslhost {
 std::string runtime_dir();
 // A path inside the runtime directory; empty as above.
 std::string runtime_path(const char *leaf);
-// The shared-memory object's name for the runtime directory; empty as above.
+// The runtime directory's descriptor, opened and checked once; -1 as above.
+int runtime_dir_fd();
+// The shared-memory object's name that the runtime directory publishes;
+// empty (errno ENOENT) when it publishes none.
 std::string area_name();
+// Whether a published name is that of a sealed memory file.
+bool is_memory_file_name(const std::string &name);
+// A fresh name for a new object: the directory's hash and a random part.
+std::string new_area_name();
+// Publishes the object's name in the runtime directory (0 or -1); removes
+// it, only while it is still `name`.
+int publish_area_name(const std::string &name);
+void unpublish_area_name(const std::string &name);
+// Replaces the file `leaf` in the directory `dir` by one holding `text`:
+// written to a temporary created exclusively, never through a link, then
+// renamed in place. 0, or -1 with errno.
+int replace_in_dir(int dir, const char *leaf, const std::string &text);
+
+constexpr const char *kAreaNameFile = "area.name";
+constexpr const char *kClaimFile = "lock";
 
 // ---- the shared-memory area (area.cpp) -------------------------------------
+
+constexpr unsigned kReaderSlots = 128;
+constexpr uint32_t kReaderWaiting = 0x80000000u;  // pids stay below 2^22
 
 // Bookkeeping at the start of the area. The object is only ever shared by
 // processes of one build, but a stale object of another ABI (a qemu-run
@@ -44,13 +65,34 @@ struct AreaHeader {
     uint32_t driver_applies;  // atomic access
     uint32_t generation;      // atomic access: bumped by every writer unlock
     uint32_t reserved;
-    pthread_rwlock_t lock;
     DslIspParameters global;
+    // The reader/writer lock (area_lock.cpp), as words that name their
+    // holders' processes, so that a holder that died can be told from one
+    // that is slow.
+    uint32_t writer;                    // pid of the writing process, 0 when none
+    uint32_t readers[kReaderSlots];     // a reader's pid, with kReaderWaiting while it waits
 };
 
 constexpr uint32_t kAreaMagic = 0x44534c53u;  // "DSLS"
-constexpr uint32_t kAreaVersion = 1;
+constexpr uint32_t kAreaVersion = 2;
 uint32_t area_abi();
+
+// ---- the lock (area_lock.cpp) ------------------------------------------------
+
+// Every wait on the lock ends after this long: a live holder that keeps it
+// longer (a stopped process) makes the waiter fail, not hang.
+constexpr int kLockWaitMs = 3000;
+
+// Takes a reader slot; its index, or -1 (errno ETIMEDOUT) when a live writer
+// held the lock, or every slot was taken, for kLockWaitMs.
+int reader_enter(AreaHeader *h);
+void reader_leave(AreaHeader *h, int slot);
+// Takes the writer word and waits for the readers to leave; 0, or -1 (errno
+// ETIMEDOUT, nothing held) when it could not within kLockWaitMs. A holder
+// that died is cleared out of the way. Threads of one process are kept apart
+// by the caller.
+int writer_enter(AreaHeader *h);
+void writer_leave(AreaHeader *h);
 
 // Where things lie in an area of `ports` blocks, for this process's page size.
 struct AreaLayout {
@@ -65,6 +107,9 @@ constexpr unsigned kMaxAreaPorts = 64;
 
 // Opens the area's object (O_RDWR or O_RDONLY); -1 with errno when none.
 int open_area(int flags);
+// Whether the object open at fd can neither shrink nor grow (a sealed
+// memory file): its users need not check its size before each touch.
+bool area_sealed(int fd);
 // Validates a header read from an object of `object_size` bytes.
 bool header_sound(const AreaHeader *h, size_t object_size);
 // Maps the header pages of the object open at fd, read-write, after checking
@@ -81,8 +126,9 @@ uint32_t atomic_load(const uint32_t *p);
 void atomic_store(uint32_t *p, uint32_t v);
 uint32_t atomic_add(uint32_t *p, uint32_t v);
 
-// Runs the manager's refresh under the writer lock (manager.cpp calls it).
-void run_refresh(dslhost_refresh_fn fn, void *user);
+// Runs the manager's refresh under the writer lock (manager.cpp calls it);
+// false when the lock could not be taken, and nothing was refreshed.
+bool run_refresh(dslhost_refresh_fn fn, void *user);
 
 // ---- journal (journal.cpp) ---------------------------------------------------
 
@@ -113,6 +159,11 @@ constexpr int kAnswerTimeoutMs = 1000;
 // Largest text a client may send; larger ones are refused.
 constexpr size_t kMaxMessage = 65536;
 constexpr size_t kMaxPacket = kMaxMessage + 512;
+
+// What the manager answers a connection beyond its limit, before it closes
+// it; the peer's call fails with errno EUSERS.
+constexpr const char *kFullAnswer = "ERR full";
+constexpr size_t kMaxConnections = 256;
 
 constexpr const char *kEventSocket = "event.sock";
 constexpr const char *kBusSocket = "bus.sock";

@@ -140,7 +140,9 @@ qelipc_client *create_client(const char *name) {
     if (c->req_fd < 0 ||
         !dslhost::request(c->req_fd, std::string("CLIENT ") + name, &answer, dslhost::kAnswerTimeoutMs) ||
         answer.compare(0, 3, "OK ") != 0) {
+        int e = errno;
         free_client(c);
+        errno = e;
         return nullptr;
     }
     std::string id = answer.substr(3);
@@ -148,11 +150,15 @@ qelipc_client *create_client(const char *name) {
     if (c->note_fd < 0 ||
         !dslhost::request(c->note_fd, "LISTEN " + id, &answer, dslhost::kAnswerTimeoutMs) ||
         answer != "OK" || pipe2(c->wake, O_CLOEXEC) != 0) {
+        int e = errno;
         free_client(c);
+        errno = e;
         return nullptr;
     }
     if (pthread_create(&c->thread, nullptr, listener_main, c) != 0) {
+        int e = errno;
         free_client(c);
+        errno = e;
         return nullptr;
     }
     return c;
@@ -178,7 +184,9 @@ int bus_connect(const std::string &hello, std::string *answer) {
     int fd = dslhost::connect_seqpacket(dslhost::runtime_path(dslhost::kBusSocket));
     if (fd < 0) return -1;
     if (!dslhost::request(fd, hello, answer, dslhost::kAnswerTimeoutMs)) {
+        int e = errno;
         close(fd);
+        errno = e;
         return -1;
     }
     return fd;
@@ -188,7 +196,9 @@ int bus_connect(const std::string &hello, std::string *answer) {
 
 extern "C" qelipc_client *qelipc_create(const char *clientName) {
     qelipc_client *c = create_client(clientName);
+    int e = errno;
     dslhost::journal(DSLHOST_CALL_IPC_CREATE, clientName, 0, 0, 0, c ? 1 : 0);
+    errno = e;
     return c;
 }
 

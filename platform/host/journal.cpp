@@ -1,7 +1,9 @@
 // The call journal: every platform call of this process, in order, so tests
 // can check what the library asked of the platform and with what.
 //
-// Bounded: a ring that keeps the most recent kCapacity calls.
+// Bounded: a ring that keeps the most recent kCapacity calls, and counts
+// the ones it had to drop, so that a reader can tell a full record from a
+// call that was never made.
 #include <cstring>
 #include <mutex>
 
@@ -15,6 +17,7 @@ std::mutex g_mu;
 dslhost_call g_ring[kCapacity];
 size_t g_first;  // index of the oldest kept entry
 size_t g_count;
+uint64_t g_dropped;  // since the start of the process; a clear keeps it
 
 }  // namespace
 
@@ -39,6 +42,7 @@ void journal(dslhost_call_kind kind, const char *text, int64_t a0, int64_t a1, i
     } else {
         g_ring[g_first] = c;
         g_first = (g_first + 1) % kCapacity;
+        ++g_dropped;
     }
 }
 
@@ -60,4 +64,9 @@ extern "C" void dslhost_journal_clear(void) {
     std::lock_guard<std::mutex> lock(g_mu);
     g_first = 0;
     g_count = 0;
+}
+
+extern "C" uint64_t dslhost_journal_dropped(void) {
+    std::lock_guard<std::mutex> lock(g_mu);
+    return g_dropped;
 }

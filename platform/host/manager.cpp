@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kHelloTimeoutMs = 2000;
 constexpr int kMaxPollMs = 200;  // a daemon's stop flag is seen this often
-constexpr size_t kMaxConns = 256;
+constexpr size_t kMaxConns = dslhost::kMaxConnections;
 
 // ---- settings, shared by the thread and the control calls -------------------
 
@@ -76,9 +76,18 @@ struct Conn {
     bool dead = false;
 };
 
+// A listening socket and the file it is bound to, so that only that very
+// file is removed at the end.
+struct Bound {
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
 struct Manager {
     int event_fd = -1;
     int bus_fd = -1;
+    Bound event_file;
+    Bound bus_file;
     int wake[2] = {-1, -1};
     std::string event_path;
     std::string bus_path;
@@ -91,9 +100,22 @@ bool starts_with(const std::string &s, const char *prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// What the runtime directory holds under `leaf`, not following a link.
+bool stat_in_dir(const char *leaf, struct stat *st) {
+    int dir = dslhost::runtime_dir_fd();
+    return dir >= 0 && fstatat(dir, leaf, st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Removes the runtime directory's `leaf` while it is still the file `b`.
+void remove_bound(const char *leaf, const Bound &b) {
+    struct stat st {};
+    int dir = dslhost::runtime_dir_fd();
+    if (b.ino && stat_in_dir(leaf, &st) && st.st_dev == b.dev && st.st_ino == b.ino) unlinkat(dir, leaf, 0);
+}
+
 // A listening socket at path; refuses when another manager answers there,
 // and replaces only a stale socket, nothing else.
-int listen_at(const std::string &path) {
+int listen_at(const std::string &path, const char *leaf, Bound *bound) {
     struct sockaddr_un addr {};
     if (path.empty()) return -1;
     if (path.size() >= sizeof addr.sun_path) {
@@ -126,6 +148,7 @@ int listen_at(const std::string &path) {
         errno = e;
         return -1;
     }
+    if (stat_in_dir(leaf, &st) && S_ISSOCK(st.st_mode)) *bound = Bound{st.st_dev, st.st_ino};
     return fd;
 }
 
@@ -137,11 +160,11 @@ void close_manager(Manager *m) {
     m->conns.clear();
     if (m->event_fd >= 0) {
         close(m->event_fd);
-        unlink(m->event_path.c_str());
+        remove_bound(dslhost::kEventSocket, m->event_file);
     }
     if (m->bus_fd >= 0) {
         close(m->bus_fd);
-        unlink(m->bus_path.c_str());
+        remove_bound(dslhost::kBusSocket, m->bus_file);
     }
     for (int &fd : m->wake)
         if (fd >= 0) close(fd);
@@ -154,8 +177,8 @@ int open_manager(Manager *m) {
     m->bus_path = dslhost::runtime_path(dslhost::kBusSocket);
     if (m->event_path.empty() || m->bus_path.empty()) return -1;
     if (pipe2(m->wake, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-    m->event_fd = listen_at(m->event_path);
-    if (m->event_fd >= 0) m->bus_fd = listen_at(m->bus_path);
+    m->event_fd = listen_at(m->event_path, dslhost::kEventSocket, &m->event_file);
+    if (m->event_fd >= 0) m->bus_fd = listen_at(m->bus_path, dslhost::kBusSocket, &m->bus_file);
     if (m->event_fd < 0 || m->bus_fd < 0) {
         int e = errno;
         close_manager(m);
@@ -172,7 +195,18 @@ void accept_all(Manager *m, int listen_fd, Kind kind) {
             if (errno == EINTR) continue;
             return;
         }
-        if (!dslhost::peer_trusted(fd) || m->conns.size() >= kMaxConns) {
+        if (!dslhost::peer_trusted(fd)) {
+            close(fd);
+            continue;
+        }
+        if (m->conns.size() >= kMaxConns) {
+            // Told, so that the peer can say why instead of finding no manager.
+            dslhost::send_text(fd, dslhost::kFullAnswer, true);
+            char drain[256];
+            while (recv(fd, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+                // What the peer has sent already: read, so that the close
+                // does not reset the connection ahead of the answer.
+            }
             close(fd);
             continue;
         }
@@ -247,7 +281,12 @@ void run_due_actions(Conn *c, uint64_t now) {
                 fn = g_refresh_fn;
                 user = g_refresh_user;
             }
-            dslhost::run_refresh(fn, user);
+            // No event for data that could not be refreshed: the
+            // registration ends, and the reader learns it at once.
+            if (!dslhost::run_refresh(fn, user)) {
+                c->dead = true;
+                return;
+            }
         }
         static const char kEvent[] = "DSL_STATS_UPDATED";
         int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)

@@ -24,6 +24,12 @@ struct Registration {
     size_t header_size = 0;
     uint8_t *reserve = nullptr;  // guard page, port pages, guard page
     size_t reserve_size = 0;
+    size_t page = 0;
+    size_t region_size = 0;
+    size_t total = 0;       // the object's size when mapped
+    int fd = -1;            // kept open: an unsealed object's size is checked on every lock
+    bool lost = false;      // it shrank: zeros are mapped in its place
+    bool sealed = false;    // it cannot shrink: no size checks
     unsigned char *area = nullptr;
 };
 
@@ -41,8 +47,26 @@ struct OnDemand {
 OnDemand g_on_demand;
 
 // Reader lock depth of this thread: an unlock without a lock is refused
-// instead of unlocking another holder's lock.
+// instead of unlocking another holder's lock. The slot it holds.
 thread_local int t_read_depth;
+thread_local int t_read_slot = -1;
+
+// Under g_mu. Whether the registration's object still has its size. When
+// it has shrunk, the next touch of a page past its end would raise SIGBUS:
+// zeros are mapped over the header and the port pages at the same places
+// (the guard pages stay), so pointers that the library holds stay harmless,
+// and the registration counts as lost.
+bool intact_locked() {
+    if (!g_reg.area) return false;
+    if (g_reg.sealed) return true;
+    if (g_reg.lost) return false;
+    struct stat st {};
+    if (fstat(g_reg.fd, &st) == 0 && st.st_size >= static_cast<off_t>(g_reg.total)) return true;
+    mmap(g_reg.hdr, g_reg.header_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    mmap(g_reg.reserve + g_reg.page, g_reg.region_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    g_reg.lost = true;
+    return false;
+}
 
 int register_locked(unsigned char **area) {
     if (g_reg.area) {
@@ -66,14 +90,19 @@ int register_locked(unsigned char **area) {
     if (reserve != MAP_FAILED)
         ports = mmap(static_cast<uint8_t *>(reserve) + lay.page, lay.region_size, PROT_READ,
                      MAP_SHARED | MAP_FIXED, fd, static_cast<off_t>(lay.header_size));
-    int e = errno;
-    close(fd);
     if (ports == MAP_FAILED) {
+        int e = errno;
+        close(fd);
         if (reserve != MAP_FAILED) munmap(reserve, reserve_size);
         munmap(h, lay.header_size);
         errno = e;
         return -1;
     }
+    g_reg.fd = fd;
+    g_reg.sealed = dslhost::area_sealed(fd);
+    g_reg.page = lay.page;
+    g_reg.region_size = lay.region_size;
+    g_reg.total = size;
     g_reg.hdr = h;
     g_reg.header_size = lay.header_size;
     g_reg.reserve = static_cast<uint8_t *>(reserve);
@@ -89,7 +118,7 @@ namespace dslhost {
 
 AreaHeader *platform_header() {
     std::lock_guard<std::mutex> lock(g_mu);
-    if (g_reg.hdr) return g_reg.hdr;
+    if (g_reg.hdr) return intact_locked() ? g_reg.hdr : nullptr;
     int fd = open_area(O_RDWR);
     if (fd < 0) return nullptr;
     struct stat st {};
@@ -126,6 +155,7 @@ extern "C" int dsl_shared_memory_interface_unregister(void) {
         if (g_reg.area) {
             munmap(g_reg.reserve, g_reg.reserve_size);
             munmap(g_reg.hdr, g_reg.header_size);
+            close(g_reg.fd);
             g_reg = Registration{};
         }
     }
@@ -134,29 +164,40 @@ extern "C" int dsl_shared_memory_interface_unregister(void) {
 }
 
 extern "C" int dsl_shared_memory_interface_reader_lock(const char *tag) {
-    dslhost::AreaHeader *h;
-    {
-        std::lock_guard<std::mutex> lock(g_mu);
-        h = g_reg.hdr;
-    }
     int rc = -1;
-    if (h && pthread_rwlock_rdlock(&h->lock) == 0) {
-        ++t_read_depth;
+    if (t_read_depth > 0) {
+        ++t_read_depth;  // the slot is held already
         rc = 0;
+    } else {
+        dslhost::AreaHeader *h = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(g_mu);
+            if (intact_locked())
+                h = g_reg.hdr;
+            else
+                errno = g_reg.area ? ENXIO : ENOENT;
+        }
+        // A registration is not undone while its process reads: the header
+        // stays mapped through the wait.
+        int slot = h ? dslhost::reader_enter(h) : -1;
+        if (slot >= 0) {
+            t_read_slot = slot;
+            t_read_depth = 1;
+            rc = 0;
+        }
     }
     dslhost::journal(DSLHOST_CALL_READER_LOCK, tag, 0, 0, 0, rc);
     return rc;
 }
 
 extern "C" int dsl_shared_memory_interface_reader_unlock(const char *tag) {
-    dslhost::AreaHeader *h;
-    {
-        std::lock_guard<std::mutex> lock(g_mu);
-        h = g_reg.hdr;
-    }
     int rc = -1;
-    if (h && t_read_depth > 0 && pthread_rwlock_unlock(&h->lock) == 0) {
-        --t_read_depth;
+    if (t_read_depth > 0) {
+        if (--t_read_depth == 0) {
+            std::lock_guard<std::mutex> lock(g_mu);
+            if (g_reg.hdr) dslhost::reader_leave(g_reg.hdr, t_read_slot);
+            t_read_slot = -1;
+        }
         rc = 0;
     }
     dslhost::journal(DSLHOST_CALL_READER_UNLOCK, tag, 0, 0, 0, rc);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "host_internal.h"
 
@@ -82,9 +83,23 @@ ssize_t recv_packet(int fd, void *buf, size_t cap, int timeout_ms) {
 }
 
 bool request(int fd, const std::string &out, std::string *answer, int timeout_ms) {
-    if (send_text(fd, out) != 0) return false;
+    // A manager at its limit answers before it hears anything, and closes:
+    // the send may fail, and the answer is still there to read.
+    bool sent = send_text(fd, out) == 0;
+    int e = errno;
     char buf[256];
-    ssize_t n = recv_packet(fd, buf, sizeof buf, timeout_ms);
+    ssize_t n = recv_packet(fd, buf, sizeof buf, sent ? timeout_ms : 0);
+    // A manager that closed with our request unread makes the first read
+    // report the reset; its answer is still queued behind it.
+    if (n < 0 && errno == ECONNRESET) n = recv_packet(fd, buf, sizeof buf, 0);
+    if (n > 0 && std::string(buf, static_cast<size_t>(n)) == kFullAnswer) {
+        errno = EUSERS;
+        return false;
+    }
+    if (!sent) {
+        errno = e;
+        return false;
+    }
     if (n <= 0) return false;
     answer->assign(buf, static_cast<size_t>(n));
     return true;

@@ -28,8 +28,7 @@ std::string object_name() {
 }  // namespace
 
 TEST_F(PlatformNoManagerTest, AreaIsOwnerOnlyAndGoneAfterRemove) {
-    std::string name = object_name();
-    int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    int fd = dslhost_area_open(O_RDONLY);
     ASSERT_GE(fd, 0);
     struct stat st {};
     ASSERT_EQ(fstat(fd, &st), 0);
@@ -40,7 +39,7 @@ TEST_F(PlatformNoManagerTest, AreaIsOwnerOnlyAndGoneAfterRemove) {
 
     ASSERT_EQ(dslhost_area_remove(), 0);
     EXPECT_EQ(dslhost_area_exists(), 0);
-    EXPECT_LT(shm_open(name.c_str(), O_RDONLY, 0), 0);
+    EXPECT_LT(dslhost_area_open(O_RDONLY), 0);
     EXPECT_EQ(errno, ENOENT);
 }
 
@@ -70,10 +69,15 @@ TEST_F(PlatformNoManagerTest, TwoRuntimeDirectoriesNeverShareAnArea) {
     std::string first = object_name();
     std::string other = dir_ + "/other";
     ASSERT_EQ(dslhost_set_runtime_dir(other.c_str()), 0);
-    EXPECT_NE(object_name(), first);
+    char none[128];
+    EXPECT_EQ(dslhost_area_name(none, sizeof none), -1);  // no name before an area
     EXPECT_EQ(dslhost_area_exists(), 0);
+    ASSERT_EQ(dslhost_area_create(2), 0);
+    EXPECT_NE(object_name(), first);
+    ASSERT_EQ(dslhost_area_remove(), 0);
     ASSERT_EQ(dslhost_set_runtime_dir(dir_.c_str()), 0);
     EXPECT_EQ(dslhost_area_exists(), 1);
+    EXPECT_EQ(object_name(), first);
 }
 
 TEST_F(PlatformNoManagerTest, RegisteredAreaShowsTheManagersBlocksEndingOnAPage) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "numbers.h"
+#include "words.h"
 #include "plot.h"
 #include "profiles.h"
 #include "files.h"
@@ -211,6 +212,15 @@ TEST(Numbers, ThirtyTwoBitValuesOrNothing) {
         {"0x-5", false, 0},
         {"-", false, 0},
         {"1.5", false, 0},
+        // Blanks of every kind, where strtoull would skip them.
+        {"\n7", false, 0},
+        {"\r7", false, 0},
+        {"\f7", false, 0},
+        {"\v7", false, 0},
+        {"0x\t7", false, 0},
+        {"-\n5", false, 0},
+        {"7 ", false, 0},
+        {"7\n", false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -219,6 +229,53 @@ TEST(Numbers, ThirtyTwoBitValuesOrNothing) {
         if (c.ok) {
             EXPECT_EQ(v, c.value);
         }
+    }
+}
+
+TEST(Numbers, FiniteDecimalsOrNothing) {
+    struct Case {
+        const char *text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"5", true, 5},         {"0.05", true, 0.05}, {"1e3", true, 1000},  {"-2", true, -2},
+        {"nan", false, 0},      {"NaN", false, 0},    {"inf", false, 0},    {"-infinity", false, 0},
+        {"1e999", false, 0},    {"0x10", false, 0},   {" 1", false, 0},     {"1 ", false, 0},
+        {"\n1", false, 0},      {"1\t", false, 0},    {"", false, 0},       {"1.5s", false, 0},
+        {".", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = 123;
+        EXPECT_EQ(dsltools::parse_finite(c.text, &v), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value);
+        }
+    }
+}
+
+TEST(Words, NamesAreShownWithTheirHiddenCharactersEscaped) {
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain", "/tmp/dslsim-0", "/tmp/dslsim-0"},
+        {"escape sequence", "a\x1b[31mb", "a\\x1b[31mb"},
+        {"newline and tab", "a\nb\tc", "a\\x0ab\\x09c"},
+        {"delete", "a\x7f", "a\\x7f"},
+        {"C1 control", "a\xc2\x9b" "b", "a\\u{009b}b"},
+        {"right-to-left override", "a\xe2\x80\xae" "b", "a\\u{202e}b"},
+        {"isolate", "\xe2\x81\xa6" "x", "\\u{2066}x"},
+        {"arabic letter mark", "\xd8\x9c", "\\u{061c}"},
+        {"UTF-8 letters kept", "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
+        {"a stray byte", "a\xff" "b", "a\\xffb"},
+        {"a cut sequence", "a\xe2\x80", "a\\xe2\\x80"},
+        {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dsltools::shown(c.text), c.shown);
     }
 }
 

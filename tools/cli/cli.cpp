@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "exit_status.h"
+#include "numbers.h"
 
 namespace dsltools::cli {
 
@@ -244,6 +245,24 @@ std::string bash_completion(const CLI::App &app, const Words &words) {
       << "}\n"
       << "complete -F " << fn << " " << app.get_name() << "\n";
     return s.str();
+}
+
+CLI::Validator finite_number(double lo, double hi) {
+    std::ostringstream range;
+    range << lo << " to " << hi;
+    std::string desc = "a number from " + range.str();
+    return CLI::Validator(
+        [lo, hi, desc](std::string &text) -> std::string {
+            double v = 0;
+            if (!dsltools::parse_finite(text, &v) || v < lo || v > hi) return "'" + text + "' is not " + desc;
+            return "";
+        },
+        "NUMBER in [" + range.str() + "]");
+}
+
+CLI::Validator not_empty() {
+    return CLI::Validator(
+        [](std::string &text) -> std::string { return text.empty() ? "an empty name names nothing" : ""; }, "");
 }
 
 }  // namespace dsltools::cli

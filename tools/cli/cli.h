@@ -30,6 +30,14 @@ void setup(CLI::App &app, const char *program, const Words *words);
 
 std::string bash_completion(const CLI::App &app, const Words &words);
 
+// A number option's check, on the text as typed: a finite decimal from lo
+// to hi (dsltools::parse_finite), so that "nan", "inf" and blanks are
+// refused like any other text that is not a number in range.
+CLI::Validator finite_number(double lo, double hi);
+// A directory or file option's check: an empty text names nothing, and is
+// refused rather than taken as "the default".
+CLI::Validator not_empty();
+
 }  // namespace dsltools::cli
 
 #endif

@@ -12,6 +12,10 @@ namespace dsltools {
 // the words of the global configuration hold signed values). Anything else,
 // trailing text included, is refused.
 bool parse_u32(std::string_view text, uint32_t *out);
+// A finite decimal number ("5", "0.05", "1e3", "-2"). NaN, infinities, hex,
+// white space anywhere (leading, trailing, embedded) and trailing text are
+// refused, as parse_u32 refuses them.
+bool parse_finite(std::string_view text, double *out);
 
 }  // namespace dsltools
 

@@ -21,11 +21,12 @@ using dsltools::json::Writer;
 
 bool Store::load(std::string *error) {
     std::string text;
-    if (!dsltools::read_file(path, &text, error)) {
+    if (!dsltools::read_file_in(place.dir(), place.leaf(), place.shown(), kMaxStoreBytes, &text, error)) {
         if (errno == ENOENT) return true;  // a first run
         *error = "cannot read the store " + *error;
         return false;
     }
+    const std::string &path = place.shown();
     std::string why;
     auto tree = dsltools::json::parse(text, &why);
     if (!tree) {
@@ -78,28 +79,28 @@ bool Store::save(std::string *error) const {
         w.key("next").integer(c.next).close_map();
     }
     w.close_array().close_map();
-    std::string tmp = path + ".tmp";
-    if (!dsltools::write_file(tmp, w.text() + "\n", error)) return false;
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        *error = "cannot replace " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    return dsltools::replace_file_in(place.dir(), place.leaf(), place.shown(), w.text() + "\n", error);
 }
 
 void StoreLog::skip_existing() {
     struct stat st {};
-    offset = stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+    offset = fstatat(place.dir(), place.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_size : 0;
 }
 
 std::vector<StoreCall> StoreLog::take_new() {
     std::vector<StoreCall> out;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openat(place.dir(), place.leaf().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return out;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size < offset) offset = 0;  // replaced
-    std::string text;
-    if (lseek(fd, offset, SEEK_SET) == offset) text = dsltools::read_all(fd);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return out;
+    }
+    if (st.st_size < offset) offset = 0;  // replaced
+    // A bounded bite at a time: the rest waits for the next call.
+    std::string text(1u << 20, '\0');
+    ssize_t n = pread(fd, text.data(), text.size(), offset);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
     close(fd);
     size_t last_nl = text.rfind('\n');
     if (last_nl == std::string::npos) return out;

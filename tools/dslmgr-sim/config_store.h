@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <string>
+
+#include "files.h"
 #include <vector>
 
 #include "dslremotemgmt.h"
@@ -29,8 +31,12 @@ struct StoreCall {
     uint32_t next;
 };
 
+// The largest store file read: a store grows by one call per store write,
+// and no simulated device makes a million of them.
+constexpr size_t kMaxStoreBytes = 4u << 20;
+
 struct Store {
-    std::string path;
+    dsltools::FilePlace place;
     bool have_isp = false;
     DslIspParameters isp{};
     std::vector<StoreCall> calls;
@@ -44,7 +50,7 @@ struct Store {
 };
 
 struct StoreLog {
-    std::string path;
+    dsltools::FilePlace place;
     off_t offset = 0;
 
     // What is in the log already was seen by an earlier run.

@@ -41,6 +41,7 @@
 #include "hourly_kpi.h"
 #include "isp_fields.h"
 #include "json.h"
+#include "words.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char *kProgram = "dslmgr-sim";
 constexpr const char *kNotification = "KPI_PRE_INFORM_NOTIFY";
+// How long a start waits for a device that holds the runtime directory (a
+// dslrmgmt command's in-process one) before it says who holds it.
+constexpr int kClaimWaitMs = 5000;
 
 using dsltools::kExitEnvironment;
 using dsltools::kExitFailed;
@@ -90,7 +94,7 @@ void say(const char *fmt, ...) {
     std::string when = dsltools::clock_time();
     std::lock_guard<std::mutex> lock(g_out_mu);
     errno = 0;
-    if ((std::printf("%s %s\n", when.c_str(), text) < 0 || std::fflush(stdout) != 0) && !g_out_errno)
+    if ((std::printf("%s %s\n", when.c_str(), dsltools::shown(text).c_str()) < 0 || std::fflush(stdout) != 0) && !g_out_errno)
         g_out_errno = errno ? errno : EIO;
 }
 
@@ -110,9 +114,19 @@ void note_problem(const std::string &what) {
 }
 
 [[noreturn]] void fail(int status, const std::string &message) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, dsltools::shown(message).c_str());
     std::exit(status);
 }
+
+// The status of a command whose output is written: 0, or the end of the
+// program when it could not be (a reader that closed the pipe ends it
+// quietly with 0).
+int finish_output() {
+    std::string error;
+    if (!dsltools::flush_output(&error)) fail(kExitEnvironment, error);
+    return 0;
+}
+
 
 // The runtime directory, or the end of the program with the reason.
 std::string runtime_dir_or_fail(const Options &o, bool create) {
@@ -149,48 +163,74 @@ std::string describe_line(const linemodel::Line &l) {
     return buf;
 }
 
-// Runs until SIGTERM or SIGINT. `ready` is called once the device serves,
-// with an empty text, or with the reason it cannot.
-int serve(Options &o, const std::function<void(const std::string &)> &ready) {
+// A file of the simulator: the one the user named, else `leaf` in the
+// runtime directory, through the descriptor it was checked on.
+bool place_file(const std::string &given, const std::string &dir, const char *leaf, dsltools::FilePlace *out,
+                std::string *error) {
+    if (!given.empty()) return out->open(given, error);
+    *out = dsltools::FilePlace(dslhost_runtime_dir_fd(), leaf, dir + "/" + leaf);
+    return true;
+}
+
+// What a serving simulator holds, from its setup to its teardown.
+struct Served {
     std::string dir;
-    std::string error;
-    switch (linemodel::use_runtime_dir(o.runtime_dir, true, &dir, &error)) {
-    case linemodel::DirProblem::None: break;
-    default: ready(error); return kExitEnvironment;
-    }
-    if (o.kpi_log.empty()) o.kpi_log = dir + "/kpi-messages.log";
-    if (o.store.empty()) o.store = dir + "/config-store.json";
-    if (o.pid_file.empty()) o.pid_file = dir + "/dslmgr-sim.pid";
-
     Store store;
-    store.path = o.store;
-    if (!store.load(&error)) {
-        ready(error);
-        return kExitEnvironment;
-    }
+    StoreLog store_log;
+    std::unique_ptr<linemodel::Device> device;
+    linemodel::HourlyKpi hourly;
+    linemodel::MessageSink sink;
+    std::mutex kpi_mu;  // the KPI log, written from the sink's thread
+    dsltools::FilePlace kpi_log;
+    dsltools::FilePlace pid_file;
+    dsltools::FileId pid_written;
+};
 
-    linemodel::Device device(o.device);
+// Appends one message to the KPI log; the reason when it cannot.
+std::string record_kpi_message(Served &s, const std::string &message) {
+    std::lock_guard<std::mutex> lock(s.kpi_mu);
+    std::string error;
+    int fd = dsltools::open_append_in(s.kpi_log.dir(), s.kpi_log.leaf(), s.kpi_log.shown(), &error);
+    if (fd < 0) return "cannot record the message in " + s.kpi_log.shown() + ": " + error;
+    std::string line = message + "\n";
+    bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    int e = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        e = errno;
+    }
+    if (written) return "";
+    return "cannot record the message in " + s.kpi_log.shown() + ": " + std::strerror(e ? e : EIO);
+}
+
+// Takes the runtime directory and starts the device, the sink and the pid
+// file. 0, or the exit status with the reason in *error.
+int setup(Options &o, Served &s, std::string *error) {
+    switch (linemodel::use_runtime_dir(o.runtime_dir, true, &s.dir, error)) {
+    case linemodel::DirProblem::None: break;
+    default: return kExitEnvironment;
+    }
+    if (!place_file(o.kpi_log, s.dir, "kpi-messages.log", &s.kpi_log, error) ||
+        !place_file(o.store, s.dir, "config-store.json", &s.store.place, error) ||
+        !place_file(o.pid_file, s.dir, "dslmgr-sim.pid", &s.pid_file, error))
+        return kExitEnvironment;
+    s.store_log.place = dsltools::FilePlace(dslhost_runtime_dir_fd(), "config-store.log", s.dir + "/config-store.log");
+    if (!s.store.load(error)) return kExitEnvironment;
+
+    s.device = std::make_unique<linemodel::Device>(o.device);
     // The manager first: it refuses when another one serves the directory,
     // before anything of that one's is touched.
-    if (!device.start_manager(&error) || !device.create(&error, store.have_isp ? &store.isp : nullptr)) {
-        ready(error);
+    if (!s.device->start_manager(error, kClaimWaitMs) ||
+        !s.device->create(error, s.store.have_isp ? &s.store.isp : nullptr))
         return kExitUnreachable;
-    }
     if (o.answer_delay_ms) {
         dslhost_behaviour b{DSLHOST_ANSWER_FRESH, 0, o.answer_delay_ms};
         dslhost_manager_set_behaviour(&b);
     }
-
-    linemodel::HourlyKpi hourly;
-    if (!o.kpi_hourly.empty() && !hourly.open(o.kpi_hourly, [] { return dslhost_notify(kNotification); }, &error)) {
-        ready(error);
+    if (!o.kpi_hourly.empty() && !s.hourly.open(o.kpi_hourly, [] { return dslhost_notify(kNotification); }, error))
         return kExitEnvironment;
-    }
-    std::mutex kpi_mu;
-    linemodel::MessageSink sink;
     bool quiet = o.quiet;
-    std::string kpi_log = o.kpi_log;
-    bool sink_ok = sink.open("KPI", [&](const std::string &message) {
+    bool sink_ok = s.sink.open("KPI", [&s, quiet](const std::string &message) {
         std::string note = "not a KPI message";
         if (message.compare(0, 4, "DSL ") == 0) {
             size_t doc = message.find(' ', 4);
@@ -200,51 +240,33 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
             else
                 note = "invalid JSON: " + why;
         }
-        {
-            std::lock_guard<std::mutex> lock(kpi_mu);
-            FILE *f = std::fopen(kpi_log.c_str(), "a");
-            errno = 0;
-            bool written = f && std::fprintf(f, "%s\n", message.c_str()) >= 0;
-            if (f && std::fclose(f) != 0) written = false;
-            if (!written) note_problem("cannot record the message in " + kpi_log + ": " + std::strerror(errno ? errno : EIO));
-        }
+        if (std::string problem = record_kpi_message(s, message); !problem.empty()) note_problem(problem);
         if (!quiet) say("KPI <- %s (%s)", message.c_str(), note.c_str());
-        hourly.document_received();
+        s.hourly.document_received();
     });
     if (!sink_ok) {
-        ready("cannot open the receiver KPI on the bus");
+        *error = "cannot open the receiver KPI on the bus";
         return kExitUnreachable;
     }
+    if (!dslmgr_sim::write_pid_file(s.pid_file, {getpid(), s.dir}, error, &s.pid_written)) return kExitEnvironment;
+    s.store_log.skip_existing();
+    return 0;
+}
 
-    if (!dslmgr_sim::write_pid_file(o.pid_file, {getpid(), dir}, &error)) {
-        ready(error);
-        return kExitEnvironment;
-    }
-    StoreLog store_log;
-    store_log.path = dir + "/config-store.log";
-    store_log.skip_existing();
-
-    say("serving %s (port 0: %s; port 1: %s; time scale %g%s)", dir.c_str(), describe_line(device.line(0)).c_str(),
-        describe_line(device.line(1)).c_str(), o.device.time_scale, o.device.ata_mode ? "; ATA mode" : "");
-    say("ISP configuration: %s", describe_isp(*dslhost_global_config()).c_str());
-    // A simulator whose output goes nowhere would serve unseen: refused.
-    if (std::string problem = output_problem(o); !problem.empty()) {
-        unlink(o.pid_file.c_str());
-        ready(problem);
-        return kExitEnvironment;
-    }
-    ready("");
-
+// Serves until SIGTERM or SIGINT: the manager's own updates, the periodic
+// notification, and the store calls and driver configurations that
+// arrive.
+void serve_loop(const Options &o, Served &s) {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaddset(&set, s);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1}) sigaddset(&set, sig);
     auto next_update = Clock::now() + dsltools::seconds(o.update_period);
     auto next_kpi = Clock::now() + dsltools::seconds(o.kpi_period);
     auto notify = [&](const char *why) {
         int n = dslhost_notify(kNotification);
         say("%s: %s to %d client(s)", why, kNotification, n);
     };
-
+    std::string error;
     for (;;) {
         // At least every 100 ms, sooner when the next update is due sooner.
         auto until_update = std::chrono::duration_cast<std::chrono::nanoseconds>(next_update - Clock::now()).count();
@@ -252,43 +274,76 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
         if (o.update_period > 0 && until_update < wait_ns) wait_ns = until_update > 0 ? static_cast<long>(until_update) : 0;
         struct timespec wait = {0, wait_ns};
         int sig = sigtimedwait(&set, nullptr, &wait);
-        if (sig == SIGTERM || sig == SIGINT) break;
+        if (sig == SIGTERM || sig == SIGINT) return;
         if (sig == SIGUSR1) notify("on request");
         auto now = Clock::now();
         if (o.update_period > 0 && now >= next_update) {
-            device.update();
+            s.device->update();
             next_update = now + dsltools::seconds(o.update_period);
-            hourly.after_update(device);
+            s.hourly.after_update(*s.device);
         }
         if (o.kpi_period > 0 && now >= next_kpi) {
             notify("period");
             next_kpi = now + dsltools::seconds(o.kpi_period);
         }
-        std::vector<StoreCall> calls = store_log.take_new();
-        bool applied = device.apply_driver_config();
+        std::vector<StoreCall> calls = s.store_log.take_new();
+        bool applied = s.device->apply_driver_config();
         for (const StoreCall &c : calls)
             say("store: SetInt key=%lld previous=%lld next=%" PRIu32, c.key, c.previous, c.next);
         if (applied) {
             say("driver configuration applied: %s; port 0 %s", describe_isp(*dslhost_global_config()).c_str(),
-                describe_line(device.line(0)).c_str());
+                describe_line(s.device->line(0)).c_str());
         }
         if (applied || !calls.empty()) {
-            store.calls.insert(store.calls.end(), calls.begin(), calls.end());
-            store.isp = *dslhost_global_config();
-            store.have_isp = true;
-            if (!store.save(&error)) note_problem(error);
+            s.store.calls.insert(s.store.calls.end(), calls.begin(), calls.end());
+            s.store.isp = *dslhost_global_config();
+            s.store.have_isp = true;
+            if (!s.store.save(&error)) note_problem(error);
         }
     }
+}
 
-    sink.close();
-    device.stop();
-    unlink(o.pid_file.c_str());
+// Stops what setup started; removes the pid file only while it is the one
+// written. The exit status.
+int teardown(const Options &o, Served &s) {
+    s.sink.close();
+    if (s.device) s.device->stop();
+    dsltools::remove_if_same(s.pid_file.dir(), s.pid_file.leaf(), s.pid_written);
     say("stopped");
     if (std::string problem = output_problem(o); !problem.empty()) {
-        std::fprintf(stderr, "%s: %s\n", kProgram, problem.c_str());
+        std::fprintf(stderr, "%s: %s\n", kProgram, dsltools::shown(problem).c_str());
         return kExitEnvironment;
     }
     return 0;
+}
+
+// Removes the pid file of a start that did not come to serve.
+void teardown_quietly(Served &s) {
+    dsltools::remove_if_same(s.pid_file.dir(), s.pid_file.leaf(), s.pid_written);
+}
+
+// Runs until SIGTERM or SIGINT. `ready` is called once the device serves,
+// with an empty text, or with the reason it cannot.
+int serve(Options &o, const std::function<void(const std::string &)> &ready) {
+    Served s;
+    std::string error;
+    if (int status = setup(o, s, &error); status != 0) {
+        ready(error);
+        teardown_quietly(s);
+        return status;
+    }
+    say("serving %s (port 0: %s; port 1: %s; time scale %g%s)", s.dir.c_str(), describe_line(s.device->line(0)).c_str(),
+        describe_line(s.device->line(1)).c_str(), o.device.time_scale, o.device.ata_mode ? "; ATA mode" : "");
+    say("ISP configuration: %s", describe_isp(*dslhost_global_config()).c_str());
+    // A simulator whose output goes nowhere would serve unseen: refused.
+    if (std::string problem = output_problem(o); !problem.empty()) {
+        ready(problem);
+        teardown_quietly(s);
+        return kExitEnvironment;
+    }
+    ready("");
+    serve_loop(o, s);
+    return teardown(o, s);
 }
 
 // ---- background start ---------------------------------------------------------------------
@@ -298,14 +353,17 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready) {
 // fails leaves nothing behind: no pid file, and no log that it created.
 int serve_in_background(Options &o) {
     std::string dir = runtime_dir_or_fail(o, true);
-    if (o.log_file.empty()) o.log_file = dir + "/dslmgr-sim.log";
-    o.output_name = "the log " + o.log_file;
+    std::string error;
+    dsltools::FilePlace place;
+    if (!place_file(o.log_file, dir, "dslmgr-sim.log", &place, &error)) fail(kExitEnvironment, error);
+    o.output_name = "the log " + place.shown();
     struct stat st {};
-    bool log_existed = lstat(o.log_file.c_str(), &st) == 0;
-    int log = open(o.log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (log < 0) fail(kExitEnvironment, "cannot open the log " + o.log_file + ": " + std::strerror(errno));
+    bool log_existed = fstatat(place.dir(), place.leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    dsltools::FileId log_id;
+    int log = dsltools::open_append_in(place.dir(), place.leaf(), "the log " + place.shown(), &error, &log_id);
+    if (log < 0) fail(kExitEnvironment, error);
     auto forget_log = [&] {
-        if (!log_existed) unlink(o.log_file.c_str());
+        if (!log_existed) dsltools::remove_if_same(place.dir(), place.leaf(), log_id);
     };
 
     int pipefd[2];
@@ -319,7 +377,7 @@ int serve_in_background(Options &o) {
         close(pipefd[0]);
         if (answer.compare(0, 3, "OK ") == 0) {
             std::printf("%s: serving in the background, pid %s", kProgram, answer.c_str() + 3);
-            return 0;
+            return finish_output();
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -352,9 +410,11 @@ int serve_in_background(Options &o) {
 int notify_command(const Options &o) {
     std::string dir = runtime_dir_or_fail(o, false);
     int n = dslhost_notify(kNotification);
+    if (n < 0 && errno == EUSERS)
+        fail(kExitUnreachable, "the DSL manager simulator in " + dir + " has reached its limit of connections");
     if (n < 0) fail(kExitUnreachable, "no DSL manager simulator answers in " + dir);
     std::printf("%s sent to %d client(s)\n", kNotification, n);
-    return 0;
+    return finish_output();
 }
 
 // Whether a DSL manager answers on the bus of the runtime directory.
@@ -365,36 +425,51 @@ bool manager_answers() {
     return true;
 }
 
+// After a simulator that was killed: with the runtime directory claimed (so
+// that no device holds it), removes the sockets and the shared memory it
+// left. What was removed, as the tail of a message.
+std::string remove_leftovers() {
+    long holder = 0;
+    if (dslhost_claim_runtime_dir(0, &holder) != 0) return "";
+    int removed = dslhost_remove_leftovers();
+    dslhost_release_runtime_dir();
+    if (removed <= 0) return "";
+    return "; removed what it left: its sockets and shared memory";
+}
+
 // Stops the simulator that serves the runtime directory, and nothing else:
 // the pid file must name a dslmgr-sim that holds the directory's bus socket.
 int stop_command(Options &o) {
     std::string dir = runtime_dir_or_fail(o, false);
-    if (o.pid_file.empty()) o.pid_file = dir + "/dslmgr-sim.pid";
+    std::string error;
+    dsltools::FilePlace pid_place;
+    if (!place_file(o.pid_file, dir, "dslmgr-sim.pid", &pid_place, &error)) fail(kExitEnvironment, error);
+    const std::string &pid_file = pid_place.shown();
     const std::string bus = dir + "/bus.sock";
     dslmgr_sim::PidFile p;
-    if (!dslmgr_sim::read_pid_file(o.pid_file, &p)) {
-        if (errno == EINVAL) fail(kExitEnvironment, o.pid_file + " is not a pid file of dslmgr-sim: nothing stopped");
-        if (errno != ENOENT) fail(kExitEnvironment, "cannot read the pid file " + o.pid_file + ": " + std::strerror(errno));
+    if (!dslmgr_sim::read_pid_file(pid_place, &p)) {
+        if (errno == EINVAL) fail(kExitEnvironment, pid_file + " is not a pid file of dslmgr-sim: nothing stopped");
+        if (errno != ENOENT) fail(kExitEnvironment, "cannot read the pid file " + pid_file + ": " + std::strerror(errno));
         if (manager_answers())
-            fail(kExitFailed, "a DSL manager serves " + dir + " but left no pid file " + o.pid_file +
+            fail(kExitFailed, "a DSL manager serves " + dir + " but left no pid file " + pid_file +
                                   " (the in-process device of a running dslrmgmt?): nothing stopped");
-        fail(kExitUnreachable, "no simulator runs in " + dir + " (no pid file " + o.pid_file + ")");
+        fail(kExitUnreachable, "no simulator runs in " + dir + " (no pid file " + pid_file + ")");
     }
     std::string process = "process " + std::to_string(p.pid);
     if (kill(p.pid, 0) != 0 && errno == EPERM)
-        fail(kExitFailed, o.pid_file + " names " + process + " of another user: not stopped");
+        fail(kExitFailed, pid_file + " names " + process + " of another user: not stopped");
     if (!dslmgr_sim::process_runs(p.pid)) {
-        unlink(o.pid_file.c_str());
-        fail(kExitUnreachable, "no simulator runs in " + dir + ": removed the stale pid file " + o.pid_file + " (" +
-                                   process + " is gone)");
+        unlinkat(pid_place.dir(), pid_place.leaf().c_str(), 0);
+        fail(kExitUnreachable, "no simulator runs in " + dir + ": removed the stale pid file " + pid_file + " (" +
+                                   process + " is gone)" + remove_leftovers());
     }
     std::string name = dslmgr_sim::process_name(p.pid);
     if (name != kProgram)
-        fail(kExitFailed, o.pid_file + " names " + process + " (" + name + "), which is not a dslmgr-sim: not stopped; " +
+        fail(kExitFailed, pid_file + " names " + process + " (" + name + "), which is not a dslmgr-sim: not stopped; " +
                               "remove the pid file if no simulator serves " + dir);
     if (!dslmgr_sim::holds_socket(p.pid, bus)) {
         std::string other = !p.runtime_dir.empty() && p.runtime_dir != dir ? ", which serves " + p.runtime_dir : "";
-        fail(kExitFailed, o.pid_file + " names the dslmgr-sim " + process + other + ", not the one serving " + dir +
+        fail(kExitFailed, pid_file + " names the dslmgr-sim " + process + other + ", not the one serving " + dir +
                               ": not stopped");
     }
     if (kill(p.pid, SIGTERM) != 0) fail(kExitFailed, "cannot stop " + process + ": " + std::strerror(errno));
@@ -403,17 +478,18 @@ int stop_command(Options &o) {
     if (dslmgr_sim::process_runs(p.pid))
         fail(kExitFailed, process + " did not stop within 10 s");
     std::printf("%s: stopped the simulator serving %s (process %ld)\n", kProgram, dir.c_str(), static_cast<long>(p.pid));
-    return 0;
+    return finish_output();
 }
 
 int profiles_command() {
     for (const linemodel::Profile &p : linemodel::profiles()) std::printf("%-12s %s\n", p.name, p.summary);
-    return 0;
+    return finish_output();
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    dsltools::guard_standard_streams();
     Options o;
     CLI::App app{"The DSL manager, simulated: publishes the port blocks and the global configuration, "
                  "answers refresh requests and routes the IPC bus.",
@@ -422,7 +498,8 @@ int main(int argc, char **argv) {
     app.add_option("--runtime-dir", o.runtime_dir,
                    "Where the shared memory, the sockets and the files live (default: $DSLSIM_DIR, "
                    "$XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(dsltools::cli::not_empty());
     app.add_option("-p,--profile", o.device.profiles[0], "Line on port 0: " + linemodel::profile_names())
         ->type_name("PROFILE");
     app.add_option("--port1-profile", o.device.profiles[1], "Line on port 1 (its trained mode is the bonding status)")
@@ -430,33 +507,44 @@ int main(int argc, char **argv) {
     app.add_option("-l,--loop-length", o.device.loop_m[0], "Loop length of port 0 in metres (0: the profile's own)");
     app.add_option("--port1-loop-length", o.device.loop_m[1], "Loop length of port 1 in metres");
     app.add_option("-t,--time-scale", o.device.time_scale,
-                   "Simulated seconds per second: 8640 runs a day in 10 s; 0 freezes the lines");
+                   "Simulated seconds per second: 8640 runs a day in 10 s; 0 freezes the lines")
+        ->check(dsltools::cli::finite_number(0, 1e7));
     app.add_option("--uptime", o.device.uptime_hours,
                    "Hours the manager has been up at the start, the history it has (default: a full week; "
-                   "0 starts empty and fills as time runs)");
+                   "0 starts empty and fills as time runs)")
+        ->check(dsltools::cli::finite_number(0, 24 * 365));
     app.add_option("--seed", o.device.seed, "Seed of the lines' events");
     app.add_option("--clock-step", o.device.clock_step,
                    "Step the clock instead of running it: each update moves it on by this many simulated "
-                   "seconds, however long it took (0: the time scale runs it)");
-    app.add_option("--run-for", o.device.run_hours, "Simulated hours after which the clock stands still (0: never)");
+                   "seconds, however long it took (0: the time scale runs it)")
+        ->check(dsltools::cli::finite_number(0, 24 * 3600));
+    app.add_option("--run-for", o.device.run_hours, "Simulated hours after which the clock stands still (0: never)")
+        ->check(dsltools::cli::finite_number(0, 1e9));
     auto *update = app.add_option("--update-period", o.update_period,
                                   "Seconds between the manager's own updates (0: only when a reader asks; "
-                                  "default 10, or 1 when the time scale is above 1 or the clock steps)");
-    app.add_option("--kpi-period", o.kpi_period, "Seconds between KPI_PRE_INFORM_NOTIFY notifications (0: on request only)");
+                                  "default 10, or 1 when the time scale is above 1 or the clock steps)")
+                      ->check(dsltools::cli::finite_number(0, 1e9));
+    app.add_option("--kpi-period", o.kpi_period, "Seconds between KPI_PRE_INFORM_NOTIFY notifications (0: on request only)")
+        ->check(dsltools::cli::finite_number(0, 1e9));
     app.add_option("--answer-delay-ms", o.answer_delay_ms, "Delay of each answer to a refresh request");
     app.add_flag("--ata-mode", o.device.ata_mode, "The device works in ATA mode (its DSL line unused)");
     app.add_option("--kpi-log", o.kpi_log, "File that records each message for the receiver KPI (default: in the runtime directory)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(dsltools::cli::not_empty());
     app.add_option("--kpi-hourly", o.kpi_hourly,
                    "Send KPI_PRE_INFORM_NOTIFY as each simulated hour begins, hold the lines still until its "
                    "document is back, and record port 0's history as it stood in this file")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(dsltools::cli::not_empty());
     app.add_option("--store", o.store, "File that keeps the configuration store's calls and the ISP configuration (default: in the runtime directory)")
-        ->type_name("FILE");
-    app.add_option("--pid-file", o.pid_file, "Pid file (default: in the runtime directory)")->type_name("FILE");
+        ->type_name("FILE")
+        ->check(dsltools::cli::not_empty());
+    app.add_option("--pid-file", o.pid_file, "Pid file (default: in the runtime directory)")->type_name("FILE")
+        ->check(dsltools::cli::not_empty());
     app.add_flag("-d,--daemon", o.daemon, "Serve in the background; returns once serving");
     app.add_option("--log-file", o.log_file, "Output of the background process (default: in the runtime directory)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(dsltools::cli::not_empty());
     app.add_flag("-q,--quiet", o.quiet, "Do not print each KPI message");
     app.require_subcommand(0, 1);
     app.fallthrough();
@@ -469,7 +557,8 @@ int main(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &e) {  // --help
-        return app.exit(e);
+        int status = app.exit(e);
+        return status == 0 ? finish_output() : status;
     } catch (const CLI::ParseError &e) {
         fail(kExitUsage, e.what());
     }

@@ -5,35 +5,36 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "files.h"
+#include "numbers.h"
 
 namespace dslmgr_sim {
 
-bool write_pid_file(const std::string &path, const PidFile &p, std::string *error) {
-    std::string tmp = path + ".tmp";
+bool write_pid_file(const dsltools::FilePlace &place, const PidFile &p, std::string *error,
+                    dsltools::FileId *written) {
     std::string text = std::to_string(p.pid) + "\nruntime_dir " + p.runtime_dir + "\n";
-    if (!dsltools::write_file(tmp, text, error)) return false;
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        *error = "cannot write the pid file " + path + ": " + std::strerror(errno);
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    if (dsltools::replace_file_in(place.dir(), place.leaf(), place.shown(), text, error, written)) return true;
+    *error = "cannot write the pid file " + place.shown() + ": " + std::strerror(errno);
+    return false;
 }
 
-bool read_pid_file(const std::string &path, PidFile *p) {
-    std::string text;
-    if (!dsltools::read_file(path, &text)) return false;
+bool read_pid_file(const dsltools::FilePlace &place, PidFile *p) {
+    std::string text, error;
+    if (!dsltools::read_file_in(place.dir(), place.leaf(), place.shown(), 4096, &text, &error)) {
+        if (errno != ENOENT && errno != EACCES) errno = EINVAL;
+        return false;
+    }
     std::istringstream in(text);
     std::string first, word;
-    long pid = 0;
-    char *end = nullptr;
-    if (!std::getline(in, first) || (pid = std::strtol(first.c_str(), &end, 10)) <= 0 || *end) {
+    uint32_t pid = 0;
+    if (!std::getline(in, first) || !dsltools::parse_u32(first, &pid) || pid == 0 || pid > INT32_MAX ||
+        first.find_first_not_of("0123456789") != std::string::npos) {
         errno = EINVAL;
         return false;
     }

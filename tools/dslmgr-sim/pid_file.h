@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "files.h"
+
 namespace dslmgr_sim {
 
 struct PidFile {
@@ -19,12 +21,14 @@ struct PidFile {
     std::string runtime_dir;  // as the simulator that wrote it had it
 };
 
-// Written whole to a temporary file and renamed. False with a reason.
-bool write_pid_file(const std::string &path, const PidFile &p, std::string *error);
+// Written whole to a temporary file and renamed; the file written goes to
+// *written. False with a reason.
+bool write_pid_file(const dsltools::FilePlace &place, const PidFile &p, std::string *error,
+                    dsltools::FileId *written);
 // False with errno kept (ENOENT for none) or, for a file that is not a pid
-// file, EINVAL.
-bool read_pid_file(const std::string &path, PidFile *p);
-
+// file (not a regular file, too long, a pid that is not one of 1 to
+// 2^31 - 1), EINVAL.
+bool read_pid_file(const dsltools::FilePlace &place, PidFile *p);
 // Whether the process runs: it exists and is not a zombie waiting to be reaped.
 bool process_runs(pid_t pid);
 // The process's name as the kernel keeps it; "" when it is gone.

@@ -95,13 +95,14 @@ std::string missing_message(const std::vector<Command> &commands, const Command 
 
 [[noreturn]] void fail(int status, const std::string &message) {
     std::cout.flush();
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgram, dsltools::shown(message).c_str());
     std::exit(status);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    dsltools::guard_standard_streams();
     Args a;
     std::string profile = a.session.device.profiles[0];
     unsigned loop = 0;
@@ -120,15 +121,18 @@ int main(int argc, char **argv) {
         ->type_name("MODEL");
     app.add_flag("--raw", a.vocab.raw, "The records' own field names and numbers, as the library fills them");
     app.add_option("--log", a.session.log_path, "The library's log file (default: dslrmgmt.log in the runtime directory)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(dsltools::cli::not_empty());
     app.add_option("--runtime-dir", a.session.runtime_dir,
                    "The simulated device's directory (default: $DSLSIM_DIR, $XDG_RUNTIME_DIR/dslsim or /tmp/dslsim-<uid>)")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(dsltools::cli::not_empty());
     app.add_flag("--attach", a.session.attach_only, "Use the running dslmgr-sim only; never start a device in-process");
     app.add_option("--profile", profile, "Line on port 0 of the in-process device: " + linemodel::profile_names())
         ->type_name("PROFILE");
     app.add_option("--loop-length", loop, "Loop length of that line in metres (0: the profile's own)");
-    app.add_option("--time-scale", time_scale, "Simulated seconds per second of the in-process device");
+    app.add_option("--time-scale", time_scale, "Simulated seconds per second of the in-process device")
+        ->check(dsltools::cli::finite_number(0, 1e7));
     app.require_subcommand(0, 1);
     app.fallthrough();
     std::vector<Command> commands;
@@ -146,7 +150,10 @@ int main(int argc, char **argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success &e) {  // --help
-        return app.exit(e);
+        int status = app.exit(e);
+        std::string output_error;
+        if (!dsltools::flush_output(&output_error)) fail(dslrmgmt::kExitEnvironment, output_error);
+        return status;
     } catch (const CLI::ExtrasError &e) {
         std::vector<std::string> rest = app.remaining();
         if (app.get_subcommands().empty() && !rest.empty() && rest.front()[0] != '-')

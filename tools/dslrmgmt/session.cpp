@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "dsl_shm_interface.h"
+#include "files.h"
 #include "dslremotemgmt.h"
 #include "dslhost.h"
 #include "qelipc.h"
@@ -24,6 +25,8 @@ namespace {
 
 // The library's freshness limit: data younger than this is not refreshed.
 constexpr int32_t kFreshMs = 3000;
+// How long a start waits for another command's in-process device to end.
+constexpr int kClaimWaitMs = 60000;
 
 // Shows on a terminal that a refresh is waiting for the DSL manager; says
 // nothing when the call is quick or stderr is not a terminal.
@@ -119,12 +122,29 @@ void Session::open(const SessionOptions &o) {
     // (and never ends the process when it cannot).
     log_ = o.log_path.empty() ? dir_ + "/dslrmgmt.log" : o.log_path;
     sink_ = std::make_unique<LogSink>();
-    sink_->fd = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (sink_->fd < 0) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
+    dsltools::FilePlace place;
+    if (!o.log_path.empty() && !place.open(log_, &error)) throw Failure{kExitEnvironment, error};
+    if (o.log_path.empty()) place = dsltools::FilePlace(dslhost_runtime_dir_fd(), "dslrmgmt.log", log_);
+    sink_->fd = dsltools::open_append_in(place.dir(), place.leaf(), "the log " + log_, &error);
+    if (sink_->fd < 0) throw Failure{kExitEnvironment, error};
     FILE *log = fopencookie(sink_.get(), "a", {nullptr, &LogSink::write, nullptr, &LogSink::close});
     if (!log) throw Failure{kExitEnvironment, "cannot open the log " + log_ + ": " + std::strerror(errno)};
 
+    bool passing = linemodel::Device::passing_device_holds();
     bool answers = manager_answers();
+    if (!answers && errno == EUSERS) {
+        std::fclose(log);
+        throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +
+                                            "when fewer agents are attached"};
+    }
+    // Another command's in-process device ends with that command: wait for
+    // it below, and start a device of our own (unless told to attach only).
+    // Looked at before and after the probe, so that a device that starts or
+    // ends around the probe is seen; a manager that answered with nobody
+    // holding the directory is probed again, as it may have been ending.
+    passing = passing || linemodel::Device::passing_device_holds();
+    if (answers && !passing && dslhost_runtime_dir_holder() == 0) answers = manager_answers();
+    answers = answers && (o.attach_only || !passing);
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
         bool one = o.device_options_given.size() == 1;
@@ -139,7 +159,7 @@ void Session::open(const SessionOptions &o) {
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
         }
         device_ = std::make_unique<linemodel::Device>(o.device);
-        if (!device_->start_manager(&error)) {
+        if (!device_->start_manager(&error, kClaimWaitMs)) {
             device_.reset();
             // Another one has just started: use it.
             if (!manager_answers()) {

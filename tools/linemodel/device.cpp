@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 
@@ -96,7 +97,10 @@ bool Device::create(std::string *error, const DslIspParameters *isp) {
     TrainConditions conditions = conditions_from(cfg);
     uint32_t mono = dslhost_now_secs();
     lines_.clear();
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) {
+        *error = std::string("cannot take the writer lock of the new shared memory: ") + std::strerror(errno);
+        return false;
+    }
     *dslhost_global_config() = cfg;
     for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) {
         const Profile *p = find_profile(options_.profiles[port]);
@@ -115,25 +119,71 @@ bool Device::create(std::string *error, const DslIspParameters *isp) {
     return true;
 }
 
-bool Device::start_manager(std::string *error) {
+namespace {
+
+// "process N (name)" for messages about another holder.
+std::string describe_process(long pid) {
+    std::string s = "process " + std::to_string(pid);
+    char path[40];
+    std::snprintf(path, sizeof path, "/proc/%ld/comm", pid);
+    if (FILE *f = std::fopen(path, "re")) {
+        char name[64] = {};
+        if (std::fgets(name, sizeof name, f)) {
+            name[std::strcspn(name, "\n")] = '\0';
+            s += std::string(" (") + name + ")";
+        }
+        std::fclose(f);
+    }
+    return s;
+}
+
+}  // namespace
+
+bool Device::start_manager(std::string *error, int claim_wait_ms) {
+    const char *dir = dslhost_runtime_dir();
+    std::string where = dir ? dir : "the runtime directory";
+    long holder = 0;
+    // A daemon holds the directory for its life: no use waiting for it.
+    int rc = dslhost_claim_runtime_dir(0, &holder);
+    bool daemon = rc != 0 && holder > 0 && describe_process(holder).find("(dslmgr-sim)") != std::string::npos;
+    if (rc != 0 && errno == EWOULDBLOCK && !daemon && claim_wait_ms > 0)
+        rc = dslhost_claim_runtime_dir(claim_wait_ms, &holder);
+    if (rc != 0) {
+        std::string who = holder ? ": " + describe_process(holder) : std::string();
+        if (errno != EWOULDBLOCK)
+            *error = "cannot claim the runtime directory " + where + ": " + std::strerror(errno);
+        else if (daemon)
+            *error = "another DSL manager already serves " + where + who;
+        else
+            *error = "another simulated device holds " + where + who;
+        return false;
+    }
+    // Whatever a device that was killed left here is stale now.
+    dslhost_remove_leftovers();
     if (dslhost_manager_start() != 0) {
-        const char *dir = dslhost_runtime_dir();
-        std::string where = dir ? dir : "the runtime directory";
         *error = errno == EADDRINUSE ? "another DSL manager already serves " + where
                                      : "cannot start the DSL manager in " + where + ": " + std::strerror(errno);
+        dslhost_release_runtime_dir();
         return false;
     }
     manager_ = true;
     return true;
 }
 
+bool Device::passing_device_holds() {
+    long holder = dslhost_runtime_dir_holder();
+    if (holder == 0 || holder == static_cast<long>(getpid())) return false;
+    return holder < 0 || describe_process(holder).find("(dslmgr-sim)") == std::string::npos;
+}
+
 void Device::stop() {
     if (manager_) dslhost_manager_stop();
-    manager_ = false;
     if (area_) {
         dslhost_manager_set_refresh(nullptr, nullptr);
         dslhost_area_remove();
     }
+    if (manager_) dslhost_release_runtime_dir();
+    manager_ = false;
     area_ = false;
 }
 
@@ -167,7 +217,7 @@ void Device::update_locked() {
 void Device::update() {
     if (!area_) return;
     if (options_.clock_step > 0) ++steps_;
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) return;
     update_locked();
     dslhost_write_unlock();
 }
@@ -177,7 +227,7 @@ bool Device::apply_driver_config() {
     unsigned applies = dslhost_driver_applies();
     if (applies == applies_seen_) return false;
     applies_seen_ = applies;
-    dslhost_write_lock();
+    if (dslhost_write_lock() != 0) return false;
     TrainConditions c = conditions_from(*dslhost_global_config());
     int64_t t = now();
     uint32_t mono = dslhost_now_secs();

@@ -65,9 +65,17 @@ public:
     // lines into the manager's refresh. The data starts out older than the
     // library's freshness limit, so the first reader asks for an update.
     bool create(std::string *error, const DslIspParameters *isp = nullptr);
-    // Runs the manager side (event service and bus) in a thread.
-    bool start_manager(std::string *error);
-    // Stops the manager and removes the area (and with it the sockets).
+    // Claims the runtime directory (waiting up to claim_wait_ms for another
+    // device that holds it), clears what a killed one left there, and runs
+    // the manager side (event service and bus) in a thread. The claim is
+    // held until stop(). False with the reason, naming another holder.
+    bool start_manager(std::string *error, int claim_wait_ms = 0);
+    // Whether another process's device that ends with its command (an
+    // in-process device of dslrmgmt, not the daemon) holds the runtime
+    // directory: one to wait for rather than to read from.
+    static bool passing_device_holds();
+    // Stops the manager, removes the area (and with it the sockets) and
+    // gives up the claim.
     void stop();
 
     // The manager's own periodic update: the lines move on to now and the

@@ -37,16 +37,24 @@ std::string problem_of(const std::string &path, const struct stat &st) {
     if (st.st_uid != geteuid())
         return "the runtime directory " + path + " belongs to " + user_name(st.st_uid) + ", not to you, " +
                user_name(geteuid()) + ": use a directory of your own (--runtime-dir DIR or DSLSIM_DIR)";
-    if ((st.st_mode & 077) != 0) {
+    if ((st.st_mode & 077) != 0 || (st.st_mode & S_IRWXU) != S_IRWXU) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        return "the runtime directory " + path + " has mode " + mode +
+        // Too open lets others in; too closed keeps the sockets, the log and
+        // the store out.
+        std::string why = (st.st_mode & 077) != 0
+                              ? ""
+                              : " (its owner cannot read, write or enter it: no log, socket or store can be made there)";
+        return "the runtime directory " + path + " has mode " + mode + why +
                ": it must be 0700, owner only (chmod 700 " + path + ")";
     }
     return "";
 }
 
-DirProblem try_dir(const std::string &path, bool create, std::string *where, std::string *error) {
+DirProblem try_dir(const std::string &given, bool create, std::string *where, std::string *error) {
+    // "DIR/link/" would be looked at through the link.
+    std::string path = given;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT && !create) {

@@ -5,10 +5,10 @@
  * The host platform library implements the device's platform functions
  * (the headers in platform/) over real mechanisms:
  *   - a POSIX shared-memory object, mode 0600, laid out as
- *       [header page(s): process-shared rwlock, bookkeeping, global config]
+ *       [header page(s): bookkeeping, global config, the lock's words]
  *       [port area: ports * DSL_SHM_PORT_BLOCK_SIZE, page aligned]
- *     the reader lock of the library is the rwlock's read side; the DSL
- *     manager side writes under its write side;
+ *     the reader lock of the library is the lock's read side; the DSL
+ *     manager side writes under its write side (see "the lock" below);
  *   - the event service over a UNIX socket to the DSL manager side, which
  *     refreshes the port blocks and answers with an event on the handle's
  *     descriptor;
@@ -18,8 +18,18 @@
  * Where everything lives is a setting: the runtime directory, from
  * dslhost_set_runtime_dir(), else the environment variable DSLSIM_DIR, else
  * "$XDG_RUNTIME_DIR/dslsim" or "/tmp/dslsim-<uid>". It is created owner-only
- * (0700). The shared-memory object's name is derived from the directory, so
- * two directories never share an area.
+ * (0700), opened once and checked on that descriptor; the platform's files in
+ * it are opened relative to the descriptor and never through a link.
+ *
+ * The area is a memory file sealed against shrinking and growing, where the
+ * system seals one (Linux memfd): nobody can cut it short under its users,
+ * and it has no name to take; others open it through its creator's
+ * descriptor ("/proc/PID/fd/N"), and it ends with the last process that
+ * holds it. Where sealing is refused (a kernel before 3.17), it is a POSIX
+ * shared-memory object with a random part in its name, created
+ * exclusively; its users then check its size as each lock is taken. Either
+ * name is published in the directory's file "area.name", so two directories
+ * never share an area and nobody can take the name first.
  */
 #ifndef DSLHOST_H
 #define DSLHOST_H
@@ -42,6 +52,28 @@ extern "C" {
 int dslhost_set_runtime_dir(const char *dir);
 /* The runtime directory in force; created 0700 on first use. */
 const char *dslhost_runtime_dir(void);
+/* Its descriptor, open from the check until the next
+ * dslhost_set_runtime_dir (not to be closed): files inside are opened
+ * relative to it. -1 as dslhost_runtime_dir gives null. */
+int dslhost_runtime_dir_fd(void);
+
+/* Claims the runtime directory for a simulated device, for as long as this
+ * process lives or until the release: a lock on its file "lock", which then
+ * names this process. Waits up to timeout_ms for another holder; 0 when
+ * claimed (also when this process holds it already), else -1 with errno
+ * EWOULDBLOCK and the holder's pid in *holder (0 when it names none), or
+ * another errno when the lock file cannot be used. */
+int dslhost_claim_runtime_dir(int timeout_ms, long *holder);
+void dslhost_release_runtime_dir(void);
+/* The pid of the process that holds the claim (this one included); -1
+ * when it is held and names no pid yet; 0 when nobody holds it. */
+long dslhost_runtime_dir_holder(void);
+/* With the claim held: removes what a device that ended without its
+ * shutdown (kill -9) left in the runtime directory and can be proven stale:
+ * sockets of this user that nobody listens on, and the published
+ * shared-memory object when it is this user's. The number removed, or -1
+ * (errno EPERM) without the claim. */
+int dslhost_remove_leftovers(void);
 
 /* ---- the shared-memory area (DSL manager side) ---------------------------- */
 
@@ -49,12 +81,21 @@ const char *dslhost_runtime_dir(void);
  * zeroed global configuration block. ports below DSL_REMOTE_MGMT_MAX_PORTS is
  * refused. 0 on success, -1 on failure (errno set). */
 int dslhost_area_create(unsigned ports);
-/* Unmaps and unlinks the area. */
+/* Unmaps the area and removes it (its published name, and a named object
+ * itself), only while the published name still leads to the object this
+ * process maps: never another process's later one. */
 int dslhost_area_remove(void);
-/* The shared-memory object's name for the runtime directory (for shm_open),
- * NUL-terminated in buf; 0, or -1 when it does not fit or there is no usable
- * runtime directory. */
+/* The shared-memory object's name that the runtime directory publishes (for
+ * shm_open), NUL-terminated in buf; 0, or -1 when it does not fit, there is
+ * none or there is no usable runtime directory. */
 int dslhost_area_name(char *buf, size_t cap);
+/* For tests: areas created from now on without seals (0), as where the
+ * system seals none, or sealed where it can (1, the default). */
+void dslhost_area_seals(int on);
+/* Opens the published area's object (flags O_RDONLY or O_RDWR) as its users
+ * do, for a look at it (its owner, mode and size): a descriptor, or -1
+ * (errno ENOENT when there is none, EPERM when it is another user's). */
+int dslhost_area_open(int flags);
 /* Whether an area exists for the runtime directory (another process may own it). */
 int dslhost_area_exists(void);
 /* Maps an existing area in this process as the DSL manager side does. */
@@ -65,7 +106,25 @@ unsigned dslhost_area_ports(void);
  * under dslhost_write_lock() while a library may be reading. */
 uint8_t *dslhost_port(unsigned port);
 DslIspParameters *dslhost_global_config(void);
-void dslhost_write_lock(void);
+
+/* The lock. Its words name the processes that hold it, so a holder that has
+ * died is cleared by the next one to wait on it; no wait lasts longer than
+ * 3 s. After a writer's death, readers may see the blocks as it left them,
+ * part-written; after a reader's death, the writer goes on at once.
+ *
+ * dslhost_write_lock is recursive in a thread; threads of a process take it
+ * one at a time. 0 when held; -1 when it is not, with errno ETIMEDOUT (a
+ * live holder kept it 3 s), ENOENT (no area) or ENXIO (the object shrank
+ * under this process: its mapping is replaced by zeros at the same place,
+ * so the pointers handed out stay harmless, and every later lock fails).
+ * dslhost_write_unlock releases one level; without a lock it does nothing.
+ *
+ * The reader lock (dsl_shm_interface.h) is held the same way, and fails
+ * alike: -1 after 3 s of a live writer. A sealed area cannot shrink; an
+ * unsealed one has its size checked as each lock is taken, and once it has
+ * shrunk every lock fails at once (the registration then maps zeros in its
+ * place): a shrink inside a section can still fault there. */
+int dslhost_write_lock(void);
 void dslhost_write_unlock(void);
 /* Copies len bytes to port block offset under the writer lock. */
 void dslhost_port_write(unsigned port, uint32_t offset, const void *data, size_t len);
@@ -127,7 +186,13 @@ int dslhost_is_event_fd(int fd);
 
 /* ---- the IPC bus: notifications and receivers ------------------------------ */
 
-/* Delivers `notification` to every client registered for it, each on that
+/* The manager serves at most 256 connections (event registrations and bus
+ * connections together). Beyond them it says so before it closes the new
+ * one: qelipc_create, qel_event_register20, dslhost_notify and
+ * dslhost_receiver_open then fail with errno EUSERS, not as if no manager
+ * ran.
+ *
+ * Delivers `notification` to every client registered for it, each on that
  * client's own listener thread. Returns the number of clients it went to,
  * or -1 when no bus is running. */
 int dslhost_notify(const char *notification);
@@ -193,6 +258,11 @@ typedef struct dslhost_call {
     int64_t result;
 } dslhost_call;
 
+/* The journal keeps the most recent 4096 calls; an older one is dropped
+ * and counted. A reader that finds fewer calls than it expects tells a full
+ * journal from calls never made by this count (it grows from the start of
+ * the process; dslhost_journal_clear keeps it). */
+uint64_t dslhost_journal_dropped(void);
 size_t dslhost_journal_count(void);
 /* Copies entry i; 0 on success, -1 if out of range. */
 int dslhost_journal_get(size_t i, dslhost_call *out);

@@ -10,6 +10,7 @@
 #include "clock.h"
 #include "command.h"
 #include "dslhost.h"
+#include "files.h"
 #include "numbers.h"
 
 namespace dslrmgmt {
@@ -68,7 +69,8 @@ void show_answer(const Args &a, const KpiAnswers::Answer &ans) {
     }
     std::cout << when << " answered KPI_PRE_INFORM_NOTIFY: ";
     if (!ans.known)
-        std::cout << "the library built and sent its KPI document\n";
+        std::cout << "its message call is not in the call record (" << dslhost_journal_dropped()
+                  << " calls dropped at its bound so far): whether the KPI document was sent is not known\n";
     else if (sent)
         std::cout << "sent the KPI document to the receiver KPI (" << ans.bytes << " bytes)\n";
     else
@@ -98,7 +100,7 @@ int cmd_watch(Session &s, const Args &a) {
     std::unique_ptr<DslTr69StatsRecord> last;
     KpiAnswers answers;
     dslhost_journal_clear();
-    for (unsigned round = 0; !g_stop; ++round) {
+    for (unsigned round = 0; !g_stop && dsltools::output_open(); ++round) {
         auto cfg = read_config(s, a.port);
         auto total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
         std::string when = dsltools::iso8601_now();
@@ -160,7 +162,7 @@ CommandGroup watch_commands() {
                       .options =
                           [](CLI::App *c) {
                               c->add_option("--interval", g_interval, "Seconds between readings")
-                                  ->check(CLI::Range(0.05, 86400.0));
+                                  ->check(dsltools::cli::finite_number(0.05, 86400.0));
                               c->add_option("--count", g_count,
                                             "Stop after this many readings (0: at SIGINT or SIGTERM)");
                               c->add_flag("--interval-deltas", g_interval_deltas,

@@ -1,0 +1,231 @@
+// The area's lock against holders that die or stall inside their section,
+// and the area's memory shrinking under its readers and its writer.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum class Section { Reader, Writer };
+
+// A child process that takes one side of the lock and then waits, until it
+// is killed or stopped, inside its section.
+pid_t hold_in_child(Section side) {
+    int held[2];
+    if (pipe(held) != 0) return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        int rc;
+        if (side == Section::Reader) {
+            unsigned char *area = nullptr;
+            bool registered = dsl_shared_memory_interface_register(&area) == 0;
+            rc = registered ? dsl_shared_memory_interface_reader_lock("child") : -1;
+        } else {
+            rc = dslhost_write_lock();
+            dslhost_port(0)[DSL_SHM_OFF_LAST_UPDATE_MS] = 0x5a;  // a part-written update
+        }
+        if (rc != 0 || write(held[1], "h", 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    close(held[1]);
+    char c = 0;
+    bool ok = child > 0 && read(held[0], &c, 1) == 1;
+    close(held[0]);
+    return ok ? child : -1;
+}
+
+// The other side of the lock, taken in this process: whether it was taken,
+// and how long it took.
+struct Taken {
+    bool held;
+    int error;
+    double seconds;
+};
+
+Taken take_other_side(Section held_by_child, unsigned char *area) {
+    auto start = Clock::now();
+    int rc = held_by_child == Section::Reader ? dslhost_write_lock() : dsl_shared_memory_interface_reader_lock("test");
+    int e = errno;
+    double s = std::chrono::duration<double>(Clock::now() - start).count();
+    if (rc == 0) {
+        if (held_by_child == Section::Reader) {
+            dslhost_write_unlock();
+        } else {
+            (void)area;
+            dsl_shared_memory_interface_reader_unlock("test");
+        }
+    }
+    return {rc == 0, rc == 0 ? 0 : e, s};
+}
+
+struct HolderCase {
+    const char *name;
+    Section side;
+    int sent;            // the signal the holder gets
+    bool reap;           // whether its parent has reaped it
+    bool passes;         // whether the other side gets the lock
+};
+
+void PrintTo(const HolderCase &c, std::ostream *os) { *os << c.name; }
+
+class LockHolderTest : public PlatformNoManagerTest, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(LockHolderTest, AHolderThatDiesStopsNobodyAndOneThatStallsIsWaitedForBoundedly) {
+    const HolderCase &c = GetParam();
+    unsigned char *area = attach();
+    ASSERT_NE(area, nullptr);
+    // The reader side of this process must not be the one the child holds.
+    dsl_shared_memory_interface_unregister();
+    if (c.side == Section::Writer) area = attach();
+    pid_t child = hold_in_child(c.side);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(kill(child, c.sent), 0);
+    if (c.reap) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    } else {
+        // A zombie that nobody reaped yet: no longer running, so no holder.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Taken t = take_other_side(c.side, area);
+    if (!c.reap || c.sent == SIGSTOP) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (c.passes) {
+        EXPECT_TRUE(t.held) << std::strerror(t.error);
+        EXPECT_LT(t.seconds, 1.0);
+    } else {
+        EXPECT_FALSE(t.held);
+        EXPECT_EQ(t.error, ETIMEDOUT);
+        EXPECT_GE(t.seconds, 2.5);
+        EXPECT_LT(t.seconds, 6.0);
+    }
+    // Whatever happened, the lock works afterwards for both sides.
+    if (c.side == Section::Reader) area = attach();
+    EXPECT_EQ(dsl_shared_memory_interface_reader_lock("after"), 0);
+    EXPECT_EQ(dsl_shared_memory_interface_reader_unlock("after"), 0);
+    EXPECT_EQ(dslhost_write_lock(), 0);
+    dslhost_write_unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, LockHolderTest,
+    ::testing::Values(
+        HolderCase{.name = "reader_killed", .side = Section::Reader, .sent = SIGKILL, .reap = true, .passes = true},
+        HolderCase{.name = "reader_zombie", .side = Section::Reader, .sent = SIGKILL, .reap = false, .passes = true},
+        HolderCase{.name = "writer_killed", .side = Section::Writer, .sent = SIGKILL, .reap = true, .passes = true},
+        HolderCase{.name = "reader_stopped", .side = Section::Reader, .sent = SIGSTOP, .reap = false, .passes = false},
+        HolderCase{.name = "writer_stopped", .side = Section::Writer, .sent = SIGSTOP, .reap = false, .passes = false}),
+    [](const ::testing::TestParamInfo<HolderCase> &i) { return std::string(i.param.name); });
+
+// After a writer died inside its section, the reader sees what it left.
+TEST_F(PlatformNoManagerTest, AReaderAfterADeadWriterSeesItsPartWrittenUpdate) {
+    unsigned char *area = attach();
+    ASSERT_NE(area, nullptr);
+    pid_t child = hold_in_child(Section::Writer);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    ASSERT_EQ(dsl_shared_memory_interface_reader_lock("t"), 0);
+    EXPECT_EQ(area[DSL_SHM_OFF_LAST_UPDATE_MS], 0x5a);
+    dsl_shared_memory_interface_reader_unlock("t");
+}
+
+// Readers waiting for a writer that locks again at once still get in.
+TEST_F(PlatformNoManagerTest, AWriterThatLocksAgainAtOnceDoesNotStarveTheReaders) {
+    unsigned char *area = attach();
+    ASSERT_NE(area, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        while (!stop) {
+            if (dslhost_write_lock() == 0) dslhost_write_unlock();
+        }
+    });
+    unsigned got = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (dsl_shared_memory_interface_reader_lock("t") == 0) {
+            ++got;
+            dsl_shared_memory_interface_reader_unlock("t");
+        }
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(got, 50u);
+}
+
+// The object cut short under a registered reader and the manager's writer
+// (truncate -s 4096 on it), in an area sealed as the platform makes it and
+// in one made as where the system seals none. The sealed one refuses the
+// cut, and both go on; the other is cut, and neither faults: both see the
+// lock fail, the reader reads zeros, and the failure stays.
+class CutShortTest : public PlatformNoManagerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        PlatformNoManagerTest::SetUp();
+        if (!GetParam()) {
+            dslhost_area_seals(0);
+            ASSERT_EQ(dslhost_area_create(2), 0);
+        }
+    }
+    void TearDown() override {
+        dslhost_area_seals(1);
+        PlatformNoManagerTest::TearDown();
+    }
+};
+
+TEST_P(CutShortTest, AnAreaCutShortUnderItsUsersRefusesTheCutOrFailsTheirLocks) {
+    const bool sealed = GetParam();
+    unsigned char *area = attach();
+    ASSERT_NE(area, nullptr);
+    ASSERT_EQ(dslhost_write_lock(), 0);
+    dslhost_port(1)[100] = 7;
+    dslhost_write_unlock();
+    int fd = dslhost_area_open(O_RDWR);
+    ASSERT_GE(fd, 0);
+    int seals = fcntl(fd, F_GET_SEALS);
+    EXPECT_EQ(seals >= 0 && (seals & F_SEAL_SHRINK) != 0, sealed);
+    int cut = ftruncate(fd, 4096);
+    int e = errno;
+    close(fd);
+    if (sealed) {
+        EXPECT_NE(cut, 0);
+        EXPECT_EQ(e, EPERM);
+        ASSERT_EQ(dsl_shared_memory_interface_reader_lock("t"), 0);
+        EXPECT_EQ(area[DSL_SHM_PORT_BLOCK_SIZE + 100], 7);
+        EXPECT_EQ(dsl_shared_memory_interface_reader_unlock("t"), 0);
+        EXPECT_EQ(dslhost_write_lock(), 0);
+        dslhost_write_unlock();
+        return;
+    }
+    ASSERT_EQ(cut, 0);
+    EXPECT_NE(dsl_shared_memory_interface_reader_lock("t"), 0);
+    EXPECT_EQ(errno, ENXIO);
+    EXPECT_EQ(area[DSL_SHM_PORT_BLOCK_SIZE + 100], 0);  // zeros, not SIGBUS
+    EXPECT_NE(dsl_shared_memory_interface_reader_unlock("t"), 0);
+    EXPECT_NE(dsl_shared_memory_interface_reader_lock("t"), 0);
+
+    EXPECT_NE(dslhost_write_lock(), 0);
+    EXPECT_EQ(errno, ENXIO);
+    dslhost_set_last_update_ms(9);  // ignored, and harmless
+    uint8_t *block = dslhost_port(1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[100], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, CutShortTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "sealed" : "unsealed"; });
+
+}  // namespace
