@@ -36,12 +36,15 @@ void HourlyKpi::after_update(const Device &device) {
     if (!file_) return;
     const int64_t now = device.now();
     if (hour_number(now) == hour_) return;
+    // The history is read under the writer's lock; when the lock cannot be
+    // had (a reader stalled past the bound), the next update tries this hour
+    // again rather than recording a history it could not read.
+    if (dslhost_write_lock() != 0) return;
     hour_ = hour_number(now);
 
     auto record = std::make_unique<HourRecord>();
     record->sequence = ++sequence_;
     record->local_time = now;
-    dslhost_write_lock();
     const uint8_t *block = dslhost_port(0);
     if (block) {
         std::memcpy(&record->hour_index, block + DSL_SHM_OFF_HOUR_INDEX, sizeof record->hour_index);
