@@ -3,6 +3,10 @@
 // history moves with the (scaled) clock, and the driver configuration
 // retrains the lines.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -11,8 +15,10 @@
 #include <string>
 
 #include "device.h"
+#include "dsl_shm_interface.h"
 #include "dslhost.h"
 #include "history.h"
+#include "hourly_kpi.h"
 #include "port_fields.h"
 #include "support/seams.h"
 #include "support/number_list.h"
@@ -294,6 +300,47 @@ TEST_F(DeviceTest, AtaModeReachesTheKpiReport) {
     auto doc = dsltools::json::parse(lib_->kpi_document(), &why);
     ASSERT_TRUE(doc) << why;
     EXPECT_EQ(dsltools::json::to_text(dsltools::json::member(dsltools::json::member(doc.get(), "kpi"), "dsl_off")), "1");
+}
+
+// The hourly record reads the history under the writer's lock. A reader
+// that stalls inside its section past the lock's bound leaves the hour
+// unrecorded (no history read without the lock), and the next update
+// records it once the reader has gone.
+TEST_F(DeviceTest, AnHourWhoseLockCannotBeHadIsRecordedAtTheNextUpdate) {
+    start(DeviceOptions{});
+    const std::string path = dir_.path() + "/hours.rec";
+    HourlyKpi hours;
+    std::string error;
+    ASSERT_TRUE(hours.open(path, [] { return 0; }, &error)) << error;
+    auto recorded = [&] {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : SIZE_MAX;
+    };
+
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    pid_t reader = fork();
+    if (reader == 0) {
+        unsigned char *area = nullptr;
+        bool locked = dsl_shared_memory_interface_register(&area) == 0 &&
+                      dsl_shared_memory_interface_reader_lock("stalled reader") == 0;
+        if (!locked || write(held[1], "h", 1) != 1) _exit(2);
+        for (;;) pause();
+    }
+    ASSERT_GT(reader, 0);
+    close(held[1]);
+    char c = 0;
+    const bool holds = read(held[0], &c, 1) == 1;
+    close(held[0]);
+    ASSERT_TRUE(holds) << "the reader took no lock";
+
+    hours.after_update(*device_);
+    EXPECT_EQ(recorded(), 0u) << "an hour recorded without the lock";
+
+    kill(reader, SIGKILL);
+    waitpid(reader, nullptr, 0);
+    hours.after_update(*device_);
+    EXPECT_EQ(recorded(), sizeof(HourRecord));
 }
 
 TEST(DeviceOptionsCheck, RefusesWhatNoLineIs) {
