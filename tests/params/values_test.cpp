@@ -227,8 +227,8 @@ TEST_P(Lines, ValuesAgreeWithTheLineTheSimulatorTrained) {
     const long usMargin = up ? std::lround(s.shape.us_margin_db) * 10 : 0;
     EXPECT_EQ(value_of(line, L + "DownstreamNoiseMargin"), std::to_string(dsMargin));
     EXPECT_EQ(value_of(igd, W + "UpstreamNoiseMargin"), std::to_string(usMargin));
-    const long dsPower = (up ? std::lround(s.shape.ds_power_dbm * 10) : 0) + 500;
-    const long usPower = (up ? std::lround(s.shape.us_power_dbm * 10) : 0) + 500;
+    const long dsPower = (up ? std::lround(s.shape.ds_power_dbm * 10) : linemodel::kNoPower) + 500;
+    const long usPower = (up ? std::lround(s.shape.us_power_dbm * 10) : linemodel::kNoPower) + 500;
     EXPECT_EQ(value_of(line, L + "DownstreamPower"), std::to_string(dsPower));
     EXPECT_EQ(value_of(igd, W + "UpstreamPower"), std::to_string(usPower));
 

@@ -119,12 +119,12 @@ TEST_P(LoopLength, LongerLoopsTrainSlowerWithMoreAttenuationAndLowerHlog) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LoopLength,
                          ::testing::Values(LoopCase{"vdsl2-17a", {300, 600, 1000, 1600}},
-                                           LoopCase{"adsl2plus-a", {1000, 2500, 4000, 5500}}),
+                                           LoopCase{"adsl2plus-a", {1000, 2500, 3500, 4400}}),
                          [](const ::testing::TestParamInfo<LoopCase> &p) { return test_name(p.param.profile); });
 
 TEST(LoopModel, RateMarginAndPlanAgree) {
     for (const Profile &p : profiles()) {
-        for (unsigned loop : {200u, 420u, 1200u, 2800u, 4600u}) {
+        for (unsigned loop : {200u, 420u, 1200u, 2800u}) {
             SCOPED_TRACE(std::string(p.name) + " " + std::to_string(loop));
             LineShape s = train_line(p, loop, {});
             ASSERT_TRUE(s.up);

@@ -33,8 +33,11 @@ constexpr Profile kProfiles[] = {
         .ds_bands = {{33, 859}, {1206, 1971}, {2783, 4095}}, .ds_band_count = 3,
         .us_bands = {{6, 32}, {870, 1205}, {1972, 2782}}, .us_band_count = 3,
         .ds_psd = -60.0, .us_psd = -60.0, .max_power_ds = 14.5, .max_power_us = 14.5,
-        .disturbers = 20, .vectoring_db = 25.0,
-        .ds_cap_kbps = 100000, .us_cap_kbps = 40000, .target_margin_db = 6.0,
+        .upbo = {{}, {.a = 53.0, .b = 16.2}, {.a = 54.0, .b = 10.2}},
+        .cutback_ds_max = 0, .cutback_us_max = 0,
+        .disturbers = 20, .vectoring_db = 15.0,
+        .ds_cap_kbps = 100000, .us_cap_kbps = 40000, .ds_min_kbps = 2000, .us_min_kbps = 256,
+        .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0x3D, 0x00, 'X', 'S', 'I', 'M', 0x05, 0x21},
             .version = "XS-17.3.2",
@@ -56,8 +59,10 @@ constexpr Profile kProfiles[] = {
         .ds_bands = {{32, 511}}, .ds_band_count = 1,
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
+        .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
         .disturbers = 10, .vectoring_db = 0.0,
-        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .target_margin_db = 6.0,
+        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
+        .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
             .version = "YS-9.4.0",
@@ -71,16 +76,18 @@ constexpr Profile kProfiles[] = {
     },
     {
         .name = "down",
-        .summary = "ADSL2+ Annex A on a 4600 m loop that lost sync 5 hours ago",
+        .summary = "ADSL2+ Annex A on a 4200 m loop that lost sync 5 hours ago",
         .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
         .gvector = 0, .rtx = 3,
         .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
-        .default_loop_m = 4600, .tones = 512,
+        .default_loop_m = 4200, .tones = 512,
         .ds_bands = {{32, 511}}, .ds_band_count = 1,
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
+        .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
         .disturbers = 24, .vectoring_db = 0.0,
-        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .target_margin_db = 6.0,
+        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
+        .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
             .version = "YS-9.4.0",
@@ -118,6 +125,10 @@ constexpr double kCodingGain = 5.0;        // dB, trellis and Reed-Solomon
 constexpr double kSymbolRate = 4000.0;     // data symbols per second
 constexpr unsigned kMaxBits = 15;
 constexpr double kFramingOverhead = 0.06;  // share of the bits that carry no data
+constexpr double kConductorLoss = 12.62;    // dB/km, the pair's loss where its resistance is the DC one
+constexpr double kSkinMhz = 0.47;          // MHz, where the skin effect takes over
+constexpr double kDielectricLoss = 0.19;   // dB/km per MHz
+constexpr double kCutbackKnee = 24.0;      // dB of loss below which power is cut back
 
 double db_sum(double a, double b) { return 10.0 * std::log10(std::pow(10.0, a / 10) + std::pow(10.0, b / 10)); }
 
@@ -144,9 +155,12 @@ bool in_amateur_band(double f) {
 struct Direction {
     const Band *bands;
     unsigned band_count;
-    double psd;
-    double max_power;
+    double psd;        // the PSD mask's level, dBm/Hz
+    double max_power;  // aggregate limit, dBm
+    const Upbo *upbo;  // per band; null for none
+    double cutback;    // power cut-back, dB
     uint32_t cap;
+    uint32_t min_rate;
     double margin;    // target margin, dB
     double overhead;  // framing and protection overhead
 };
@@ -154,33 +168,89 @@ struct Direction {
 struct Tones {
     std::vector<double> att;    // dB
     std::vector<double> noise;  // dBm/Hz
+    std::vector<double> psd;    // dBm/Hz, transmitted
     std::vector<double> snr;    // dB, at the transmit PSD in force
     std::vector<bool> used;     // in one of the direction's bands
+    double power = 0;           // dBm, the aggregate transmit power
 };
 
-// FEXT of `disturbers` pairs over the loop (the usual 1% worst-case model).
+// FEXT of `disturbers` pairs over the loop: the usual model's dependence on
+// frequency, length and count, at the coupling of a typical pair of the
+// binder, 10 dB below the 1% worst case that planning rules assume.
 double fext(double psd, double f, double att, unsigned loop_m, unsigned disturbers, double cancelled) {
     if (disturbers == 0 || loop_m == 0) return -200;
-    double coupling = 10 * std::log10(8e-20 * std::pow(disturbers / 49.0, 0.6));
+    double coupling = 10 * std::log10(8e-21 * std::pow(disturbers / 49.0, 0.6));
     double feet = loop_m * 3.2808;
     return psd + coupling + 10 * std::log10(feet) + 20 * std::log10(f) - att - cancelled;
+}
+
+int band_of(unsigned tone, const Band *bands, unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        if (tone >= bands[i].first && tone <= bands[i].last) return static_cast<int>(i);
+    return -1;
+}
+
+// The electrical length kl0 (dB at 1 MHz) as the modem estimates it from
+// the loss it sees in the bands that are backed off: loss over sqrt(f).
+double electrical_length(const Direction &d, unsigned loop_m) {
+    double sum = 0;
+    unsigned n = 0;
+    for (unsigned b = 0; b < d.band_count; ++b) {
+        if (!d.upbo || d.upbo[b].a == 0) continue;
+        for (unsigned k = d.bands[b].first; k <= d.bands[b].last; ++k) {
+            double f = k * kToneSpacingHz;
+            sum += loop_attenuation_db(f, loop_m) / std::sqrt(f / 1e6);
+            ++n;
+        }
+    }
+    return n ? sum / n : 0;
+}
+
+// The PSD each tone is sent at: the mask less the cut-back, on a backed-off
+// band no more than what gives the reference PSD at the far end, and all of
+// it lowered where the aggregate would pass the power limit.
+void transmit_psd(Tones &t, const Direction &d, unsigned loop_m) {
+    double kl0 = electrical_length(d, loop_m);
+    double mw = 0;
+    for (size_t k = 0; k < t.psd.size(); ++k) {
+        int b = band_of(static_cast<unsigned>(k), d.bands, d.band_count);
+        double psd = d.psd - d.cutback;
+        if (b >= 0 && d.upbo && d.upbo[b].a != 0) {
+            double root = std::sqrt(k * kToneSpacingHz / 1e6);
+            psd = std::min(psd, -d.upbo[b].a - d.upbo[b].b * root + kl0 * root);
+        }
+        t.psd[k] = psd;
+        if (t.used[k]) mw += std::pow(10.0, psd / 10) * kToneSpacingHz;
+    }
+    double power = mw > 0 ? 10 * std::log10(mw) : 0;
+    double excess = power - d.max_power;
+    if (excess > 0) {
+        for (double &psd : t.psd) psd -= excess;
+        power = d.max_power;
+    }
+    t.power = power;
 }
 
 Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const TrainConditions &c) {
     Tones t;
     t.att.resize(p.tones);
     t.noise.resize(p.tones);
+    t.psd.resize(p.tones);
     t.snr.resize(p.tones);
     t.used.resize(p.tones);
+    for (unsigned k = 0; k < p.tones; ++k) t.used[k] = in_bands(k, d.bands, d.band_count);
+    transmit_psd(t, d, loop_m);
     for (unsigned k = 0; k < p.tones; ++k) {
         double f = k * kToneSpacingHz;
         double att = k == 0 ? 0 : loop_attenuation_db(f, loop_m);
         double noise = kNoiseFloor + c.noise_offset_db;
+        // The binder's other pairs send at the same PSD (they are backed off
+        // alike), so their crosstalk follows this pair's own.
         if (k > 0) {
-            noise = db_sum(noise, fext(d.psd, f, att, loop_m, p.disturbers, p.vectoring_db));
+            noise = db_sum(noise, fext(t.psd[k], f, att, loop_m, p.disturbers, p.vectoring_db));
             noise = db_sum(noise, ingress_at(f));
         }
-        double psd = d.psd;
+        double psd = t.psd[k];
         if (c.rfi_notching && in_amateur_band(f)) psd -= 30;
         double raw = psd - att - noise;
         // The transceivers' own noise caps the SNR smoothly.
@@ -188,7 +258,6 @@ Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const Train
         t.att[k] = att;
         t.noise[k] = noise;
         t.snr[k] = std::max(0.0, snr);
-        t.used[k] = in_bands(k, d.bands, d.band_count);
     }
     return t;
 }
@@ -240,11 +309,14 @@ Trained train(const Tones &t, const Direction &d) {
         r.margin = lo;
     }
     rate_at(t, r.margin, d.overhead, &r.tones_used);
-    double mw = 0;
-    for (size_t k = 0; k < t.snr.size(); ++k)
-        if (t.used[k]) mw += std::pow(10.0, d.psd / 10) * kToneSpacingHz;
-    r.power = mw > 0 ? std::min(10 * std::log10(mw), d.max_power) : 0;
+    r.power = t.power;
     return r;
+}
+
+// Power cut-back on a short loop: one dB less for every two dB of loss the
+// handshake saw below kCutbackKnee, up to the profile's limit.
+double cutback(double max_db, double loss_db) {
+    return std::clamp((kCutbackKnee - loss_db) / 2, 0.0, max_db);
 }
 
 uint16_t band_latn(const Tones &t, const Band &b) {
@@ -277,34 +349,57 @@ std::string profile_names() {
     return s;
 }
 
+LineShape no_showtime(const Profile &p) {
+    LineShape s;
+    s.group_size = p.tones / field::kGroups;
+    std::memset(s.snr, kNoSnr, sizeof s.snr);
+    std::memset(s.qln, kNoQln, sizeof s.qln);
+    std::fill(std::begin(s.hlog), std::end(s.hlog), kNoHlog);
+    std::fill_n(s.latn_ds, p.ds_band_count, kNoAttenuation);
+    std::fill_n(s.latn_us, p.us_band_count, kNoAttenuation);
+    return s;
+}
+
 double loop_attenuation_db(double f_hz, unsigned loop_m) {
     if (loop_m == 0) return 0;
     double mhz = f_hz / 1e6;
-    // 0.4 mm PE-insulated pair: about 19 dB/km at 1 MHz, 80 dB/km at 17 MHz.
-    return loop_m / 1000.0 * (18.87 * std::sqrt(mhz) + 0.13 * mhz) + 0.4;
+    // 0.4 mm PE-insulated pair. The conductor loss follows the resistance,
+    // which grows as the square root of frequency only once the skin effect
+    // sets in (about 0.5 MHz for this wire), plus a dielectric loss growing
+    // with frequency: about 12 dB/km at 138 kHz, 14 at 300 kHz, 20 at 1 MHz,
+    // 36 at 4 MHz and 80 at 17 MHz. 0.4 dB for the connections.
+    return loop_m / 1000.0 * (kConductorLoss * std::sqrt(1 + mhz / kSkinMhz) + kDielectricLoss * mhz) + 0.4;
 }
 
 LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c) {
-    LineShape s;
-    if (p.trained_mode == 0) return s;
+    if (p.trained_mode == 0) return no_showtime(p);
     double overhead = kFramingOverhead + 0.01 * c.ds_inp;
-    Direction ds{p.ds_bands, p.ds_band_count, p.ds_psd, p.max_power_ds, p.ds_cap_kbps,
-                 p.target_margin_db + c.ds_margin_offset_db, overhead};
-    Direction us{p.us_bands, p.us_band_count, p.us_psd, p.max_power_us, p.us_cap_kbps,
-                 p.target_margin_db, kFramingOverhead};
+    // What the handshake saw of the loop: the mean loss of the downstream band.
+    double loss = 0;
+    for (unsigned k = p.ds_bands[0].first; k <= p.ds_bands[0].last; ++k)
+        loss += loop_attenuation_db(k * kToneSpacingHz, loop_m);
+    loss /= p.ds_bands[0].last - p.ds_bands[0].first + 1;
+    Direction ds{p.ds_bands, p.ds_band_count, p.ds_psd, p.max_power_ds, nullptr, cutback(p.cutback_ds_max, loss),
+                 p.ds_cap_kbps, p.ds_min_kbps, p.target_margin_db + c.ds_margin_offset_db, overhead};
+    Direction us{p.us_bands, p.us_band_count, p.us_psd, p.max_power_us, p.upbo, cutback(p.cutback_us_max, loss),
+                 p.us_cap_kbps, p.us_min_kbps, p.target_margin_db, kFramingOverhead};
     Tones tds = measure(p, ds, loop_m, c);
     Tones tus = measure(p, us, loop_m, c);
     Trained rds = train(tds, ds);
     Trained rus = train(tus, us);
+    // Past the reach: a direction that cannot carry the least rate the line
+    // profile accepts, and the modem gives up.
+    if (rds.attainable < ds.min_rate || rus.attainable < us.min_rate) return no_showtime(p);
 
+    LineShape s;
     s.up = true;
     s.group_size = p.tones / field::kGroups;
     for (unsigned g = 0; g < field::kGroups; ++g) {
         unsigned k = g * s.group_size;
         if (!tds.used[k]) {
-            s.snr[g] = 255;
-            s.qln[g] = 255;
-            s.hlog[g] = 1023;
+            s.snr[g] = kNoSnr;
+            s.qln[g] = kNoQln;
+            s.hlog[g] = kNoHlog;
             continue;
         }
         s.snr[g] = static_cast<uint8_t>(std::clamp(std::lround((tds.snr[k] + 32) * 2), 0L, 254L));
