@@ -1,13 +1,17 @@
 // The line profiles and the loop model.
 //
 // The model is the textbook one, good enough to give curves and numbers that
-// belong together: attenuation of a 0.4 mm copper pair growing with the
-// square root of frequency, far-end crosstalk from the other pairs of the
-// binder (mostly cancelled on a vectored line), a background noise floor and
-// some radio ingress; SNR is what is left of the transmit PSD, the bits per
-// sub-carrier follow from the SNR gap and the margin, and the rate from the
-// bits. Everything the port block publishes about the line (HLOG, QLN, SNR,
-// LATN, rates, margins, power) comes out of the same numbers.
+// belong together: attenuation of a 0.4 mm copper pair (its resistance and
+// skin effect), far-end crosstalk from the other pairs of the binder (partly
+// cancelled on a vectored line), a background noise floor and some radio
+// ingress. The transmit PSD is the band plan's mask, cut back on short
+// ADSL2+ loops, shaped by upstream power back-off on VDSL2 and held to the
+// aggregate power limit; SNR is what is left of it at the far end, the bits
+// per sub-carrier follow from the SNR gap and the margin, and the rate from
+// the bits. Past the reach (a rate below the least the line profile
+// accepts) the line does not train. Everything the port block publishes
+// about the line (HLOG, QLN, SNR, LATN, rates, margins, power) comes out of
+// the same numbers; docs/line-model.md has the figures.
 #include "profiles.h"
 
 #include <algorithm>
@@ -125,7 +129,7 @@ constexpr double kCodingGain = 5.0;        // dB, trellis and Reed-Solomon
 constexpr double kSymbolRate = 4000.0;     // data symbols per second
 constexpr unsigned kMaxBits = 15;
 constexpr double kFramingOverhead = 0.06;  // share of the bits that carry no data
-constexpr double kConductorLoss = 12.62;    // dB/km, the pair's loss where its resistance is the DC one
+constexpr double kConductorLoss = 12.62;   // dB/km, the pair's loss at its DC resistance
 constexpr double kSkinMhz = 0.47;          // MHz, where the skin effect takes over
 constexpr double kDielectricLoss = 0.19;   // dB/km per MHz
 constexpr double kCutbackKnee = 24.0;      // dB of loss below which power is cut back
@@ -365,9 +369,9 @@ double loop_attenuation_db(double f_hz, unsigned loop_m) {
     double mhz = f_hz / 1e6;
     // 0.4 mm PE-insulated pair. The conductor loss follows the resistance,
     // which grows as the square root of frequency only once the skin effect
-    // sets in (about 0.5 MHz for this wire), plus a dielectric loss growing
-    // with frequency: about 12 dB/km at 138 kHz, 14 at 300 kHz, 20 at 1 MHz,
-    // 36 at 4 MHz and 80 at 17 MHz. 0.4 dB for the connections.
+    // sets in (about 0.5 MHz for this wire), plus a small dielectric loss
+    // growing with frequency: about 14 dB/km at 138 kHz, 16 at 300 kHz, 22.5
+    // at 1 MHz, 40 at 4 MHz and 82 at 17.6 MHz. 0.4 dB for the connections.
     return loop_m / 1000.0 * (kConductorLoss * std::sqrt(1 + mhz / kSkinMhz) + kDielectricLoss * mhz) + 0.4;
 }
 
