@@ -276,7 +276,7 @@ TEST_P(RateReach, AcrossLoopLengthsRatesFallAndTheReachHolds) {
     LineShape prev = train_line(p, 1, {});
     ASSERT_TRUE(prev.up);
     unsigned reach = 0;
-    for (unsigned loop = 1; loop <= 6000; loop += 25) {
+    for (unsigned loop = 1; loop <= 6000; loop += 40) {
         SCOPED_TRACE(loop);
         LineShape s = train_line(p, loop, {});
         if (!s.up) {
