@@ -224,6 +224,13 @@ struct ReachCase {
 
 void PrintTo(const ReachCase &c, std::ostream *os) { *os << c.profile; }
 
+// ADSL2+ Annex A on a 0.4 mm pair, whatever the line's story.
+const std::vector<ReachPoint> kAdsl2plusBand = {
+    {300, 22000, 28000, 900, 1500},  {1000, 18000, 24000, 900, 1500}, {1500, 15000, 22000, 900, 1500},
+    {2000, 12000, 19000, 900, 1500}, {2500, 8000, 15000, 900, 1500},  {3000, 5000, 11000, 900, 1500},
+    {3500, 3000, 7500, 800, 1500},   {4000, 1500, 4500, 600, 1400},   {4400, 1000, 3000, 500, 1300},
+};
+
 const ReachCase kReach[] = {
     {.profile = "vdsl2-17a",
      .band = {{300, 110000, 170000, 40000, 60000},
@@ -236,17 +243,10 @@ const ReachCase kReach[] = {
               {3000, 1500, 6000, 400, 1500}},
      .reach_lo_m = 2800, .reach_hi_m = 3600,
      .us_backoff_db = 10, .ds_backoff_db = 0, .full_power_from_m = 1000},
-    {.profile = "adsl2plus-a",
-     .band = {{300, 22000, 28000, 900, 1500},
-              {1000, 18000, 24000, 900, 1500},
-              {1500, 15000, 22000, 900, 1500},
-              {2000, 12000, 19000, 900, 1500},
-              {2500, 8000, 15000, 900, 1500},
-              {3000, 5000, 11000, 900, 1500},
-              {3500, 3000, 7500, 800, 1500},
-              {4000, 1500, 4500, 600, 1400},
-              {4400, 1000, 3000, 500, 1300}},
-     .reach_lo_m = 4400, .reach_hi_m = 5200,
+    {.profile = "adsl2plus-a", .band = kAdsl2plusBand, .reach_lo_m = 4400, .reach_hi_m = 5200,
+     .us_backoff_db = 5, .ds_backoff_db = 8, .full_power_from_m = 1500},
+    // How the line ran before it lost sync: more disturbers, the same plan.
+    {.profile = "down", .band = kAdsl2plusBand, .reach_lo_m = 4400, .reach_hi_m = 5200,
      .us_backoff_db = 5, .ds_backoff_db = 8, .full_power_from_m = 1500},
     // The G.fast profile joins this table with its own rate-reach band,
     // reach and power figures once the simulator has one.
