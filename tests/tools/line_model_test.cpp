@@ -570,6 +570,38 @@ TEST(HistoryEvents, ARetrainCountsOneResyncAndStartsTheShowtimeAfresh) {
     EXPECT_DOUBLE_EQ(line.conditions().ds_margin_offset_db, 3);
 }
 
+TEST(HistoryEvents, AMarginTheLineCannotHoldTakesItDownUntilTheConfigurationAllowsItAgain) {
+    auto block = fresh_block();
+    Line line(profile("adsl2plus-a"), 4300, 6);
+    line.start(block.data(), kStart, kNow, 1000);
+    ASSERT_TRUE(line.up());
+    const uint32_t trainings = at<uint32_t>(block, field::kOtherCounter);
+    TrainConditions safer;
+    safer.ds_margin_offset_db = 12;
+    line.retrain(block.data(), safer, kNow + 60, 1000);
+    EXPECT_FALSE(line.up());
+    EXPECT_EQ(at<uint32_t>(block, field::kDsRate), 0u);
+    EXPECT_EQ(at<int32_t>(block, field::kDsPower), -512);
+    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), trainings);  // the attempt failed
+
+    line.retrain(block.data(), TrainConditions{}, kNow + 120, 1000);
+    EXPECT_TRUE(line.up());
+    EXPECT_GE(at<uint32_t>(block, field::kDsRate), profile("adsl2plus-a").ds_min_kbps);
+    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), trainings + 1);
+    EXPECT_EQ(at<uint16_t>(block, field::kSnrMeasTime), 256);
+}
+
+TEST(HistoryEvents, TheDownProfilesLineStaysDownWhateverTheConfiguration) {
+    auto block = fresh_block();
+    Line line(profile("down"), 0, 6);
+    line.start(block.data(), kStart, kNow, 1000);
+    TrainConditions easier;
+    easier.ds_margin_offset_db = -3;
+    line.retrain(block.data(), easier, kNow + 60, 1000);
+    EXPECT_FALSE(line.up());
+    EXPECT_EQ(at<uint32_t>(block, field::kDsRate), 0u);
+}
+
 TEST(HistoryEvents, EveningsAreBusierThanNightsAndBurstsVaryTheHours) {
     const ErrorModel &m = profile("adsl2plus-a").errors;
     uint64_t evening = 0, night = 0;

@@ -108,7 +108,17 @@ void Line::retrain(uint8_t *block, const TrainConditions &c, int64_t now, uint32
     double noise = conditions_.noise_offset_db;
     conditions_ = c;
     conditions_.noise_offset_db = noise;
-    if (shape_.up) resync_now(block, noise);
+    if (shape_.up) {
+        resync_now(block, noise);
+    } else if (t_ < down_at_) {
+        // A line that could not train tries again under the new conditions.
+        shape_ = train_line(profile_, loop_m_, conditions_);
+        if (shape_.up) {
+            ++trainings_;
+            write_line(block);
+            note_rates(block);
+        }
+    }
     write_counters(block);
     write_clock(block, mono_secs);
 }
