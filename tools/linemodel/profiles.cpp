@@ -136,10 +136,11 @@ constexpr double kCutbackKnee = 24.0;      // dB of loss below which power is cu
 
 double db_sum(double a, double b) { return 10.0 * std::log10(std::pow(10.0, a / 10) + std::pow(10.0, b / 10)); }
 
-bool in_bands(unsigned tone, const Band *bands, unsigned count) {
+// The band of `bands` the tone lies in, -1 for none.
+int band_of(unsigned tone, const Band *bands, unsigned count) {
     for (unsigned i = 0; i < count; ++i)
-        if (tone >= bands[i].first && tone <= bands[i].last) return true;
-    return false;
+        if (tone >= bands[i].first && tone <= bands[i].last) return static_cast<int>(i);
+    return -1;
 }
 
 double ingress_at(double f) {
@@ -186,12 +187,6 @@ double fext(double psd, double f, double att, unsigned loop_m, unsigned disturbe
     double coupling = 10 * std::log10(8e-21 * std::pow(disturbers / 49.0, 0.6));
     double feet = loop_m * 3.2808;
     return psd + coupling + 10 * std::log10(feet) + 20 * std::log10(f) - att - cancelled;
-}
-
-int band_of(unsigned tone, const Band *bands, unsigned count) {
-    for (unsigned i = 0; i < count; ++i)
-        if (tone >= bands[i].first && tone <= bands[i].last) return static_cast<int>(i);
-    return -1;
 }
 
 // The electrical length kl0 (dB at 1 MHz) as the modem estimates it from
@@ -242,7 +237,7 @@ Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const Train
     t.psd.resize(p.tones);
     t.snr.resize(p.tones);
     t.used.resize(p.tones);
-    for (unsigned k = 0; k < p.tones; ++k) t.used[k] = in_bands(k, d.bands, d.band_count);
+    for (unsigned k = 0; k < p.tones; ++k) t.used[k] = band_of(k, d.bands, d.band_count) >= 0;
     transmit_psd(t, d, loop_m);
     for (unsigned k = 0; k < p.tones; ++k) {
         double f = k * kToneSpacingHz;
@@ -383,10 +378,13 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     for (unsigned k = p.ds_bands[0].first; k <= p.ds_bands[0].last; ++k)
         loss += loop_attenuation_db(k * kToneSpacingHz, loop_m);
     loss /= p.ds_bands[0].last - p.ds_bands[0].first + 1;
-    Direction ds{p.ds_bands, p.ds_band_count, p.ds_psd, p.max_power_ds, nullptr, cutback(p.cutback_ds_max, loss),
-                 p.ds_cap_kbps, p.ds_min_kbps, p.target_margin_db + c.ds_margin_offset_db, overhead};
-    Direction us{p.us_bands, p.us_band_count, p.us_psd, p.max_power_us, p.upbo, cutback(p.cutback_us_max, loss),
-                 p.us_cap_kbps, p.us_min_kbps, p.target_margin_db, kFramingOverhead};
+    Direction ds{.bands = p.ds_bands, .band_count = p.ds_band_count, .psd = p.ds_psd, .max_power = p.max_power_ds,
+                 .upbo = nullptr, .cutback = cutback(p.cutback_ds_max, loss), .cap = p.ds_cap_kbps,
+                 .min_rate = p.ds_min_kbps, .margin = p.target_margin_db + c.ds_margin_offset_db,
+                 .overhead = overhead};
+    Direction us{.bands = p.us_bands, .band_count = p.us_band_count, .psd = p.us_psd, .max_power = p.max_power_us,
+                 .upbo = p.upbo, .cutback = cutback(p.cutback_us_max, loss), .cap = p.us_cap_kbps,
+                 .min_rate = p.us_min_kbps, .margin = p.target_margin_db, .overhead = kFramingOverhead};
     Tones tds = measure(p, ds, loop_m, c);
     Tones tus = measure(p, us, loop_m, c);
     Trained rds = train(tds, ds);
