@@ -21,6 +21,7 @@
 
 #include "dslremotemgmt.h"
 #include "line_data.h"
+#include "params_requests.h"
 #include "reference.h"
 
 #ifdef DSLRM_BENCH_TARGET_MARKS
@@ -45,6 +46,16 @@ char g_plain_document[DSL_REMOTE_MGMT_KPI_BUF_SIZE];
 const uint8_t *g_port0;
 const DslIntervalStats *g_history;
 
+// The data-model layer's requests and the getter calls they need.
+DslRemoteMgmtParamsWorkspace g_ws;
+bench::PortRecords g_port_records[2];
+size_t g_bytes;
+
+template <size_t N>
+void params_request(const DslRemoteMgmtParamsPath (&paths)[N]) {
+    dsl_remote_mgmt_params_get_request(&g_ws, paths, N, bench::look_at_value, &g_bytes, nullptr);
+}
+
 struct Call {
     const char *name;
     void (*fn)();
@@ -66,6 +77,10 @@ const Call kCalls[] = {
     {"aggregate_168", [] { qel_dsl_remote_mgmt_aggregate_stats(g_history, &g_aggregate, 168); }},
     {"kpi_update", [] { dsl_remote_mgmt_kpi_update(0, g_port0); }},
     {"kpi_update_plain", [] { bench::plain_kpi_document(g_port0, g_plain_document, sizeof g_plain_document); }},
+    {"params_dsl_request", [] { params_request(bench::kDslRequest); }},
+    {"params_dsl_getters", [] { bench::dsl_request_getters(g_port_records); }},
+    {"params_scattered_request", [] { params_request(bench::kScatteredRequest); }},
+    {"params_scattered_getters", [] { bench::scattered_request_getters(g_port_records); }},
 };
 
 // The table-driven loop is a baseline only while it writes to_chars' text.
@@ -138,6 +153,7 @@ int main(int argc, char **argv) {
 #ifdef DSLRM_BENCH_TARGET_MARKS
     bench::target::mark_objects();
 #endif
+    if (dsl_remote_mgmt_params_init(&g_ws, nullptr) != DSL_REMOTE_MGMT_PARAMS_OK) return 1;
     device.mark_fresh();
     const unsigned registrations = device.registrations();
     for (int i = 0; i < 3; ++i) call->fn();  // lazy binding, first-use paths

@@ -98,6 +98,10 @@ public:
         // calls the walk needs, both with their reader-lock holds.
         target_at_most("data-model TR-098 object walk / bare getters", "BM_Params_Tr098ObjectWalk",
                        "BM_Params_Tr098BareGetters", 1.5);
+        target_at_most("data-model request Device.DSL. / bare getters", "BM_Params_DslRequest",
+                       "BM_Params_DslBareGetters", 1.3);
+        target_at_most("data-model request of 10 names / bare getters", "BM_Params_ScatteredRequest",
+                       "BM_Params_ScatteredBareGetters", 1.3);
         for (const char *c : {"HlogList", "QlnList", "LatnLists", "FarEndHex", "U32Hex",
                               "PrintMap", "StandardsSupported"}) {
             std::string lib = std::string("BM_Convert_") + c;

@@ -1,8 +1,8 @@
 // The data-model layer's whole TR-098 object
 // (InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.) as a
-// GetParameterValues walk, beside the bare getter calls the walk needs: the
-// configuration, the three statistics intervals and the test parameters.
-// The walk's cost above them is the layer's: parsing, names and values.
+// GetParameterValues walk, and an agent's requests of many paths, each
+// beside the bare getter calls it needs. The cost above them is the
+// layer's: parsing, names and values.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "dslremotemgmt.h"
 #include "dslremotemgmt_params.h"
 #include "line_data.h"
+#include "params_requests.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ DslTr69ConfigRecord g_config;
 DslTr69StatsRecord g_stats[3];
 DslTr69TestParamsRecord g_test_params;
 
-// What an agent does with each value at the least: looks at its name and
-// value once.
-int visit(void *user, const DslRemoteMgmtParam *p) {
-    auto *bytes = static_cast<size_t *>(user);
-    *bytes += p->valueLength + static_cast<size_t>(p->name[0]);
-    return 0;
-}
-
 void BM_Params_Tr098ObjectWalk(benchmark::State &state) {
     bench::Device::get().mark_fresh();
     if (dsl_remote_mgmt_params_init(&g_ws, nullptr) != DSL_REMOTE_MGMT_PARAMS_OK) {
@@ -36,7 +29,7 @@ void BM_Params_Tr098ObjectWalk(benchmark::State &state) {
     }
     size_t bytes = 0;
     for (auto _ : state) {
-        const int r = dsl_remote_mgmt_params_get_values(&g_ws, kObject, sizeof kObject - 1, visit, &bytes);
+        const int r = dsl_remote_mgmt_params_get_values(&g_ws, kObject, sizeof kObject - 1, bench::look_at_value, &bytes);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
@@ -56,7 +49,44 @@ void BM_Params_Tr098BareGetters(benchmark::State &state) {
     }
 }
 
+bench::PortRecords g_records[2];
+
+template <size_t N>
+void request(benchmark::State &state, const DslRemoteMgmtParamsPath (&paths)[N]) {
+    bench::Device::get().mark_fresh();
+    if (dsl_remote_mgmt_params_init(&g_ws, nullptr) != DSL_REMOTE_MGMT_PARAMS_OK) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const int r = dsl_remote_mgmt_params_get_request(&g_ws, paths, N, bench::look_at_value, &bytes, nullptr);
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
+template <int (*Getters)(bench::PortRecords (&)[2])>
+void getters(benchmark::State &state) {
+    bench::Device::get().mark_fresh();
+    for (auto _ : state) {
+        const int r = Getters(g_records);
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Params_DslRequest(benchmark::State &state) { request(state, bench::kDslRequest); }
+void BM_Params_DslBareGetters(benchmark::State &state) { getters<bench::dsl_request_getters>(state); }
+void BM_Params_ScatteredRequest(benchmark::State &state) { request(state, bench::kScatteredRequest); }
+void BM_Params_ScatteredBareGetters(benchmark::State &state) { getters<bench::scattered_request_getters>(state); }
+
 }  // namespace
 
 BENCHMARK(BM_Params_Tr098ObjectWalk);
 BENCHMARK(BM_Params_Tr098BareGetters);
+BENCHMARK(BM_Params_DslRequest);
+BENCHMARK(BM_Params_DslBareGetters);
+BENCHMARK(BM_Params_ScatteredRequest);
+BENCHMARK(BM_Params_ScatteredBareGetters);

@@ -2,7 +2,7 @@
  * libdslremotemgmt-params: the DSL line by its Broadband Forum data-model
  * names, for a TR-098 agent (InternetGatewayDevice.WANDevice.{i}.
  * WANDSLInterfaceConfig.) and a TR-181 agent, CWMP or USP (Device.DSL.Line.{i}.
- * and Device.DSL.Channel.{i}.).
+ * and Device.DSL.Channel.{i}., or Device.FAST.Line.{i}. for a G.fast line).
  *
  * Plain C (C99 and C++). A layer above libdslremotemgmt that uses only its
  * public interface: every value comes from one of its records, read with its
@@ -71,10 +71,15 @@ enum {
     DSL_REMOTE_MGMT_PARAMS_TR098 = 0, /* InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig. */
     DSL_REMOTE_MGMT_PARAMS_TR181 = 1  /* Device.DSL.Line.{i}. and Device.DSL.Channel.{i}. */
 };
+/* The kinds of object a row lies in: one instance per port, or (DSL, FAST)
+ * one object above the instances. */
 enum {
-    DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL = 0,  /* TR-098 WANDSLInterfaceConfig */
-    DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE = 1,    /* TR-181 Device.DSL.Line */
-    DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL = 2  /* TR-181 Device.DSL.Channel */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL = 0,   /* TR-098 WANDSLInterfaceConfig */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE = 1,     /* TR-181 Device.DSL.Line */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL = 2,  /* TR-181 Device.DSL.Channel */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_DSL = 3,      /* TR-181 Device.DSL. itself */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST = 4,     /* TR-181 Device.FAST. itself */
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE = 5 /* TR-181 Device.FAST.Line: a line running G.fast */
 };
 
 /* The model's type of a parameter (of each element, for a list). */
@@ -90,7 +95,9 @@ enum {
 enum {
     DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG = 0,      /* DslTr69ConfigRecord */
     DSL_REMOTE_MGMT_PARAMS_RECORD_STATS = 1,       /* DslTr69StatsRecord of the row's interval */
-    DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS = 2  /* DslTr69TestParamsRecord */
+    DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS = 2, /* DslTr69TestParamsRecord */
+    DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT = 3        /* no record: a NumberOfEntries, the count of
+                                                      the instances served (see interval) */
 };
 
 /* The C type of the record field. */
@@ -100,27 +107,42 @@ enum {
     DSL_REMOTE_MGMT_PARAMS_FIELD_S32 = 2
 };
 
-/* How the record value becomes the model's value. */
+/* How the record value becomes the model's value. The last four are
+ * measurements, which a line that is not up (dsl_remote_mgmt_params_line_up)
+ * does not have: it is served G.997.1's code for a value not available. */
 enum {
     DSL_REMOTE_MGMT_PARAMS_AS_IS = 0,        /* the number or text unchanged */
     DSL_REMOTE_MGMT_PARAMS_NONZERO_TRUE = 1, /* a 32-bit word: "true" when not 0 */
-    DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT = 2   /* hex digits of a text's bytes: the text up to its
+    DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT = 2,  /* hex digits of a text's bytes: the text up to its
                                                 first NUL; the digits unchanged when a byte is
                                                 not printable ASCII */
+    DSL_REMOTE_MGMT_PARAMS_STANDARD = 3,     /* the standard in use as the member of
+                                                StandardsSupported it is: G.993.5 (vectoring,
+                                                over G.993.2) as G.993.2 */
+    DSL_REMOTE_MGMT_PARAMS_PROFILE = 4,      /* the profile, "" for the device's "UNDEFINED" */
+    DSL_REMOTE_MGMT_PARAMS_MARGIN = 5,       /* not up: -512 */
+    DSL_REMOTE_MGMT_PARAMS_POWER = 6,        /* not up: -512, unshifted (not a dBmV figure) */
+    DSL_REMOTE_MGMT_PARAMS_ATTENUATION = 7,  /* not up: 1271, for each band of a list */
+    DSL_REMOTE_MGMT_PARAMS_MEASURED = 8      /* per-sub-carrier test parameters; not up: an
+                                                empty list, 0 groups, measured in 0 symbols */
 };
 
 /*
  * One parameter of a model's table, in the order of the model's own list.
  *   name:     the path below the object ("Stats.Total.CRCErrors"); vendor
  *             extensions are "X_<VENDOR>_Name", VENDOR a build option
- *   object:   DSL_REMOTE_MGMT_PARAMS_OBJECT_*
+ *   object:   DSL_REMOTE_MGMT_PARAMS_OBJECT_*: the kind of instance it lies in
  *   record:   DSL_REMOTE_MGMT_PARAMS_RECORD_*
  *   interval: for a statistics record, the statsType the getter is given
- *             (DSL_STATS_TYPE_TOTAL, _SHOWTIME, _CURRENT_DAY); else 0
- *   offset, size: the field in the record
+ *             (DSL_STATS_TYPE_TOTAL, _SHOWTIME, _CURRENT_DAY); for a count,
+ *             the DSL_REMOTE_MGMT_PARAMS_OBJECT_* whose instances it counts;
+ *             else 0
+ *   offset, size: the field in the record (0 and 0 for a count)
  *   field:    DSL_REMOTE_MGMT_PARAMS_FIELD_*
  *   type:     DSL_REMOTE_MGMT_PARAMS_* type; list: 1 for a comma-separated list
- *   convert:  DSL_REMOTE_MGMT_PARAMS_AS_IS, _NONZERO_TRUE or _HEX_TO_TEXT
+ *   convert:  DSL_REMOTE_MGMT_PARAMS_AS_IS, _NONZERO_TRUE, _HEX_TO_TEXT, ...
+ *   parent:   the row's object: its index in the model's object table
+ *             (dsl_remote_mgmt_params_get_objects)
  *   units:    as the model states them ("0.1dB", "Kbps", "seconds"), or null
  */
 typedef struct DslRemoteMgmtParamsRow {
@@ -134,6 +156,7 @@ typedef struct DslRemoteMgmtParamsRow {
     uint8_t type;
     uint8_t list;
     uint8_t convert;
+    uint8_t parent;
     const char *units;
 } DslRemoteMgmtParamsRow;
 
@@ -143,12 +166,44 @@ typedef struct DslRemoteMgmtParamsRow {
 DSL_REMOTE_MGMT_PARAMS_API const DslRemoteMgmtParamsRow *dsl_remote_mgmt_params_get_table(
     uint32_t model, uint32_t *count);
 
+/* No object above (an object's parent), no port (a count's). */
+#define DSL_REMOTE_MGMT_PARAMS_NO_PARENT 0xFFu
+#define DSL_REMOTE_MGMT_PARAMS_NO_PORT 0xFFFFFFFFu
+
+/*
+ * One object of a model, in the model's order, parents before their
+ * contents:
+ *   path:          the object's path, "{i}" for an instance number
+ *                  ("Device.DSL.Line.{i}.Stats.Total.")
+ *   kind:          DSL_REMOTE_MGMT_PARAMS_OBJECT_*: whose instance numbers
+ *                  stand for its "{i}"; for an object without one, its own kind
+ *   multiInstance: 1 for a table (its path ends in "{i}."), else 0
+ *   parent:        the index of the object it lies in, or
+ *                  DSL_REMOTE_MGMT_PARAMS_NO_PARENT below the model's root
+ * InternetGatewayDevice.WANDevice.{i}. is listed as the parent of
+ * WANDSLInterfaceConfig.; its own parameters are the agent's.
+ */
+typedef struct DslRemoteMgmtParamsObject {
+    const char *path;
+    uint8_t kind;
+    uint8_t multiInstance;
+    uint8_t parent;
+    uint8_t reserved; /* 0 */
+} DslRemoteMgmtParamsObject;
+
+/* A model's objects: stores the count and returns the first, or null with
+ * count 0 for another model. Constant; needs no workspace. */
+DSL_REMOTE_MGMT_PARAMS_API const DslRemoteMgmtParamsObject *dsl_remote_mgmt_params_get_objects(
+    uint32_t model, uint32_t *count);
+
 /* The instance number an agent gives each port's object; 0 leaves the port
- * out. Numbers of one object must differ. */
+ * out. Numbers of one object must differ. A port's TR-181 line is served as
+ * Device.DSL.Line and Channel, or as Device.FAST.Line while it runs G.fast. */
 typedef struct DslRemoteMgmtParamsInstances {
     uint32_t wanDevice[DSL_REMOTE_MGMT_MAX_PORTS]; /* InternetGatewayDevice.WANDevice.{i} */
     uint32_t line[DSL_REMOTE_MGMT_MAX_PORTS];      /* Device.DSL.Line.{i} */
     uint32_t channel[DSL_REMOTE_MGMT_MAX_PORTS];   /* Device.DSL.Channel.{i} */
+    uint32_t fastLine[DSL_REMOTE_MGMT_MAX_PORTS];  /* Device.FAST.Line.{i} */
 } DslRemoteMgmtParamsInstances;
 
 /* The caller's memory for one call at a time: the instance numbers, the
@@ -191,9 +246,14 @@ typedef int (*DslRemoteMgmtParamsVisitor)(void *user, const DslRemoteMgmtParam *
  * Paths are given with their length (USP and SOAP strings carry one; an
  * embedded NUL is refused, not taken as the end). The layer serves
  * InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.,
- * Device.DSL.Line.{i}. and Device.DSL.Channel.{i}. and the partial paths
- * above them ("Device.DSL.", "InternetGatewayDevice.WANDevice.") for what it
- * serves; the agent merges that with its own objects.
+ * Device.DSL.Line.{i}., Device.DSL.Channel.{i}., Device.FAST.Line.{i}., the
+ * NumberOfEntries of those three tables and the partial paths above them
+ * ("Device.DSL.", "InternetGatewayDevice.WANDevice.") for what it serves; the
+ * agent merges that with its own objects. A TR-181 path to a line's objects
+ * also reads the port's config record, which says whether the line runs
+ * G.fast (Device.FAST.Line) or not (Device.DSL.Line and Channel); a path to
+ * the instance of the other kind is refused as
+ * DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE once that record is read.
  */
 
 /* One parameter's value into buf (NUL-terminated). *needed, when not null,
@@ -212,18 +272,59 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_values(
     DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength,
     DslRemoteMgmtParamsVisitor visit, void *user);
 
+/* A path and its length, one of a request's. */
+typedef struct DslRemoteMgmtParamsPath {
+    const char *path;
+    size_t length;
+} DslRemoteMgmtParamsPath;
+
+/*
+ * GetParameterValues over a list of paths (full or partial): one snapshot.
+ * Every path is checked first; a refused path fails the whole request before
+ * any record is read or any parameter visited, and *failed (when not null)
+ * receives its index. Then each record the whole list needs is read once per
+ * port (one getter call, one reader-lock hold); then the parameters are
+ * visited in the order of the request, each path's in the model's order. A
+ * parameter named twice is visited twice. A failure that is no path's own
+ * (DSL_REMOTE_MGMT_PARAMS_E_READ, the visitor's result) sets *failed to
+ * count. count 0 visits nothing.
+ */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_request(
+    DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths, size_t count,
+    DslRemoteMgmtParamsVisitor visit, void *user, size_t *failed);
+
+/* Where a parameter's value lies, for an agent that reads the records
+ * itself: the row, the port whose getter reads it (DSL_REMOTE_MGMT_PARAMS_NO_PORT
+ * for a count), the statistics interval (the row's; 0 for other records)
+ * and the instance number the path gave (0 for none). */
+typedef struct DslRemoteMgmtParamsResolved {
+    const DslRemoteMgmtParamsRow *row;
+    uint32_t port;
+    uint32_t interval;
+    uint32_t instance;
+} DslRemoteMgmtParamsResolved;
+
+/* A full path's row and port, refused with the result
+ * dsl_remote_mgmt_params_get gives for it; *out is written only on success. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_resolve(DslRemoteMgmtParamsWorkspace *ws,
+                                                              const char *path, size_t pathLength,
+                                                              DslRemoteMgmtParamsResolved *out);
+
 /* GetParameterNames: nextLevel 0 visits the path itself and everything below
  * it, objects before their contents; nextLevel 1 visits what lies one level
  * below an object (DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT for a parameter).
- * Every parameter served is read-only. Reads no record. */
+ * Every parameter served is read-only. Reads no record but the TR-181
+ * lines' config records, which say which instances exist. */
 DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_names(
     DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength, int nextLevel,
     DslRemoteMgmtParamsVisitor visit, void *user);
 
 /* One row's value formatted from a record the caller read itself (with the
- * row's getter, for its port and interval): the same string a walk gives.
- * recordSize is the record's size; a row whose field does not lie inside it
- * is refused (DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT). buf, capacity and *needed
+ * row's getter, for its port and interval): the same string a walk gives
+ * for a line that is up (dsl_remote_mgmt_params_format_line_value for any).
+ * recordSize is the record's size; a row whose field does not lie inside it,
+ * and a count, which has no record, are refused
+ * (DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT). buf, capacity and *needed
  * as for dsl_remote_mgmt_params_get. Needs no workspace and reads nothing
  * else. */
 DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_value(const DslRemoteMgmtParamsRow *row,
@@ -231,8 +332,26 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_value(const DslRemo
                                                                    char *buf, size_t capacity,
                                                                    size_t *needed);
 
+/* Whether a port's line is up (in showtime), from its config record: it
+ * names the standard it trained in and carries a current rate in both
+ * directions. A line that is not up has no measurement. 0 for null. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_line_up(const DslTr69ConfigRecord *config);
+
+/* As dsl_remote_mgmt_params_format_value, for the line whose config record
+ * is `config` (the same port's, from the same read): the string a walk gives
+ * for that line, up or not. */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_line_value(
+    const DslRemoteMgmtParamsRow *row, const void *record, size_t recordSize,
+    const DslTr69ConfigRecord *config, char *buf, size_t capacity, size_t *needed);
+
 /* A result's meaning in a few words ("unknown parameter"); never null. */
 DSL_REMOTE_MGMT_PARAMS_API const char *dsl_remote_mgmt_params_result_text(int result);
+
+/* The layouts an agent's own code may rely on. */
+DSL_ASSERT_OFFSET(DslRemoteMgmtParamsRow, parent, sizeof(void *) + 11);
+DSL_ASSERT_OFFSET(DslRemoteMgmtParamsObject, parent, sizeof(void *) + 2);
+DSL_ASSERT_SIZE(DslRemoteMgmtParamsInstances, 16 * DSL_REMOTE_MGMT_MAX_PORTS);
+DSL_ASSERT_OFFSET(DslRemoteMgmtParamsResolved, instance, sizeof(void *) + 8);
 
 #ifdef __cplusplus
 }

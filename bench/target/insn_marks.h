@@ -34,7 +34,7 @@
 /* Objects whose instructions are told apart. */
 enum {
     DSLRM_OBJ_HARNESS,   /* the call driver itself (loop, lock probe, marks) */
-    DSLRM_OBJ_LIBRARY,   /* libdslremotemgmt.so */
+    DSLRM_OBJ_LIBRARY,   /* libdslremotemgmt.so and libdslremotemgmt-params.so */
     DSLRM_OBJ_YAJL,      /* libyajl.so */
     DSLRM_OBJ_PLATFORM,  /* the host platform (the simulated device) */
     DSLRM_OBJ_BASELINES, /* the baselines the library is measured against */

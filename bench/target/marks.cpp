@@ -36,6 +36,7 @@ int object_of(const char *path) {
         int object;
     } kObjects[] = {
         {"libdslremotemgmt.so", DSLRM_OBJ_LIBRARY},
+        {"libdslremotemgmt-params.so", DSLRM_OBJ_LIBRARY},
         {"libyajl.so", DSLRM_OBJ_YAJL},
         {"libdslhostplatform.so", DSLRM_OBJ_PLATFORM},
         {"libdslbench_baselines.so", DSLRM_OBJ_BASELINES},

@@ -5,40 +5,7 @@
 
 namespace dslparams {
 
-char *decimal(uint32_t v, char *end) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    char *p = end;
-    while (v >= 100) {
-        const uint32_t pair = (v % 100) * 2;
-        v /= 100;
-        *--p = kPairs[pair + 1];
-        *--p = kPairs[pair];
-    }
-    if (v >= 10) {
-        *--p = kPairs[v * 2 + 1];
-        *--p = kPairs[v * 2];
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
-    return p;
-}
-
 namespace {
-
-// The decimal form written backwards from the end of scratch (72 bytes),
-// without a copy: the value starts where its first digit landed.
-const char *number(uint32_t word, bool isSigned, char *scratch, uint32_t *length) {
-    char *end = scratch + 71;
-    *end = '\0';
-    const bool negative = isSigned && static_cast<int32_t>(word) < 0;
-    char *first = decimal(negative ? 0u - word : word, end);
-    if (negative) *--first = '-';
-    *length = static_cast<uint32_t>(end - first);
-    return first;
-}
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -66,21 +33,57 @@ bool hex_to_text(const char *digits, std::size_t n, char *out, uint32_t *length)
     return true;
 }
 
-}  // namespace
-
-const char *format_value(const Row &r, const PortRecords &records, char *scratch,
-                         uint32_t *length) {
-    const void *record;
-    switch (r.record) {
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: record = &records.config; break;
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: record = &records.stats[r.interval]; break;
-    default: record = &records.testParams; break;
+// What a line that is not up is served for a measurement: G.997.1's code
+// for a value not available (-512 for a margin or a power, 1271 for an
+// attenuation, for each band of a list), and no per-sub-carrier data at all.
+const char *not_measured(const Row &r, const uint8_t *field, char *scratch, uint32_t *length) {
+    const char *code = r.convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION ? "1271"
+                       : r.convert == DSL_REMOTE_MGMT_PARAMS_MEASURED  ? "0"
+                                                                       : "-512";
+    const std::size_t codeLength = std::strlen(code);
+    if (!r.list) {
+        *length = static_cast<uint32_t>(codeLength);
+        return code;
     }
-    return format_field(r, static_cast<const uint8_t *>(record), scratch, length);
+    std::size_t k = 0;
+    if (r.convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION) {
+        // As many bands as the record's list has.
+        const char *text = reinterpret_cast<const char *>(field);
+        const std::size_t n = strnlen(text, r.size);
+        for (std::size_t i = 0; n > 0 && i <= n && k + codeLength + 1 < 72; ++i) {
+            if (i < n && text[i] != ',') continue;
+            if (k > 0) scratch[k++] = ',';
+            std::memcpy(scratch + k, code, codeLength);
+            k += codeLength;
+        }
+    }
+    scratch[k] = '\0';
+    *length = static_cast<uint32_t>(k);
+    return scratch;
 }
 
-const char *format_field(const Row &r, const uint8_t *record, char *scratch, uint32_t *length) {
+// The standard in use, G.993.5 (vectoring over G.993.2) as G.993.2, into
+// scratch; null when the text needs no change.
+const char *standard(const char *text, std::size_t n, char *scratch, uint32_t *length) {
+    static constexpr char kVectoring[] = "G.993.5";
+    const std::size_t k = sizeof kVectoring - 1;
+    if (n < k || std::memcmp(text, kVectoring, k) != 0 || n > 71) return nullptr;
+    std::memcpy(scratch, text, n);
+    scratch[k - 1] = '2';
+    scratch[n] = '\0';
+    *length = static_cast<uint32_t>(n);
+    return scratch;
+}
+
+}  // namespace
+
+bool line_up(const DslTr69ConfigRecord &config) {
+    return config.StandardUsed[0] != '\0' && config.Value8 != 0 && config.Value12 != 0;
+}
+
+const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length) {
     const uint8_t *field = record + r.offset;
+    if (!up && measurement(r)) return not_measured(r, field, scratch, length);
 
     if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT) {
         const char *text = reinterpret_cast<const char *>(field);
@@ -90,6 +93,13 @@ const char *format_field(const Row &r, const uint8_t *record, char *scratch, uin
         if (r.convert == DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT && n / 2 < 72 &&
             hex_to_text(text, n, scratch, length))
             return scratch;
+        if (r.convert == DSL_REMOTE_MGMT_PARAMS_STANDARD)
+            if (const char *v = standard(text, n, scratch, length)) return v;
+        // The device's profile 0, which names no profile (cut to the field).
+        if (r.convert == DSL_REMOTE_MGMT_PARAMS_PROFILE && n == 9 && std::memcmp(text, "UNDEFINED", 9) == 0) {
+            *length = 0;
+            return "";
+        }
         if (n == r.size) {
             const std::size_t kept = n < 71 ? n : 71;
             std::memcpy(scratch, text, kept);
@@ -108,13 +118,8 @@ const char *format_field(const Row &r, const uint8_t *record, char *scratch, uin
         *length = word ? 4 : 5;
         return b;
     }
-    return number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
+    return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
 }
 
-const char *type_name(const Row &r) {
-    // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
-    static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
-    return r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
-}
 
 }  // namespace dslparams

@@ -2,6 +2,7 @@
 #ifndef DSLPARAMS_PARAM_ROWS_H
 #define DSLPARAMS_PARAM_ROWS_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -44,6 +45,10 @@ struct FieldKind<int32_t> {
 inline constexpr uint8_t kWanDsl = DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL;
 inline constexpr uint8_t kLine = DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE;
 inline constexpr uint8_t kChannel = DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL;
+inline constexpr uint8_t kDsl = DSL_REMOTE_MGMT_PARAMS_OBJECT_DSL;
+inline constexpr uint8_t kFast = DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST;
+inline constexpr uint8_t kFastLine = DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE;
+inline constexpr uint8_t kNoParent = DSL_REMOTE_MGMT_PARAMS_NO_PARENT;
 inline constexpr uint8_t kUnsignedInt = DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT;
 inline constexpr uint8_t kInt = DSL_REMOTE_MGMT_PARAMS_INT;
 inline constexpr uint8_t kBoolean = DSL_REMOTE_MGMT_PARAMS_BOOLEAN;
@@ -71,9 +76,15 @@ inline constexpr uint8_t kHexToText = DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT;
     DSL_PARAM_FIELD_(DslTr69TestParamsRecord, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, 0, \
                      f)
 
+// A NumberOfEntries: the count of an object's instances, read from no record.
+#define DSL_COUNT_OF(object)                                                               \
+    .record = DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT, .interval = (object),                   \
+    .field = DSL_REMOTE_MGMT_PARAMS_FIELD_U32, .offset = 0, .size = 0
+
 // The model's type of a row, with how the record value becomes it and the
 // units the model states (kNoUnits where it states none).
-#define DSL_PARAM_TYPE_(t, isList, how, u) .type = (t), .list = (isList), .convert = (how), .units = (u)
+#define DSL_PARAM_TYPE_(t, isList, how, u) \
+    .type = (t), .list = (isList), .convert = (how), .parent = dslparams::kNoParent, .units = (u)
 #define DSL_UNSIGNED_INT(units) DSL_PARAM_TYPE_(dslparams::kUnsignedInt, 0, dslparams::kAsIs, units)
 #define DSL_INT(units)          DSL_PARAM_TYPE_(dslparams::kInt, 0, dslparams::kAsIs, units)
 #define DSL_STRING              DSL_PARAM_TYPE_(dslparams::kString, 0, dslparams::kAsIs, kNoUnits)
@@ -82,6 +93,18 @@ inline constexpr uint8_t kHexToText = DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT;
 #define DSL_LIST_OF_INT         DSL_PARAM_TYPE_(dslparams::kInt, 1, dslparams::kAsIs, kNoUnits)
 // A 32-bit word that is 0 or not: the boolean "false" or "true".
 #define DSL_BOOLEAN_WORD        DSL_PARAM_TYPE_(dslparams::kBoolean, 0, dslparams::kNonZeroTrue, kNoUnits)
+// The standard in use as its member of StandardsSupported; the profile, or
+// none for the device's "UNDEFINED".
+#define DSL_STANDARD            DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_STANDARD, kNoUnits)
+#define DSL_PROFILE             DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_PROFILE, kNoUnits)
+// Measurements, which a line that is not up has not got.
+#define DSL_MARGIN              DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_MARGIN, "0.1dB")
+#define DSL_ATTENUATION         DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, "0.1dB")
+#define DSL_POWER               DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_POWER, "0.1dBmV")
+#define DSL_ATTENUATION_LIST    DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, kNoUnits)
+#define DSL_MEASURED_NUMBER     DSL_PARAM_TYPE_(dslparams::kUnsignedInt, 0, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
+#define DSL_MEASURED_LIST_OF_STRING DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
+#define DSL_MEASURED_LIST_OF_INT    DSL_PARAM_TYPE_(dslparams::kInt, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
 // Hex digits of a text's bytes (the far end's serial number): the text.
 #define DSL_STRING_FROM_HEX     DSL_PARAM_TYPE_(dslparams::kString, 0, dslparams::kHexToText, kNoUnits)
 
@@ -143,16 +166,26 @@ constexpr std::size_t record_size(uint8_t record) {
 // words (an unsignedInt never from a signed field, a boolean only through its
 // conversion), strings and lists are texts.
 constexpr bool type_fits_field(const Row &r) {
+    if (r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT)
+        return r.type == kUnsignedInt && !r.list && r.convert == kAsIs && r.offset == 0 && r.size == 0;
     const bool word = r.size == 4 && (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_U32 ||
                                       r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_S32);
     const bool text = r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && r.size >= 2;
-    if (r.list) return text && r.convert == kAsIs;
+    const uint8_t c = r.convert;
+    if (r.list)
+        return text && (c == kAsIs || c == DSL_REMOTE_MGMT_PARAMS_MEASURED ||
+                        (c == DSL_REMOTE_MGMT_PARAMS_ATTENUATION && r.type == kString));
     switch (r.type) {
-    case kUnsignedInt: return word && r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_U32 && r.convert == kAsIs;
-    case kInt: return word && r.convert == kAsIs;
-    case kBoolean: return word && r.convert == kNonZeroTrue;
-    case kString: return text && (r.convert == kAsIs || r.convert == kHexToText);
-    case kHexBinary: return text && r.convert == kAsIs;
+    case kUnsignedInt:
+        return word && r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_U32 && (c == kAsIs || c == DSL_REMOTE_MGMT_PARAMS_MEASURED);
+    case kInt:
+        return word && (c == kAsIs || c == DSL_REMOTE_MGMT_PARAMS_MARGIN || c == DSL_REMOTE_MGMT_PARAMS_POWER ||
+                        c == DSL_REMOTE_MGMT_PARAMS_ATTENUATION);
+    case kBoolean: return word && c == kNonZeroTrue;
+    case kString:
+        return text && (c == kAsIs || c == kHexToText || c == DSL_REMOTE_MGMT_PARAMS_STANDARD ||
+                        c == DSL_REMOTE_MGMT_PARAMS_PROFILE);
+    case kHexBinary: return text && c == kAsIs;
     default: return false;
     }
 }
@@ -164,22 +197,29 @@ constexpr bool type_fits_field(const Row &r) {
 // do the rows of each object below it (the order of a names walk), and the
 // longest full path fits TR-069's limit.
 template <std::size_t N>
-constexpr bool table_is_sound(const Row (&rows)[N], uint8_t firstObject, uint8_t lastObject,
-                              std::size_t longestObjectPath) {
+constexpr bool table_is_sound(const std::array<Row, N> &rows, uint8_t model) {
+    const std::size_t longestObjectPath = longest_object_path(model);
     for (std::size_t i = 0; i < N; ++i) {
         const Row &r = rows[i];
-        if (r.object < firstObject || r.object > lastObject) return false;
+        if (r.object >= kObjectCount || kObjects[r.object].model != model) return false;
+        const bool count = r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT;
+        // A count lies in an object above the instances and counts the
+        // instances of one of the model's tables.
+        if (count != single(r.object)) return false;
+        if (count && (r.interval >= kObjectCount || single(r.interval) || kObjects[r.interval].model != model))
+            return false;
         const std::size_t size = record_size(r.record);
-        if (size == 0 || r.offset + r.size > size) return false;
+        if (!count && (size == 0 || r.offset + r.size > size)) return false;
         if (!type_fits_field(r)) return false;
         const bool stats = r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS;
         if (stats && r.interval != DSL_STATS_TYPE_TOTAL && r.interval != DSL_STATS_TYPE_SHOWTIME &&
             r.interval != DSL_STATS_TYPE_CURRENT_DAY)
             return false;
-        if (!stats && r.interval != 0) return false;
+        if (!stats && !count && r.interval != 0) return false;
+        if (r.parent == kNoParent) return false;
         if (!name_is_sound(r.name)) return false;
         if (longestObjectPath + length(r.name) > DSL_REMOTE_MGMT_PARAMS_PATH_MAX) return false;
-        if (i > 0 && rows[i - 1].object > r.object) return false;
+        if (i > 0 && kObjects[rows[i - 1].object].rank > kObjects[r.object].rank) return false;
         for (std::size_t j = 0; j < i; ++j) {
             const Row &o = rows[j];
             if (o.object != r.object) continue;
@@ -200,13 +240,78 @@ constexpr bool table_is_sound(const Row (&rows)[N], uint8_t firstObject, uint8_t
     return true;
 }
 
+// The text at p continues with s; returns what follows it, or null.
+constexpr const char *after(const char *p, const char *s, std::size_t n) {
+    if (!p) return nullptr;
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != s[i]) return nullptr;
+    return p + n;
+}
+
+// Whether an object's path is the one a row lies in: the row's instance
+// path ("Device.DSL.Line.{i}.") and the objects in its name.
+constexpr bool row_lies_in(const Row &r, const char *objectPath) {
+    const ObjectDef &o = kObjects[r.object];
+    const char *p = after(objectPath, o.table, length(o.table));
+    if (o.numbers) {
+        p = after(p, "{i}.", 4);
+        p = after(p, o.below, length(o.below));
+    }
+    p = after(p, r.name, parent_length(r.name));
+    return p && *p == '\0';
+}
+
+// The rows with each row's object (its index in the model's object table)
+// filled in; a row that lies in no listed object keeps kNoParent, which
+// table_is_sound refuses.
+template <std::size_t N, std::size_t M>
+constexpr std::array<Row, N> with_parents(const Row (&rows)[N], const DslRemoteMgmtParamsObject (&objects)[M]) {
+    std::array<Row, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+        out[i] = rows[i];
+        out[i].parent = kNoParent;
+        for (std::size_t j = 0; j < M; ++j)
+            if (row_lies_in(rows[i], objects[j].path)) out[i].parent = static_cast<uint8_t>(j);
+    }
+    return out;
+}
+
+// A model's objects: unique, each after its parent and inside it (the
+// parent's path begins its own), a table exactly where the path ends in
+// "{i}.", of a kind of the model, and every object holding a row or
+// another object.
+template <std::size_t N, std::size_t M>
+constexpr bool objects_are_sound(const DslRemoteMgmtParamsObject (&objects)[M], const std::array<Row, N> &rows,
+                                 uint8_t model) {
+    for (std::size_t j = 0; j < M; ++j) {
+        const DslRemoteMgmtParamsObject &o = objects[j];
+        const std::size_t n = length(o.path);
+        if (n < 2 || o.path[n - 1] != '.' || o.kind >= kObjectCount || kObjects[o.kind].model != model) return false;
+        if (o.reserved != 0) return false;
+        const bool table = n >= 4 && same_prefix(o.path + n - 4, "{i}.", 4);
+        if (o.multiInstance != (table ? 1 : 0)) return false;
+        if (o.parent != kNoParent) {
+            if (o.parent >= j) return false;
+            const std::size_t p = length(objects[o.parent].path);
+            if (p >= n || !same_prefix(objects[o.parent].path, o.path, p)) return false;
+        }
+        for (std::size_t k = 0; k < j; ++k)
+            if (same_name(objects[k].path, o.path)) return false;
+        bool used = false;
+        for (const Row &r : rows) used = used || r.parent == j;
+        for (const DslRemoteMgmtParamsObject &c : objects) used = used || c.parent == j;
+        if (!used) return false;
+    }
+    return true;
+}
+
 // Each row's name length, for a table's walks.
 template <std::size_t N>
 struct NameLengths {
     uint8_t n[N];
 };
 template <std::size_t N>
-constexpr NameLengths<N> name_lengths(const Row (&rows)[N]) {
+constexpr NameLengths<N> name_lengths(const std::array<Row, N> &rows) {
     NameLengths<N> out{};
     for (std::size_t i = 0; i < N; ++i) out.n[i] = static_cast<uint8_t>(length(rows[i].name));
     return out;
@@ -214,11 +319,37 @@ constexpr NameLengths<N> name_lengths(const Row (&rows)[N]) {
 
 // The records an object's rows read, a bit per record kind (record_bit).
 template <std::size_t N>
-constexpr uint32_t records_of(const Row (&rows)[N], uint8_t object) {
+constexpr uint32_t records_of(const std::array<Row, N> &rows, uint8_t object) {
     uint32_t mask = 0;
     for (const Row &r : rows)
         if (r.object == object) mask |= record_bit(r);
     return mask;
+}
+
+// Where an object's rows begin and end in a table (both 0 for none).
+template <std::size_t N>
+constexpr uint16_t first_row(const std::array<Row, N> &rows, uint8_t object) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].object == object) return static_cast<uint16_t>(i);
+    return 0;
+}
+template <std::size_t N>
+constexpr uint16_t end_row(const std::array<Row, N> &rows, uint8_t object) {
+    for (std::size_t i = N; i > 0; --i)
+        if (rows[i - 1].object == object) return static_cast<uint16_t>(i);
+    return 0;
+}
+// A table with its objects' row ranges and records.
+template <std::size_t N, std::size_t M>
+constexpr Table make_table(const std::array<Row, N> &rows, const uint8_t *nameLengths,
+                           const DslRemoteMgmtParamsObject (&objects)[M]) {
+    Table t{.rows = rows, .nameLengths = nameLengths, .records = {}, .objects = objects, .first = {}, .end = {}};
+    for (uint8_t k = 0; k < kObjectCount; ++k) {
+        t.records[k] = records_of(rows, k);
+        t.first[k] = first_row(rows, k);
+        t.end[k] = end_row(rows, k);
+    }
+    return t;
 }
 
 }  // namespace dslparams

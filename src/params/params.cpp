@@ -25,6 +25,10 @@ int port_of(const Workspace &w, uint8_t object, uint32_t number) {
     return -1;
 }
 
+bool runs_fast(const DslTr69ConfigRecord &config) {
+    return std::strncmp(config.StandardUsed, "G.9701", sizeof config.StandardUsed) == 0;
+}
+
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]) {
     const uint32_t(&numbers)[DSL_REMOTE_MGMT_MAX_PORTS] = w.instances.*kObjects[object].numbers;
     unsigned n = 0;
@@ -60,86 +64,207 @@ int read_records(Workspace &w, uint32_t port, uint32_t wanted) {
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
-// Writes an object instance's path into w.name; returns its length.
+// One snapshot: every record the calls's targets need, read once per port.
+int read_all(Workspace &w, const uint32_t (&wanted)[DSL_REMOTE_MGMT_MAX_PORTS]) {
+    std::memset(w.read, 0, sizeof w.read);
+    for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
+        if (int r = read_records(w, p, wanted[p]); r != 0) return r;
+    return DSL_REMOTE_MGMT_PARAMS_OK;
+}
+
+bool numbered(const Workspace &w, uint8_t object, uint32_t port) {
+    return kObjects[object].numbers && (w.instances.*kObjects[object].numbers)[port] != 0;
+}
+
+// Whether an object's instance of a port exists: a TR-181 port is a DSL
+// line (Line and Channel) or, while it runs G.fast, a FAST line. Needs the
+// port's config record for TR-181.
+bool present(const Workspace &w, uint8_t object, uint32_t port) {
+    if (kObjects[object].model != DSL_REMOTE_MGMT_PARAMS_TR181) return true;
+    return runs_fast(w.ports[port].config) == (object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE);
+}
+
+// A NumberOfEntries: the instances of an object that exist.
+uint32_t instance_count(const Workspace &w, uint8_t object) {
+    uint32_t n = 0;
+    for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
+        if (numbered(w, object, p) && present(w, object, p)) ++n;
+    return n;
+}
+
+// Adds the records a target needs to each port's bits: with `values` the
+// records its parameters read; for TR-181 the config records that say which
+// instances exist.
+void add_wanted(const Workspace &w, const Target &t, bool values, uint32_t (&wanted)[DSL_REMOTE_MGMT_MAX_PORTS]) {
+    const Table &table = model_table(t.model);
+    const uint32_t presence = t.model == DSL_REMOTE_MGMT_PARAMS_TR181 ? kConfigBit : 0;
+    for (uint8_t id = 0; id < kObjectCount; ++id) {
+        if (!(t.objects & (1u << id))) continue;
+        if (single(id)) {
+            // Its counts: every numbered TR-181 port says which line it is.
+            if (!values) continue;
+            for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
+                for (uint8_t k = 0; k < kObjectCount; ++k)
+                    if (kObjects[k].model == t.model && numbered(w, k, p)) wanted[p] |= presence;
+            continue;
+        }
+        uint32_t need = presence;
+        if (!values)
+            ;
+        else if (t.row)
+            need |= record_bit(*t.row);
+        else if (t.restLength == 0)
+            need |= table.records[id];
+        else
+            for (std::size_t i = table.first[id]; i < table.end[id]; ++i)
+                if (row_selected(t, table.rows[i])) need |= record_bit(table.rows[i]);
+        for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
+            if (numbered(w, id, p) && (t.port < 0 || p == static_cast<uint32_t>(t.port))) wanted[p] |= need;
+    }
+}
+
+// A path to one instance that the records say does not exist.
+int check_present(const Workspace &w, const Target &t) {
+    if (t.port < 0) return DSL_REMOTE_MGMT_PARAMS_OK;
+    for (uint8_t id = 0; id < kObjectCount; ++id)
+        if (t.objects & (1u << id) && !present(w, id, static_cast<uint32_t>(t.port)))
+            return DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE;
+    return DSL_REMOTE_MGMT_PARAMS_OK;
+}
+
+// Writes an object instance's path into w.name (an object above the
+// instances: its own path); returns its length.
 std::size_t instance_path(Workspace &w, uint8_t object, uint32_t port) {
     const ObjectDef &o = kObjects[object];
     char *p = w.name;
     const std::size_t tableLength = std::strlen(o.table);
     std::memcpy(p, o.table, tableLength);
     p += tableLength;
-    char digits[10];
-    const char *first = decimal((w.instances.*o.numbers)[port], digits + sizeof digits);
-    const std::size_t n = static_cast<std::size_t>(digits + sizeof digits - first);
-    std::memcpy(p, first, n);
-    p += n;
-    *p++ = '.';
-    const std::size_t belowLength = std::strlen(o.below);
-    std::memcpy(p, o.below, belowLength);
-    p += belowLength;
+    if (o.numbers) {
+        char digits[10];
+        const char *first = decimal((w.instances.*o.numbers)[port], digits + sizeof digits);
+        const std::size_t n = static_cast<std::size_t>(digits + sizeof digits - first);
+        std::memcpy(p, first, n);
+        p += n;
+        *p++ = '.';
+        const std::size_t belowLength = std::strlen(o.below);
+        std::memcpy(p, o.below, belowLength);
+        p += belowLength;
+    }
     *p = '\0';
     return static_cast<std::size_t>(p - w.name);
 }
 
-// Calls fn(object, port) for each object instance a target selects, in the
-// model's order: objects in table order, instances by their numbers.
+// Calls fn(object, port) for each object instance a target selects that
+// exists, in the model's order: objects in the model's order, instances by
+// their numbers; an object above the instances once, with kNoPort.
 template <class Fn>
 int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
-    for (uint8_t id = 0; id < kObjectCount; ++id) {
+    for (uint8_t id : kWalkOrder) {
         if (!(t.objects & (1u << id))) continue;
+        if (single(id)) {
+            if (int r = fn(id, DSL_REMOTE_MGMT_PARAMS_NO_PORT); r != 0) return r;
+            continue;
+        }
         uint32_t ports[DSL_REMOTE_MGMT_MAX_PORTS];
         const unsigned n = served_ports(w, id, ports);
         for (unsigned i = 0; i < n; ++i) {
             if (t.port >= 0 && ports[i] != static_cast<uint32_t>(t.port)) continue;
+            if (!present(w, id, ports[i])) continue;
             if (int r = fn(id, ports[i]); r != 0) return r;
         }
     }
     return 0;
 }
 
-// Visits one parameter of a port: its full path after the instance's, its
-// value from the port's records.
-int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength, uint32_t port,
-                DslRemoteMgmtParamsVisitor visit, void *user) {
+// Visits one parameter of an instance: its full path after the instance's,
+// its value from the port's records (a count from the workspace).
+[[gnu::always_inline]] inline int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength,
+                                              uint32_t port, DslRemoteMgmtParamsVisitor visit, void *user) {
     std::memcpy(w.name + prefix, row.name, nameLength + 1);
     DslRemoteMgmtParam p;
     p.name = w.name;
-    p.value = format_value(row, w.ports[port], w.value, &p.valueLength);
+    if (row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT)
+        p.value = format_number(instance_count(w, row.interval), false, w.value, &p.valueLength);
+    else
+        p.value = format_value(row, w.ports[port], w.value, &p.valueLength);
     p.row = &row;
     p.typeName = type_name(row);
     return visit(user, &p);
 }
 
-int get_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit, void *user) {
+// Visits a target's parameters from the records already read.
+int visit_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit, void *user) {
     const Table &table = model_table(t.model);
-    std::memset(w.read, 0, sizeof w.read);
-
-    // Every record first, each once; then the values.
-    int r = each_instance(w, t, [&](uint8_t id, uint32_t port) {
-        uint32_t wanted = 0;
-        if (t.row)
-            wanted = record_bit(*t.row);
-        else if (t.restLength == 0)
-            wanted = table.records[id];
-        else
-            for (const Row &row : table.rows)
-                if (row.object == id && row_selected(t, row)) wanted |= record_bit(row);
-        return read_records(w, port, wanted);
-    });
-    if (r != 0) return r;
-
     return each_instance(w, t, [&](uint8_t id, uint32_t port) {
         const std::size_t prefix = instance_path(w, id, port);
         if (t.row) {
             const std::size_t i = static_cast<std::size_t>(t.row - table.rows.data());
             return visit_value(w, prefix, *t.row, table.nameLengths[i], port, visit, user);
         }
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const bool all = t.restLength == 0;
+        for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
             const Row &row = table.rows[i];
-            if (row.object != id || !row_selected(t, row)) continue;
+            if (!all && !row_selected(t, row)) continue;
             if (int v = visit_value(w, prefix, row, table.nameLengths[i], port, visit, user); v != 0) return v;
         }
         return 0;
     });
+}
+
+void keep(const Target &t, const char *path, KeptTarget *out) {
+    const Row *rows = model_table(t.model).rows.data();
+    out->model = t.model;
+    out->objects = t.objects;
+    out->port = static_cast<int16_t>(t.port);
+    out->instance = t.instance;
+    out->row = t.row ? static_cast<uint16_t>(t.row - rows) : kNoRow;
+    out->restOffset = static_cast<uint16_t>(t.restLength ? t.rest - path : 0);
+    out->restLength = static_cast<uint16_t>(t.restLength);
+}
+
+Target kept(const KeptTarget &k, const char *path) {
+    Target t;
+    t.model = k.model;
+    t.objects = k.objects;
+    t.port = k.port;
+    t.instance = k.instance;
+    t.row = k.row == kNoRow ? nullptr : &model_table(k.model).rows[k.row];
+    t.rest = k.restLength ? path + k.restOffset : "";
+    t.restLength = k.restLength;
+    return t;
+}
+
+// GetParameterValues over a list: every path checked, then every record read
+// once, then every instance the paths name checked, then the visits.
+int get_request(Workspace &w, const DslRemoteMgmtParamsPath *paths, std::size_t count,
+                DslRemoteMgmtParamsVisitor visit, void *user, std::size_t *failed) {
+    auto fail = [&](std::size_t at, int r) {
+        if (failed) *failed = at;
+        return r;
+    };
+    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
+    for (std::size_t i = 0; i < count; ++i) {
+        Target t;
+        if (int r = parse(w, paths[i].path, paths[i].length, &t); r != 0) return fail(i, r);
+        add_wanted(w, t, true, wanted);
+        if (i < kKeptTargets) keep(t, paths[i].path, &w.targets[i]);
+    }
+    if (int r = read_all(w, wanted); r != 0) return fail(count, r);
+    // The first paths as parsed above, the others parsed again.
+    auto target = [&](std::size_t i, Target *spare) -> const Target & {
+        if (i < kKeptTargets)
+            *spare = kept(w.targets[i], paths[i].path);
+        else
+            parse(w, paths[i].path, paths[i].length, spare);
+        return *spare;
+    };
+    Target spare;
+    for (std::size_t i = 0; i < count; ++i)
+        if (int r = check_present(w, target(i, &spare)); r != 0) return fail(i, r);
+    for (std::size_t i = 0; i < count; ++i)
+        if (int r = visit_values(w, target(i, &spare), visit, user); r != 0) return fail(count, r);
+    return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
 // The names walk's visits: what lies below the path (one level down for
@@ -193,14 +318,18 @@ struct NamesWalk {
 
 int get_names(Workspace &w, const Target &t, const char *path, std::size_t length, bool nextLevel,
               DslRemoteMgmtParamsVisitor visit, void *user) {
+    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
+    add_wanted(w, t, false, wanted);
+    if (int r = read_all(w, wanted); r != 0) return r;
+    if (int r = check_present(w, t); r != 0) return r;
     NamesWalk walk{w, path, length, nextLevel, visit, user};
     const Table &table = model_table(t.model);
     return each_instance(w, t, [&](uint8_t id, uint32_t port) {
         const std::size_t prefix = instance_path(w, id, port);
         if (int r = walk.objects(w.name, prefix); r != 0) return r;
-        for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
             const Row &row = table.rows[i];
-            if (row.object != id || !row_selected(t, row)) continue;
+            if (!row_selected(t, row)) continue;
             const std::size_t k = table.nameLengths[i];
             std::memcpy(w.name + prefix, row.name, k + 1);
             std::size_t parent = prefix + k;
@@ -227,6 +356,19 @@ int copy_value(void *user, const DslRemoteMgmtParam *p) {
     return 0;
 }
 
+// A row's value from a record the caller read, into its buffer.
+int format_out(const Row *row, const void *record, std::size_t recordSize, bool up, char *buf,
+               std::size_t capacity, std::size_t *needed) {
+    if (!row || !record || row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT ||
+        std::size_t{row->offset} + row->size > recordSize)
+        return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    char scratch[sizeof(Workspace::value)];
+    DslRemoteMgmtParam p{};
+    p.value = format_field(*row, static_cast<const uint8_t *>(record), up, scratch, &p.valueLength);
+    CopyOut out{buf, capacity, needed};
+    return copy_value(&out, &p);
+}
+
 }  // namespace
 
 }  // namespace dslparams
@@ -244,6 +386,14 @@ const DslRemoteMgmtParamsRow *dsl_remote_mgmt_params_get_table(uint32_t model, u
     return rows.empty() ? nullptr : rows.data();
 }
 
+const DslRemoteMgmtParamsObject *dsl_remote_mgmt_params_get_objects(uint32_t model, uint32_t *count) {
+    std::span<const DslRemoteMgmtParamsObject> objects;
+    if (model == DSL_REMOTE_MGMT_PARAMS_TR098 || model == DSL_REMOTE_MGMT_PARAMS_TR181)
+        objects = dslparams::model_table(static_cast<uint8_t>(model)).objects;
+    if (count) *count = static_cast<uint32_t>(objects.size());
+    return objects.empty() ? nullptr : objects.data();
+}
+
 int dsl_remote_mgmt_params_init(DslRemoteMgmtParamsWorkspace *ws,
                                 const DslRemoteMgmtParamsInstances *instances) {
     if (!ws) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
@@ -252,9 +402,10 @@ int dsl_remote_mgmt_params_init(DslRemoteMgmtParamsWorkspace *ws,
         numbers = *instances;
     } else {
         for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
-            numbers.wanDevice[p] = numbers.line[p] = numbers.channel[p] = p + 1;
+            numbers.wanDevice[p] = numbers.line[p] = numbers.channel[p] = numbers.fastLine[p] = p + 1;
     }
     for (const dslparams::ObjectDef &o : dslparams::kObjects) {
+        if (!o.numbers) continue;
         const uint32_t(&n)[DSL_REMOTE_MGMT_MAX_PORTS] = numbers.*o.numbers;
         for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
             for (uint32_t q = 0; q < p; ++q)
@@ -275,7 +426,8 @@ int dsl_remote_mgmt_params_get(DslRemoteMgmtParamsWorkspace *ws, const char *pat
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
     if (!t.row) return DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER;
     dslparams::CopyOut out{buf, capacity, needed};
-    return dslparams::get_values(*w, t, dslparams::copy_value, &out);
+    const DslRemoteMgmtParamsPath one{path, pathLength};
+    return dslparams::get_request(*w, &one, 1, dslparams::copy_value, &out, nullptr);
 }
 
 int dsl_remote_mgmt_params_get_values(DslRemoteMgmtParamsWorkspace *ws, const char *path,
@@ -283,9 +435,38 @@ int dsl_remote_mgmt_params_get_values(DslRemoteMgmtParamsWorkspace *ws, const ch
                                       void *user) {
     Workspace *w = dslparams::workspace(ws);
     if (!w || !visit) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    const DslRemoteMgmtParamsPath one{path, pathLength};
+    return dslparams::get_request(*w, &one, 1, visit, user, nullptr);
+}
+
+int dsl_remote_mgmt_params_get_request(DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths,
+                                       size_t count, DslRemoteMgmtParamsVisitor visit, void *user,
+                                       size_t *failed) {
+    Workspace *w = dslparams::workspace(ws);
+    if (!w || !visit || (!paths && count > 0)) {
+        if (failed) *failed = count;
+        return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    }
+    return dslparams::get_request(*w, paths, count, visit, user, failed);
+}
+
+int dsl_remote_mgmt_params_resolve(DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength,
+                                   DslRemoteMgmtParamsResolved *out) {
+    Workspace *w = dslparams::workspace(ws);
+    if (!w || !out) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
     Target t;
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
-    return dslparams::get_values(*w, t, visit, user);
+    if (!t.row) return DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER;
+    // Which instances exist, as a get learns it: from the port's config record.
+    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
+    dslparams::add_wanted(*w, t, false, wanted);
+    if (int r = dslparams::read_all(*w, wanted); r != 0) return r;
+    if (int r = dslparams::check_present(*w, t); r != 0) return r;
+    out->row = t.row;
+    out->port = t.port < 0 ? DSL_REMOTE_MGMT_PARAMS_NO_PORT : static_cast<uint32_t>(t.port);
+    out->interval = t.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? t.row->interval : 0;
+    out->instance = t.instance;
+    return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
 int dsl_remote_mgmt_params_get_names(DslRemoteMgmtParamsWorkspace *ws, const char *path,
@@ -301,12 +482,18 @@ int dsl_remote_mgmt_params_get_names(DslRemoteMgmtParamsWorkspace *ws, const cha
 
 int dsl_remote_mgmt_params_format_value(const DslRemoteMgmtParamsRow *row, const void *record,
                                         size_t recordSize, char *buf, size_t capacity, size_t *needed) {
-    if (!row || !record || size_t{row->offset} + row->size > recordSize) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
-    char scratch[sizeof(dslparams::Workspace::value)];
-    DslRemoteMgmtParam p{};
-    p.value = dslparams::format_field(*row, static_cast<const uint8_t *>(record), scratch, &p.valueLength);
-    dslparams::CopyOut out{buf, capacity, needed};
-    return dslparams::copy_value(&out, &p);
+    return dslparams::format_out(row, record, recordSize, true, buf, capacity, needed);
+}
+
+int dsl_remote_mgmt_params_line_up(const DslTr69ConfigRecord *config) {
+    return config && dslparams::line_up(*config) ? 1 : 0;
+}
+
+int dsl_remote_mgmt_params_format_line_value(const DslRemoteMgmtParamsRow *row, const void *record,
+                                             size_t recordSize, const DslTr69ConfigRecord *config, char *buf,
+                                             size_t capacity, size_t *needed) {
+    if (!config) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    return dslparams::format_out(row, record, recordSize, dslparams::line_up(*config), buf, capacity, needed);
 }
 
 const char *dsl_remote_mgmt_params_result_text(int result) {

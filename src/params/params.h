@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "dslremotemgmt.h"
@@ -15,31 +16,44 @@ namespace dslparams {
 
 using Row = DslRemoteMgmtParamsRow;
 
-// An object the layer serves, one per port: `table` is the path of its
-// multi-instance table, `below` what follows the instance number.
+// A kind of object the layer serves. One per port: `table` is the path of
+// its multi-instance table, `below` what follows the instance number. One
+// object above the instances (no `numbers`): `table` is its path.
 struct ObjectDef {
     uint8_t model;
+    uint8_t rank;       // its place in the model's order
     const char *table;  // "Device.DSL.Line."
     const char *below;  // "" or "WANDSLInterfaceConfig."
     uint32_t (DslRemoteMgmtParamsInstances::*numbers)[DSL_REMOTE_MGMT_MAX_PORTS];
 };
-inline constexpr uint8_t kObjectCount = 3;
-// By DSL_REMOTE_MGMT_PARAMS_OBJECT_*, in the models' order.
+inline constexpr uint8_t kObjectCount = 6;
+// By DSL_REMOTE_MGMT_PARAMS_OBJECT_*.
 inline constexpr ObjectDef kObjects[kObjectCount] = {
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR098, .table = "InternetGatewayDevice.WANDevice.",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR098, .rank = 0, .table = "InternetGatewayDevice.WANDevice.",
      .below = "WANDSLInterfaceConfig.", .numbers = &DslRemoteMgmtParamsInstances::wanDevice},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Line.", .below = "",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 2, .table = "Device.DSL.Line.", .below = "",
      .numbers = &DslRemoteMgmtParamsInstances::line},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Channel.", .below = "",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 3, .table = "Device.DSL.Channel.", .below = "",
      .numbers = &DslRemoteMgmtParamsInstances::channel},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 1, .table = "Device.DSL.", .below = "", .numbers = nullptr},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 4, .table = "Device.FAST.", .below = "", .numbers = nullptr},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 5, .table = "Device.FAST.Line.", .below = "",
+     .numbers = &DslRemoteMgmtParamsInstances::fastLine},
 };
+// The kinds in the models' order.
+inline constexpr uint8_t kWalkOrder[kObjectCount] = {
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, DSL_REMOTE_MGMT_PARAMS_OBJECT_DSL,
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE,   DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL,
+    DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST,   DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE,
+};
+constexpr bool single(uint8_t kind) { return kObjects[kind].numbers == nullptr; }
 
 // The longest path of a model's object instance, with a 10-digit instance
 // number and its closing dot.
 constexpr std::size_t longest_object_path(uint8_t model) {
     std::size_t longest = 0;
     for (const ObjectDef &o : kObjects) {
-        if (o.model != model) continue;
+        if (o.model != model || !o.numbers) continue;
         std::size_t n = 10 + 1;
         for (const char *c = o.table; *c; ++c) ++n;
         for (const char *c = o.below; *c; ++c) ++n;
@@ -52,20 +66,31 @@ constexpr std::size_t longest_object_path(uint8_t model) {
 inline constexpr uint32_t kConfigBit = 1u << 0;
 inline constexpr uint32_t kTestParamsBit = 1u << 1;
 constexpr uint32_t stats_bit(uint8_t interval) { return 1u << (2 + interval); }
+// A measurement: its value depends on whether the line is up, which the
+// config record says.
+constexpr bool measurement(const Row &r) { return r.convert >= DSL_REMOTE_MGMT_PARAMS_MARGIN; }
 constexpr uint32_t record_bit(const Row &r) {
+    if (measurement(r) && r.record != DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG)
+        return kConfigBit | (r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? stats_bit(r.interval) : kTestParamsBit);
     switch (r.record) {
     case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return kConfigBit;
     case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_bit(r.interval);
-    default: return kTestParamsBit;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS: return kTestParamsBit;
+    default: return 0;
     }
 }
 
 // A model's table with what the walks would otherwise work out per call:
-// each row's name length and the records each object's rows read.
+// each row's name length and the records each object's rows read; and the
+// model's objects.
 struct Table {
     std::span<const Row> rows;
     const uint8_t *nameLengths;
     uint32_t records[kObjectCount];
+    std::span<const DslRemoteMgmtParamsObject> objects;
+    // Each object's rows, which stand together: [first, end).
+    uint16_t first[kObjectCount];
+    uint16_t end[kObjectCount];
 };
 const Table &tr098_table();
 const Table &tr181_table();
@@ -80,6 +105,32 @@ struct PortRecords {
     DslTr69TestParamsRecord testParams;
 };
 
+// What a valid path selects.
+struct Target {
+    uint8_t model = 0;
+    uint8_t objects = 0;   // a bit per object id
+    int port = -1;         // -1: every port served; else that port's instance only
+    uint32_t instance = 0; // the instance number the path gives, else 0
+    const Row *row = nullptr;  // a full path's parameter
+    const char *rest = "";     // a partial path below the object ("Stats."), else ""
+    std::size_t restLength = 0;
+};
+
+// The requests' first paths, parsed once for all the passes over them: a
+// Target without its pointers (the row by its index, the rest by its place
+// in the path), as the caller's memory holds no more than 4-byte alignment.
+inline constexpr std::size_t kKeptTargets = 16;
+struct KeptTarget {
+    uint8_t model;
+    uint8_t objects;
+    int16_t port;
+    uint32_t instance;
+    uint16_t row;  // the row's index in the model's table, or kNoRow
+    uint16_t restOffset;
+    uint16_t restLength;
+};
+inline constexpr uint16_t kNoRow = 0xFFFF;
+
 // What DslRemoteMgmtParamsWorkspace holds.
 struct Workspace {
     uint32_t magic;  // kMagic once initialized
@@ -89,6 +140,7 @@ struct Workspace {
     char name[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];
     char parent[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];  // names walk: the last object named
     char value[72];  // a number, a boolean, a decoded text or a text that fills its field
+    KeptTarget targets[kKeptTargets];
 };
 inline constexpr uint32_t kMagic = 0x44534c50;  // "DSLP"
 
@@ -97,6 +149,10 @@ Workspace *workspace(DslRemoteMgmtParamsWorkspace *ws);
 
 // The port an object's instance number stands for, or -1.
 int port_of(const Workspace &w, uint8_t object, uint32_t number);
+// Whether a port's line runs G.fast, from its config record.
+bool runs_fast(const DslTr69ConfigRecord &config);
+// Whether a port's line is up, from its config record.
+bool line_up(const DslTr69ConfigRecord &config);
 // The ports an object is served for, in the order of their instance numbers;
 // returns how many.
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]);
@@ -108,17 +164,27 @@ constexpr bool name_char(char c) {
 
 // The decimal digits of v written backwards, ending right before `end`;
 // returns the first digit (at most 10 digits).
-char *decimal(uint32_t v, char *end);
+inline char *decimal(uint32_t v, char *end) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    char *p = end;
+    while (v >= 100) {
+        const uint32_t pair = (v % 100) * 2;
+        v /= 100;
+        *--p = kPairs[pair + 1];
+        *--p = kPairs[pair];
+    }
+    if (v >= 10) {
+        *--p = kPairs[v * 2 + 1];
+        *--p = kPairs[v * 2];
+    } else {
+        *--p = static_cast<char>('0' + v);
+    }
+    return p;
+}
 
-// What a valid path selects.
-struct Target {
-    uint8_t model = 0;
-    uint8_t objects = 0;   // a bit per object id
-    int port = -1;         // -1: every port served; else that port's instance only
-    const Row *row = nullptr;  // a full path's parameter
-    const char *rest = "";     // a partial path below the object ("Stats."), else ""
-    std::size_t restLength = 0;
-};
 
 // Validates a path and finds what it names: DSL_REMOTE_MGMT_PARAMS_OK or the
 // result that says why not.
@@ -132,16 +198,50 @@ inline bool row_selected(const Target &t, const Row &r) {
     return true;
 }
 
+// A 32-bit word's decimal form, signed or not, written backwards from the end
+// of scratch (72 bytes) without a copy: the value starts where its first
+// digit landed.
+inline const char *format_number(uint32_t word, bool isSigned, char *scratch, uint32_t *length) {
+    char *end = scratch + 71;
+    *end = '\0';
+    const bool negative = isSigned && static_cast<int32_t>(word) < 0;
+    char *first = decimal(negative ? 0u - word : word, end);
+    if (negative) *--first = '-';
+    *length = static_cast<uint32_t>(end - first);
+    return first;
+}
+
 // The value's string form, NUL-terminated: in the record itself where the
 // record's text is the value, else in `scratch` (72 bytes). `record` is the
-// row's record.
-const char *format_field(const Row &r, const uint8_t *record, char *scratch, uint32_t *length);
-// The same, from a port's records.
-const char *format_value(const Row &r, const PortRecords &records, char *scratch,
-                         uint32_t *length);
+// row's record; `up` whether the line is (a measurement's value needs it).
+const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length);
+// The same, from a port's records. Inline: it runs for every value a walk
+// visits.
+[[gnu::always_inline]] inline const char *format_value(const Row &r, const PortRecords &records, char *scratch,
+                                                       uint32_t *length) {
+    const void *record;
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: record = &records.config; break;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: record = &records.stats[r.interval]; break;
+    default: record = &records.testParams; break;
+    }
+    // Only a measurement's read includes the config record.
+    const bool up = !measurement(r) || line_up(records.config);
+    // Most values are numbers as the record holds them.
+    if (up && r.field != DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && r.type != DSL_REMOTE_MGMT_PARAMS_BOOLEAN) {
+        uint32_t word;
+        std::memcpy(&word, static_cast<const uint8_t *>(record) + r.offset, sizeof word);
+        return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
+    }
+    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length);
+}
 
 // The model's name of a row's type.
-const char *type_name(const Row &r);
+inline const char *type_name(const Row &r) {
+    // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
+    static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
+    return r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
+}
 
 }  // namespace dslparams
 

@@ -7,15 +7,24 @@
 namespace dslparams {
 namespace {
 
+// Each byte's part in a path: 1 in a name, 2 a dot, 0 neither.
+struct CharKinds {
+    uint8_t kind[256];
+};
+constexpr CharKinds char_kinds() {
+    CharKinds k{};
+    for (unsigned c = 0; c < 256; ++c) k.kind[c] = name_char(static_cast<char>(c)) ? 1 : c == '.' ? 2 : 0;
+    return k;
+}
+constexpr CharKinds kCharKinds = char_kinds();
+
 // The path's characters: names joined by single dots, no dot first, no NUL.
 int check_characters(const char *p, std::size_t n) {
+    uint8_t previous = 2;  // a dot first is an empty name
     for (std::size_t i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '.') {
-            if (i == 0 || p[i - 1] == '.') return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
-        } else if (!name_char(c)) {
-            return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
-        }
+        const uint8_t kind = kCharKinds.kind[static_cast<unsigned char>(p[i])];
+        if (kind == 0 || (kind == 2 && previous == 2)) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+        previous = kind;
     }
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
@@ -31,6 +40,7 @@ struct ObjectMatch {
     Match match = Match::None;
     int result = DSL_REMOTE_MGMT_PARAMS_OK;  // an error that rules the path out
     int port = -1;
+    uint32_t instance = 0;
     const char *rest = nullptr;  // below the object, for Match::Instance
     std::size_t restLength = 0;
 };
@@ -50,7 +60,8 @@ ObjectMatch within_fixed(const char *p, std::size_t n, const char *fixed, std::s
 
 // The instance number at p (up to its dot or the end): the port it numbers,
 // or the result that refuses it.
-int instance_port(const Workspace &w, uint8_t object, const char *p, std::size_t n, int *port) {
+int instance_port(const Workspace &w, uint8_t object, const char *p, std::size_t n, int *port,
+                  uint32_t *number) {
     if (n == 0) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
     uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -58,7 +69,8 @@ int instance_port(const Workspace &w, uint8_t object, const char *p, std::size_t
         if (v <= UINT32_MAX) v = v * 10 + static_cast<uint64_t>(p[i] - '0');
     }
     if (p[0] == '0' || v > UINT32_MAX) return DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE;
-    *port = port_of(w, object, static_cast<uint32_t>(v));
+    *number = static_cast<uint32_t>(v);
+    *port = port_of(w, object, *number);
     return *port < 0 ? DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE : DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
@@ -73,7 +85,7 @@ ObjectMatch match_object(const Workspace &w, uint8_t id, const char *p, std::siz
     const char *end = p + n;
     const char *dot = static_cast<const char *>(std::memchr(number, '.', static_cast<std::size_t>(end - number)));
     const std::size_t digits = static_cast<std::size_t>((dot ? dot : end) - number);
-    m.result = instance_port(w, id, number, digits, &m.port);
+    m.result = instance_port(w, id, number, digits, &m.port, &m.instance);
     if (m.result != DSL_REMOTE_MGMT_PARAMS_OK) return m;
     if (!dot) {  // "Device.DSL.Line.1": an object without its dot
         m.result = DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
@@ -94,6 +106,7 @@ ObjectMatch match_object(const Workspace &w, uint8_t id, const char *p, std::siz
         if (inner.match == Match::Above) {
             inner.match = Match::Instance;
             inner.port = m.port;
+            inner.instance = m.instance;
             inner.rest = below + left;
         }
         return inner;
@@ -112,18 +125,21 @@ int match_rows(const Target &t, uint8_t id, const char *rest, std::size_t n, con
     const Table &table = model_table(t.model);
     const bool partial = rest[n - 1] == '.';
     bool below = false;
-    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    // The lengths and the character where a name would end or continue
+    // rule most rows out before a comparison.
+    for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
         const Row &r = table.rows[i];
         const std::size_t k = table.nameLengths[i];
-        if (r.object != id || std::memcmp(r.name, rest, k < n ? k : n) != 0) continue;
         if (partial) {
-            if (k > n) return DSL_REMOTE_MGMT_PARAMS_OK;
+            if (k > n && r.name[n - 1] == '.' && std::memcmp(r.name, rest, n) == 0) return DSL_REMOTE_MGMT_PARAMS_OK;
             // A parameter's name with a dot after it.
-            if (k + 1 == n) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+            if (k + 1 == n && std::memcmp(r.name, rest, k) == 0) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
         } else if (k == n) {
-            *row = &r;
-            return DSL_REMOTE_MGMT_PARAMS_OK;
-        } else if (k > n && r.name[n] == '.') {
+            if (std::memcmp(r.name, rest, n) == 0) {
+                *row = &r;
+                return DSL_REMOTE_MGMT_PARAMS_OK;
+            }
+        } else if (k > n && r.name[n] == '.' && std::memcmp(r.name, rest, n) == 0) {
             below = true;  // an object's name without its dot
         }
     }
@@ -150,7 +166,7 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
 
     int refused = DSL_REMOTE_MGMT_PARAMS_OK;
     for (uint8_t id = 0; id < kObjectCount; ++id) {
-        if (kObjects[id].model != t->model) continue;
+        if (kObjects[id].model != t->model || single(id)) continue;
         const ObjectMatch m = match_object(w, id, path, n);
         if (m.match == Match::Above) {
             t->objects |= static_cast<uint8_t>(1u << id);
@@ -161,6 +177,7 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
             if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
             t->objects = static_cast<uint8_t>(1u << id);
             t->port = m.port;
+            t->instance = m.instance;
             if (!t->row) {
                 t->rest = m.rest;
                 t->restLength = m.restLength;
@@ -168,6 +185,27 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
             return DSL_REMOTE_MGMT_PARAMS_OK;
         }
         if (refused == DSL_REMOTE_MGMT_PARAMS_OK) refused = m.result;
+    }
+    // The objects above the instances: all of one below a path above it, or
+    // one of its own parameters.
+    for (uint8_t id = 0; id < kObjectCount; ++id) {
+        if (kObjects[id].model != t->model || !single(id)) continue;
+        const char *table = kObjects[id].table;
+        const std::size_t k = std::strlen(table);
+        if (n <= k) {
+            const ObjectMatch m = within_fixed(path, n, table, k);
+            if (m.match == Match::Above) t->objects |= static_cast<uint8_t>(1u << id);
+            if (refused == DSL_REMOTE_MGMT_PARAMS_OK) refused = m.result;
+            continue;
+        }
+        if (t->objects || refused != DSL_REMOTE_MGMT_PARAMS_OK || !starts_with(path, n, table, k)) continue;
+        const Row *row = nullptr;
+        const int r = match_rows(*t, id, path + k, n - k, &row);
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_SYNTAX) refused = r;
+        if (!row) continue;
+        t->objects = static_cast<uint8_t>(1u << id);
+        t->row = row;
+        return DSL_REMOTE_MGMT_PARAMS_OK;
     }
     if (t->objects) return DSL_REMOTE_MGMT_PARAMS_OK;
     return refused != DSL_REMOTE_MGMT_PARAMS_OK ? refused : DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;

@@ -14,11 +14,21 @@ namespace dslparams {
 namespace {
 
 // clang-format off
-constexpr Row kTr098[] = {
+constexpr DslRemoteMgmtParamsObject kTr098Objects[] = {
+    {.path = "InternetGatewayDevice.WANDevice.{i}.",                                  .kind = kWanDsl, .multiInstance = 1, .parent = kNoParent, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.",            .kind = kWanDsl, .multiInstance = 0, .parent = 0, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.",      .kind = kWanDsl, .multiInstance = 0, .parent = 1, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.Total.",      .kind = kWanDsl, .multiInstance = 0, .parent = 2, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.Showtime.",   .kind = kWanDsl, .multiInstance = 0, .parent = 2, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.CurrentDay.", .kind = kWanDsl, .multiInstance = 0, .parent = 2, .reserved = 0},
+    {.path = "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.TestParams.", .kind = kWanDsl, .multiInstance = 0, .parent = 1, .reserved = 0},
+};
+
+constexpr Row kTr098Rows[] = {
     {.name = "ModulationType",                  .object = kWanDsl, DSL_CONFIG(ModulationType),     DSL_STRING},
     {.name = "StandardsSupported",              .object = kWanDsl, DSL_CONFIG(StandardsSupported), DSL_LIST_OF_STRING},
-    {.name = "StandardUsed",                    .object = kWanDsl, DSL_CONFIG(StandardUsed),       DSL_STRING},
-    {.name = "CurrentProfile",                  .object = kWanDsl, DSL_CONFIG(CurrentProfile),     DSL_STRING},
+    {.name = "StandardUsed",                    .object = kWanDsl, DSL_CONFIG(StandardUsed),       DSL_STANDARD},
+    {.name = "CurrentProfile",                  .object = kWanDsl, DSL_CONFIG(CurrentProfile),     DSL_PROFILE},
     {.name = "DataPath",                        .object = kWanDsl, DSL_CONFIG(DataPath),           DSL_STRING},
     {.name = "ActualInterleavingDelay",         .object = kWanDsl, DSL_CONFIG(Value5368),          DSL_UNSIGNED_INT("milliseconds")},
     {.name = "ACTINP",                          .object = kWanDsl, DSL_CONFIG(Value4940),          DSL_INT(kNoUnits)},
@@ -26,12 +36,12 @@ constexpr Row kTr098[] = {
     {.name = "DownstreamCurrRate",              .object = kWanDsl, DSL_CONFIG(Value8),             DSL_UNSIGNED_INT("Kbps")},
     {.name = "UpstreamMaxRate",                 .object = kWanDsl, DSL_CONFIG(Value20),            DSL_UNSIGNED_INT("Kbps")},
     {.name = "DownstreamMaxRate",               .object = kWanDsl, DSL_CONFIG(Value16),            DSL_UNSIGNED_INT("Kbps")},
-    {.name = "UpstreamNoiseMargin",             .object = kWanDsl, DSL_CONFIG(Value88x10),         DSL_INT("0.1dB")},
-    {.name = "DownstreamNoiseMargin",           .object = kWanDsl, DSL_CONFIG(Value64x10),         DSL_INT("0.1dB")},
-    {.name = "UpstreamAttenuation",             .object = kWanDsl, DSL_CONFIG(Value76x10),         DSL_INT("0.1dB")},
-    {.name = "DownstreamAttenuation",           .object = kWanDsl, DSL_CONFIG(Value52x10),         DSL_INT("0.1dB")},
-    {.name = "UpstreamPower",                   .object = kWanDsl, DSL_CONFIG(Value180Plus500),    DSL_INT("0.1dBmV")},
-    {.name = "DownstreamPower",                 .object = kWanDsl, DSL_CONFIG(Value176Plus500),    DSL_INT("0.1dBmV")},
+    {.name = "UpstreamNoiseMargin",             .object = kWanDsl, DSL_CONFIG(Value88x10),         DSL_MARGIN},
+    {.name = "DownstreamNoiseMargin",           .object = kWanDsl, DSL_CONFIG(Value64x10),         DSL_MARGIN},
+    {.name = "UpstreamAttenuation",             .object = kWanDsl, DSL_CONFIG(Value76x10),         DSL_ATTENUATION},
+    {.name = "DownstreamAttenuation",           .object = kWanDsl, DSL_CONFIG(Value52x10),         DSL_ATTENUATION},
+    {.name = "UpstreamPower",                   .object = kWanDsl, DSL_CONFIG(Value180Plus500),    DSL_POWER},
+    {.name = "DownstreamPower",                 .object = kWanDsl, DSL_CONFIG(Value176Plus500),    DSL_POWER},
     {.name = "ATUCVendor",                      .object = kWanDsl, DSL_CONFIG(ATUCVendor),         DSL_STRING},
     {.name = "ATUCCountry",                     .object = kWanDsl, DSL_CONFIG(ATUCCountry),        DSL_STRING},
     {.name = "TotalStart",                      .object = kWanDsl, DSL_CONFIG(TotalTime),          DSL_UNSIGNED_INT("seconds")},
@@ -96,25 +106,26 @@ constexpr Row kTr098[] = {
     {.name = "Stats.CurrentDay." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
     {.name = "Stats.CurrentDay." DSL_X("ShortInterruptions"), .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
 
-    {.name = "TestParams.HLOGGds",  .object = kWanDsl, DSL_TEST(HLOGGds),  DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.HLOGpsds", .object = kWanDsl, DSL_TEST(HLOGpsds), DSL_LIST_OF_STRING},
-    {.name = "TestParams.HLOGMTds", .object = kWanDsl, DSL_TEST(HLOGMTds), DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.QLNGds",   .object = kWanDsl, DSL_TEST(QLNGds),   DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.QLNpsds",  .object = kWanDsl, DSL_TEST(QLNpsds),  DSL_LIST_OF_INT},
-    {.name = "TestParams.QLNMTds",  .object = kWanDsl, DSL_TEST(QLNMTds),  DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.SNRGds",   .object = kWanDsl, DSL_TEST(SNRGds),   DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.SNRpsds",  .object = kWanDsl, DSL_TEST(SNRpsds),  DSL_LIST_OF_INT},
-    {.name = "TestParams.SNRMTds",  .object = kWanDsl, DSL_TEST(SNRMTds),  DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.LATNds",   .object = kWanDsl, DSL_TEST(LATNds),   DSL_LIST_OF_STRING},
-    {.name = "TestParams.LATNus",   .object = kWanDsl, DSL_TEST(LATNus),   DSL_LIST_OF_STRING},
+    {.name = "TestParams.HLOGGds",  .object = kWanDsl, DSL_TEST(HLOGGds),  DSL_MEASURED_NUMBER},
+    {.name = "TestParams.HLOGpsds", .object = kWanDsl, DSL_TEST(HLOGpsds), DSL_MEASURED_LIST_OF_STRING},
+    {.name = "TestParams.HLOGMTds", .object = kWanDsl, DSL_TEST(HLOGMTds), DSL_MEASURED_NUMBER},
+    {.name = "TestParams.QLNGds",   .object = kWanDsl, DSL_TEST(QLNGds),   DSL_MEASURED_NUMBER},
+    {.name = "TestParams.QLNpsds",  .object = kWanDsl, DSL_TEST(QLNpsds),  DSL_MEASURED_LIST_OF_INT},
+    {.name = "TestParams.QLNMTds",  .object = kWanDsl, DSL_TEST(QLNMTds),  DSL_MEASURED_NUMBER},
+    {.name = "TestParams.SNRGds",   .object = kWanDsl, DSL_TEST(SNRGds),   DSL_MEASURED_NUMBER},
+    {.name = "TestParams.SNRpsds",  .object = kWanDsl, DSL_TEST(SNRpsds),  DSL_MEASURED_LIST_OF_INT},
+    {.name = "TestParams.SNRMTds",  .object = kWanDsl, DSL_TEST(SNRMTds),  DSL_MEASURED_NUMBER},
+    {.name = "TestParams.LATNds",   .object = kWanDsl, DSL_TEST(LATNds),   DSL_ATTENUATION_LIST},
+    {.name = "TestParams.LATNus",   .object = kWanDsl, DSL_TEST(LATNus),   DSL_ATTENUATION_LIST},
 };
 // clang-format on
 
-static_assert(table_is_sound(kTr098, kWanDsl, kWanDsl, longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR098)),
-              "a TR-098 row fails its checks");
+constexpr std::array kTr098 = with_parents(kTr098Rows, kTr098Objects);
+static_assert(table_is_sound(kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 row fails its checks");
+static_assert(objects_are_sound(kTr098Objects, kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 object fails its checks");
 
 constexpr NameLengths kTr098NameLengths = name_lengths(kTr098);
-constexpr Table kTr098Table = {.rows = kTr098, .nameLengths = kTr098NameLengths.n, .records = {records_of(kTr098, kWanDsl), 0, 0}};
+constexpr Table kTr098Table = make_table(kTr098, kTr098NameLengths.n, kTr098Objects);
 
 }  // namespace
 

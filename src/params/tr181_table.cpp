@@ -15,18 +15,43 @@ namespace dslparams {
 namespace {
 
 // clang-format off
-constexpr Row kTr181[] = {
+constexpr DslRemoteMgmtParamsObject kTr181Objects[] = {
+    {.path = "Device.DSL.",                              .kind = kDsl,      .multiInstance = 0, .parent = kNoParent, .reserved = 0},
+    {.path = "Device.DSL.Line.{i}.",                     .kind = kLine,     .multiInstance = 1, .parent = 0,  .reserved = 0},
+    {.path = "Device.DSL.Line.{i}.Stats.",               .kind = kLine,     .multiInstance = 0, .parent = 1,  .reserved = 0},
+    {.path = "Device.DSL.Line.{i}.Stats.Total.",         .kind = kLine,     .multiInstance = 0, .parent = 2,  .reserved = 0},
+    {.path = "Device.DSL.Line.{i}.Stats.Showtime.",      .kind = kLine,     .multiInstance = 0, .parent = 2,  .reserved = 0},
+    {.path = "Device.DSL.Line.{i}.Stats.CurrentDay.",    .kind = kLine,     .multiInstance = 0, .parent = 2,  .reserved = 0},
+    {.path = "Device.DSL.Line.{i}.TestParams.",          .kind = kLine,     .multiInstance = 0, .parent = 1,  .reserved = 0},
+    {.path = "Device.DSL.Channel.{i}.",                  .kind = kChannel,  .multiInstance = 1, .parent = 0,  .reserved = 0},
+    {.path = "Device.DSL.Channel.{i}.Stats.",            .kind = kChannel,  .multiInstance = 0, .parent = 7,  .reserved = 0},
+    {.path = "Device.DSL.Channel.{i}.Stats.Total.",      .kind = kChannel,  .multiInstance = 0, .parent = 8,  .reserved = 0},
+    {.path = "Device.DSL.Channel.{i}.Stats.Showtime.",   .kind = kChannel,  .multiInstance = 0, .parent = 8,  .reserved = 0},
+    {.path = "Device.DSL.Channel.{i}.Stats.CurrentDay.", .kind = kChannel,  .multiInstance = 0, .parent = 8,  .reserved = 0},
+    {.path = "Device.FAST.",                             .kind = kFast,     .multiInstance = 0, .parent = kNoParent, .reserved = 0},
+    {.path = "Device.FAST.Line.{i}.",                    .kind = kFastLine, .multiInstance = 1, .parent = 12, .reserved = 0},
+    {.path = "Device.FAST.Line.{i}.Stats.",              .kind = kFastLine, .multiInstance = 0, .parent = 13, .reserved = 0},
+    {.path = "Device.FAST.Line.{i}.Stats.Total.",        .kind = kFastLine, .multiInstance = 0, .parent = 14, .reserved = 0},
+    {.path = "Device.FAST.Line.{i}.Stats.Showtime.",     .kind = kFastLine, .multiInstance = 0, .parent = 14, .reserved = 0},
+    {.path = "Device.FAST.Line.{i}.Stats.CurrentDay.",   .kind = kFastLine, .multiInstance = 0, .parent = 14, .reserved = 0},
+    {.path = "Device.FAST.Line.{i}.TestParams.",         .kind = kFastLine, .multiInstance = 0, .parent = 13, .reserved = 0},
+};
+
+constexpr Row kTr181Rows[] = {
+    {.name = "LineNumberOfEntries",    .object = kDsl, DSL_COUNT_OF(kLine),    DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "ChannelNumberOfEntries", .object = kDsl, DSL_COUNT_OF(kChannel), DSL_UNSIGNED_INT(kNoUnits)},
+
     {.name = "StandardsSupported",              .object = kLine, DSL_CONFIG(StandardsSupported), DSL_LIST_OF_STRING},
-    {.name = "StandardUsed",                    .object = kLine, DSL_CONFIG(StandardUsed),       DSL_STRING},
-    {.name = "CurrentProfile",                  .object = kLine, DSL_CONFIG(CurrentProfile),     DSL_STRING},
+    {.name = "StandardUsed",                    .object = kLine, DSL_CONFIG(StandardUsed),       DSL_STANDARD},
+    {.name = "CurrentProfile",                  .object = kLine, DSL_CONFIG(CurrentProfile),     DSL_PROFILE},
     {.name = "UpstreamMaxBitRate",              .object = kLine, DSL_CONFIG(Value20),            DSL_UNSIGNED_INT("Kbps")},
     {.name = "DownstreamMaxBitRate",            .object = kLine, DSL_CONFIG(Value16),            DSL_UNSIGNED_INT("Kbps")},
-    {.name = "UpstreamNoiseMargin",             .object = kLine, DSL_CONFIG(Value88x10),         DSL_INT("0.1dB")},
-    {.name = "DownstreamNoiseMargin",           .object = kLine, DSL_CONFIG(Value64x10),         DSL_INT("0.1dB")},
-    {.name = "UpstreamAttenuation",             .object = kLine, DSL_CONFIG(Value76x10),         DSL_INT("0.1dB")},
-    {.name = "DownstreamAttenuation",           .object = kLine, DSL_CONFIG(Value52x10),         DSL_INT("0.1dB")},
-    {.name = "UpstreamPower",                   .object = kLine, DSL_CONFIG(Value180Plus500),    DSL_INT("0.1dBmV")},
-    {.name = "DownstreamPower",                 .object = kLine, DSL_CONFIG(Value176Plus500),    DSL_INT("0.1dBmV")},
+    {.name = "UpstreamNoiseMargin",             .object = kLine, DSL_CONFIG(Value88x10),         DSL_MARGIN},
+    {.name = "DownstreamNoiseMargin",           .object = kLine, DSL_CONFIG(Value64x10),         DSL_MARGIN},
+    {.name = "UpstreamAttenuation",             .object = kLine, DSL_CONFIG(Value76x10),         DSL_ATTENUATION},
+    {.name = "DownstreamAttenuation",           .object = kLine, DSL_CONFIG(Value52x10),         DSL_ATTENUATION},
+    {.name = "UpstreamPower",                   .object = kLine, DSL_CONFIG(Value180Plus500),    DSL_POWER},
+    {.name = "DownstreamPower",                 .object = kLine, DSL_CONFIG(Value176Plus500),    DSL_POWER},
     {.name = "XTUCVendor",                      .object = kLine, DSL_CONFIG(ATUCVendor),         DSL_HEX_BINARY},
     {.name = "XTUCCountry",                     .object = kLine, DSL_CONFIG(ATUCCountry),        DSL_HEX_BINARY},
     {.name = "XTUCVendorSpecific",              .object = kLine, DSL_CONFIG(ATUCRevision),       DSL_HEX_BINARY},
@@ -75,17 +100,17 @@ constexpr Row kTr181[] = {
     {.name = "Stats.CurrentDay." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits)},
     {.name = "Stats.CurrentDay." DSL_X("ShortInterruptions"),      .object = kLine, DSL_STATS(CURRENT_DAY, stat0),  DSL_UNSIGNED_INT(kNoUnits)},
 
-    {.name = "TestParams.HLOGGds",  .object = kLine, DSL_TEST(HLOGGds),  DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.HLOGpsds", .object = kLine, DSL_TEST(HLOGpsds), DSL_LIST_OF_STRING},
-    {.name = "TestParams.HLOGMTds", .object = kLine, DSL_TEST(HLOGMTds), DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.QLNGds",   .object = kLine, DSL_TEST(QLNGds),   DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.QLNpsds",  .object = kLine, DSL_TEST(QLNpsds),  DSL_LIST_OF_INT},
-    {.name = "TestParams.QLNMTds",  .object = kLine, DSL_TEST(QLNMTds),  DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.SNRGds",   .object = kLine, DSL_TEST(SNRGds),   DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.SNRpsds",  .object = kLine, DSL_TEST(SNRpsds),  DSL_LIST_OF_INT},
-    {.name = "TestParams.SNRMTds",  .object = kLine, DSL_TEST(SNRMTds),  DSL_UNSIGNED_INT(kNoUnits)},
-    {.name = "TestParams.LATNds",   .object = kLine, DSL_TEST(LATNds),   DSL_LIST_OF_STRING},
-    {.name = "TestParams.LATNus",   .object = kLine, DSL_TEST(LATNus),   DSL_LIST_OF_STRING},
+    {.name = "TestParams.HLOGGds",  .object = kLine, DSL_TEST(HLOGGds),  DSL_MEASURED_NUMBER},
+    {.name = "TestParams.HLOGpsds", .object = kLine, DSL_TEST(HLOGpsds), DSL_MEASURED_LIST_OF_STRING},
+    {.name = "TestParams.HLOGMTds", .object = kLine, DSL_TEST(HLOGMTds), DSL_MEASURED_NUMBER},
+    {.name = "TestParams.QLNGds",   .object = kLine, DSL_TEST(QLNGds),   DSL_MEASURED_NUMBER},
+    {.name = "TestParams.QLNpsds",  .object = kLine, DSL_TEST(QLNpsds),  DSL_MEASURED_LIST_OF_INT},
+    {.name = "TestParams.QLNMTds",  .object = kLine, DSL_TEST(QLNMTds),  DSL_MEASURED_NUMBER},
+    {.name = "TestParams.SNRGds",   .object = kLine, DSL_TEST(SNRGds),   DSL_MEASURED_NUMBER},
+    {.name = "TestParams.SNRpsds",  .object = kLine, DSL_TEST(SNRpsds),  DSL_MEASURED_LIST_OF_INT},
+    {.name = "TestParams.SNRMTds",  .object = kLine, DSL_TEST(SNRMTds),  DSL_MEASURED_NUMBER},
+    {.name = "TestParams.LATNds",   .object = kLine, DSL_TEST(LATNds),   DSL_ATTENUATION_LIST},
+    {.name = "TestParams.LATNus",   .object = kLine, DSL_TEST(LATNus),   DSL_ATTENUATION_LIST},
 
     {.name = "ActualInterleavingDelay", .object = kChannel, DSL_CONFIG(Value5368), DSL_UNSIGNED_INT("milliseconds")},
     {.name = "ACTINP",                  .object = kChannel, DSL_CONFIG(Value4940), DSL_INT(kNoUnits)},
@@ -116,14 +141,44 @@ constexpr Row kTr181[] = {
     {.name = "Stats.CurrentDay.XTUCCRCErrors",            .object = kChannel, DSL_STATS(CURRENT_DAY, crc_us), DSL_UNSIGNED_INT(kNoUnits)},
     {.name = "Stats.CurrentDay." DSL_X("ReceiveBlocks"),  .object = kChannel, DSL_STATS(CURRENT_DAY, stat12), DSL_UNSIGNED_INT(kNoUnits)},
     {.name = "Stats.CurrentDay." DSL_X("TransmitBlocks"), .object = kChannel, DSL_STATS(CURRENT_DAY, stat13), DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "LineNumberOfEntries", .object = kFast, DSL_COUNT_OF(kFastLine), DSL_UNSIGNED_INT(kNoUnits)},
+
+    {.name = "CurrentProfile",        .object = kFastLine, DSL_CONFIG(CurrentProfile),  DSL_PROFILE},
+    {.name = "UpstreamMaxBitRate",    .object = kFastLine, DSL_CONFIG(Value20),         DSL_UNSIGNED_INT("Kbps")},
+    {.name = "DownstreamMaxBitRate",  .object = kFastLine, DSL_CONFIG(Value16),         DSL_UNSIGNED_INT("Kbps")},
+    {.name = "UpstreamNoiseMargin",   .object = kFastLine, DSL_CONFIG(Value88x10),      DSL_MARGIN},
+    {.name = "DownstreamNoiseMargin", .object = kFastLine, DSL_CONFIG(Value64x10),      DSL_MARGIN},
+    {.name = "UpstreamAttenuation",   .object = kFastLine, DSL_CONFIG(Value76x10),      DSL_ATTENUATION},
+    {.name = "DownstreamAttenuation", .object = kFastLine, DSL_CONFIG(Value52x10),      DSL_ATTENUATION},
+    {.name = "UpstreamPower",         .object = kFastLine, DSL_CONFIG(Value180Plus500), DSL_POWER},
+    {.name = "DownstreamPower",       .object = kFastLine, DSL_CONFIG(Value176Plus500), DSL_POWER},
+
+    {.name = "Stats.TotalStart",      .object = kFastLine, DSL_CONFIG(TotalTime),       DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDayStart", .object = kFastLine, DSL_CONFIG(CurrentDayStart), DSL_UNSIGNED_INT("seconds")},
+
+    {.name = "Stats.Total.ErroredSecs",              .object = kFastLine, DSL_STATS(TOTAL, es_ds),        DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Total.SeverelyErroredSecs",      .object = kFastLine, DSL_STATS(TOTAL, ses_ds),       DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime.ErroredSecs",           .object = kFastLine, DSL_STATS(SHOWTIME, es_ds),     DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.Showtime.SeverelyErroredSecs",   .object = kFastLine, DSL_STATS(SHOWTIME, ses_ds),    DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay.ErroredSecs",         .object = kFastLine, DSL_STATS(CURRENT_DAY, es_ds),  DSL_UNSIGNED_INT("seconds")},
+    {.name = "Stats.CurrentDay.SeverelyErroredSecs", .object = kFastLine, DSL_STATS(CURRENT_DAY, ses_ds), DSL_UNSIGNED_INT("seconds")},
+
+    {.name = "TestParams.SNRGds",             .object = kFastLine, DSL_TEST(SNRGds),    DSL_MEASURED_NUMBER},
+    {.name = "TestParams.SNRpsds",            .object = kFastLine, DSL_TEST(SNRpsds),   DSL_MEASURED_LIST_OF_INT},
+    {.name = "TestParams.SNRMTds",            .object = kFastLine, DSL_TEST(SNRMTds),   DSL_MEASURED_NUMBER},
+    {.name = "TestParams.ACTINP",             .object = kFastLine, DSL_CONFIG(Value4940), DSL_UNSIGNED_INT(kNoUnits)},
+    {.name = "TestParams.UpstreamCurrRate",   .object = kFastLine, DSL_CONFIG(Value12),   DSL_UNSIGNED_INT("Kbps")},
+    {.name = "TestParams.DownstreamCurrRate", .object = kFastLine, DSL_CONFIG(Value8),    DSL_UNSIGNED_INT("Kbps")},
 };
 // clang-format on
 
-static_assert(table_is_sound(kTr181, kLine, kChannel, longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR181)),
-              "a TR-181 row fails its checks");
+constexpr std::array kTr181 = with_parents(kTr181Rows, kTr181Objects);
+static_assert(table_is_sound(kTr181, DSL_REMOTE_MGMT_PARAMS_TR181), "a TR-181 row fails its checks");
+static_assert(objects_are_sound(kTr181Objects, kTr181, DSL_REMOTE_MGMT_PARAMS_TR181), "a TR-181 object fails its checks");
 
 constexpr NameLengths kTr181NameLengths = name_lengths(kTr181);
-constexpr Table kTr181Table = {.rows = kTr181, .nameLengths = kTr181NameLengths.n, .records = {0, records_of(kTr181, kLine), records_of(kTr181, kChannel)}};
+constexpr Table kTr181Table = make_table(kTr181, kTr181NameLengths.n, kTr181Objects);
 
 }  // namespace
 

@@ -3,7 +3,9 @@
 // before a guard page, so a read past its length faults. Every result must
 // be the one a plain reading of the path allows; every visit must lie
 // below the path, be terminated and no longer than TR-069's limit; a value
-// walk over a full path must give what a single get gives.
+// walk over a full path must give what a single get gives, resolve must
+// refuse what get refuses, and a request naming the path twice must visit
+// twice what the walk visits, or fail naming it.
 #include <cstring>
 #include <string>
 
@@ -92,6 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::memcpy(numbers.wanDevice, c.numbers[0], sizeof numbers.wanDevice);
     std::memcpy(numbers.line, c.numbers[1], sizeof numbers.line);
     std::memcpy(numbers.channel, c.numbers[2], sizeof numbers.channel);
+    // A G.fast line numbered as the agent numbers its DSL lines.
+    std::memcpy(numbers.fastLine, c.numbers[1], sizeof numbers.fastLine);
     const int init = dsl_remote_mgmt_params_init(&ws, c.numbered ? &numbers : nullptr);
     FUZZ_EXPECT(init == DSL_REMOTE_MGMT_PARAMS_OK || (c.numbered && init == DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT),
                 "init result %d", init);
@@ -117,6 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (r == DSL_REMOTE_MGMT_PARAMS_OK)
             FUZZ_EXPECT(needed <= capacity && std::strlen(buf) + 1 == needed, "get: value and needed disagree");
         if (r == DSL_REMOTE_MGMT_PARAMS_E_BUFFER) FUZZ_EXPECT(needed > capacity, "buffer refused with room to spare");
+        DslRemoteMgmtParamsResolved where{};
+        const int resolved = dsl_remote_mgmt_params_resolve(&ws, path, c.path.size(), &where);
+        FUZZ_EXPECT(resolved == (r == DSL_REMOTE_MGMT_PARAMS_E_BUFFER ? DSL_REMOTE_MGMT_PARAMS_OK : r),
+                    "%s: resolve %d, get %d", c.path.c_str(), resolved, r);
+        if (resolved == DSL_REMOTE_MGMT_PARAMS_OK)
+            FUZZ_EXPECT(where.row != nullptr && (where.port < DSL_REMOTE_MGMT_MAX_PORTS ||
+                                                 where.port == DSL_REMOTE_MGMT_PARAMS_NO_PORT),
+                        "%s resolved to no row or port", c.path.c_str());
         if (r == DSL_REMOTE_MGMT_PARAMS_OK) {
             // The same parameter by a value walk.
             const std::string value(buf);
@@ -129,6 +141,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         r = dsl_remote_mgmt_params_get_values(&ws, path, c.path.size(), check_visit, &walk);
         if (r == DSL_REMOTE_MGMT_PARAMS_OK && c.path.back() != '.')
             FUZZ_EXPECT(walk.visits == 1, "a full path visited %u parameters", walk.visits);
+        // The path twice in one request.
+        const DslRemoteMgmtParamsPath twice[] = {{path, c.path.size()}, {path, c.path.size()}};
+        Walk both(&c.path);
+        size_t failed = 99;
+        const int rr = dsl_remote_mgmt_params_get_request(&ws, twice, 2, check_visit, &both, &failed);
+        FUZZ_EXPECT(rr == r, "%s: request %d, walk %d", c.path.c_str(), rr, r);
+        if (rr == DSL_REMOTE_MGMT_PARAMS_OK)
+            FUZZ_EXPECT(both.visits == 2 * walk.visits && failed == 99, "%s twice: %u visits, the walk %u",
+                        c.path.c_str(), both.visits, walk.visits);
+        else
+            FUZZ_EXPECT(both.visits == 0 && failed == (rr == DSL_REMOTE_MGMT_PARAMS_E_READ ? 2u : 0u),
+                        "%s twice: failed %zu after %u visits", c.path.c_str(), failed, both.visits);
     } else {
         walk.names = true;
         walk.nextLevel = c.call == 3;

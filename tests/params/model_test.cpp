@@ -140,3 +140,41 @@ TEST(Tables, OtherModelsHaveNoTable) {
 
 }  // namespace
 }  // namespace paramstest
+
+namespace paramstest {
+namespace {
+
+// A statistics row reads the interval its object names: a CurrentDay
+// counter never the showtime record.
+TEST(Tables, EveryStatisticsRowReadsTheIntervalItsObjectNames) {
+    struct Interval {
+        const char *object;
+        uint8_t statsType;
+    };
+    const Interval intervals[] = {{"Stats.Total.", DSL_STATS_TYPE_TOTAL},
+                                  {"Stats.Showtime.", DSL_STATS_TYPE_SHOWTIME},
+                                  {"Stats.CurrentDay.", DSL_STATS_TYPE_CURRENT_DAY}};
+    for (uint32_t model : {DSL_REMOTE_MGMT_PARAMS_TR098, DSL_REMOTE_MGMT_PARAMS_TR181}) {
+        uint32_t n = 0, m = 0;
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(model, &n);
+        const DslRemoteMgmtParamsObject *objects = dsl_remote_mgmt_params_get_objects(model, &m);
+        for (uint32_t i = 0; i < n; ++i) {
+            const DslRemoteMgmtParamsRow &r = rows[i];
+            ASSERT_LT(r.parent, m);
+            const std::string object = objects[r.parent].path;
+            const Interval *named = nullptr;
+            for (const Interval &iv : intervals)
+                if (object.ends_with(iv.object)) named = &iv;
+            SCOPED_TRACE(object + r.name);
+            if (r.record != DSL_REMOTE_MGMT_PARAMS_RECORD_STATS) {
+                EXPECT_EQ(named, nullptr) << "a row of an interval's object reads no statistics record";
+                continue;
+            }
+            ASSERT_NE(named, nullptr) << "a statistics row outside an interval's object";
+            EXPECT_EQ(r.interval, named->statsType);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace paramstest

@@ -37,12 +37,11 @@ std::optional<int64_t> integer(yajl_val v) {
     return std::nullopt;
 }
 
-Model load(const char *file) {
+Model load(const char *file, Model model = {}) {
     const std::string text = read_file(std::string(PARAMS_DATA_DIR) + "/" + file);
     char error[256] = "";
     yajl_val root = yajl_tree_parse(text.c_str(), error, sizeof error);
     EXPECT_NE(root, nullptr) << file << ": " << error;
-    Model model;
     if (!root) return model;
     for (size_t i = 0; i < root->u.object.len; ++i) {
         yajl_val v = root->u.object.values[i];
@@ -63,14 +62,6 @@ Model load(const char *file) {
     }
     yajl_tree_free(root);
     return model;
-}
-
-const char *object_template(uint8_t object) {
-    switch (object) {
-    case DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL: return "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.";
-    case DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE: return "Device.DSL.Line.{i}.";
-    default: return "Device.DSL.Channel.{i}.";
-    }
 }
 
 std::vector<std::string> split(const std::string &s, char sep) {
@@ -133,13 +124,18 @@ const Model &tr098() {
     return m;
 }
 const Model &tr181() {
-    static const Model m = load("tr181_dsl.json");
+    static const Model m = load("tr181_fast.json", load("tr181_dsl_root.json", load("tr181_dsl.json")));
     return m;
 }
 const Model &facts_of(uint32_t model) { return model == DSL_REMOTE_MGMT_PARAMS_TR098 ? tr098() : tr181(); }
 
-std::string template_path(uint32_t, const DslRemoteMgmtParamsRow &r) {
-    return std::string(object_template(r.object)) + r.name;
+std::string template_path(uint32_t model, const DslRemoteMgmtParamsRow &r) {
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsObject *objects = dsl_remote_mgmt_params_get_objects(model, &n);
+    EXPECT_LT(r.parent, n) << r.name;
+    if (!objects || r.parent >= n) return r.name;
+    const std::string name = r.name;
+    return objects[r.parent].path + name.substr(name.rfind('.') + 1);
 }
 
 std::string template_of(const std::string &path) {
@@ -171,7 +167,11 @@ std::string misfit(const Model &model, const std::string &key, const std::string
     std::vector<std::string> allowed = f.enums;
     const std::string object = key.substr(0, key.rfind('.') + 1);
     if (key.ends_with(".StandardUsed")) allowed = model.at(object + "StandardsSupported").enums;
-    if (key.ends_with(".CurrentProfile")) allowed = model.at(object + "AllowedProfiles").enums;
+    // A line without a profile (ADSL, or not trained) has the empty one.
+    if (key.ends_with(".CurrentProfile")) {
+        if (value.empty()) return "";
+        allowed = model.at(object + "AllowedProfiles").enums;
+    }
 
     if (f.list) {
         if (f.listMaxLength && value.size() > *f.listMaxLength)
@@ -277,6 +277,8 @@ constexpr int64_t kDay = 86400;
 constexpr int64_t kNow = 20000 * kDay + 10 * 3600 + 25 * 60;
 constexpr int64_t kManagerStart = kNow - 6 * kDay - 5 * 3600;
 
+}  // namespace
+
 int collect(void *user, const DslRemoteMgmtParam *p) {
     auto *out = static_cast<std::vector<Visit> *>(user);
     Visit v;
@@ -291,8 +293,6 @@ int collect(void *user, const DslRemoteMgmtParam *p) {
     out->push_back(std::move(v));
     return 0;
 }
-
-}  // namespace
 
 void ParamsTest::SetUp() {
     SimTest::SetUp();
@@ -336,6 +336,13 @@ int ParamsTest::get_values(const std::string &path, std::vector<Visit> *out) {
 int ParamsTest::get_names(const std::string &path, bool nextLevel, std::vector<Visit> *out) {
     out->clear();
     return dsl_remote_mgmt_params_get_names(ws_, path.data(), path.size(), nextLevel ? 1 : 0, collect, out);
+}
+
+int ParamsTest::get_request(const std::vector<std::string> &paths, std::vector<Visit> *out, size_t *failed) {
+    out->clear();
+    std::vector<DslRemoteMgmtParamsPath> list;
+    for (const std::string &p : paths) list.push_back({p.data(), p.size()});
+    return dsl_remote_mgmt_params_get_request(ws_, list.data(), list.size(), collect, out, failed);
 }
 
 int ParamsTest::get(const std::string &path, std::string *value) {

@@ -65,6 +65,9 @@ const std::vector<Difference> &documented_differences();
 // Template paths or prefixes ending in "*".
 const std::vector<std::string> &documented_not_carried(uint32_t model);
 
+// A visitor that appends each visit to a std::vector<Visit>.
+int collect(void *user, const DslRemoteMgmtParam *p);
+
 // One visit of a walk.
 struct Visit {
     std::string name;
@@ -97,6 +100,8 @@ protected:
     int get_values(const std::string &path, std::vector<Visit> *out);
     int get_names(const std::string &path, bool nextLevel, std::vector<Visit> *out);
     int get(const std::string &path, std::string *value);
+    // One request for all the paths; *failed as the layer sets it.
+    int get_request(const std::vector<std::string> &paths, std::vector<Visit> *out, size_t *failed = nullptr);
 
     DslRemoteMgmtParamsWorkspace *ws_ = nullptr;
 };

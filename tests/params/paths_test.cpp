@@ -56,6 +56,12 @@ const BadPath kBadPaths[] = {
     {"InstanceAt32Bits", "Device.DSL.Line.4294967295.", DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE},
     {"InstanceOverflowing32Bits", "Device.DSL.Line.4294967297.", DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE},
     {"InstanceOverflowing64Bits", "Device.DSL.Line.184467440737095516170.", DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE},
+    // 2^64 + 1: wraps onto instance 1 in 64-bit arithmetic.
+    {"InstanceWrappingOnto1", "Device.DSL.Line.18446744073709551617.", DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE},
+    {"CountWithADot", "Device.DSL.LineNumberOfEntries.", DSL_REMOTE_MGMT_PARAMS_E_SYNTAX},
+    {"CountOfTheAgents", "Device.DSL.BondingGroupNumberOfEntries", DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN},
+    {"FastLineWithoutItsDot", "Device.FAST.Line", DSL_REMOTE_MGMT_PARAMS_E_SYNTAX},
+    {"DslNameUnderFastLine", "Device.FAST.Line.1.StandardUsed", DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN},
     {"UnknownParameter", "Device.DSL.Line.1.DownstreamNoiseMarginal", DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN},
     {"MisspeltParameter", "Device.DSL.Line.1.DownstreamNoiseMargn", DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN},
     {"ParameterInOtherCase", "Device.DSL.Line.1.downstreamNoiseMargin", DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN},
@@ -107,6 +113,16 @@ TEST_P(BadPaths, GetTheirOwnResultAndReadNothing) {
         EXPECT_EQ(get_names(c.path, next, &visits), c.result);
         EXPECT_TRUE(visits.empty());
     }
+    DslRemoteMgmtParamsResolved where{};
+    where.port = 77;
+    EXPECT_EQ(dsl_remote_mgmt_params_resolve(ws_, c.path.data(), c.path.size(), &where), c.result);
+    EXPECT_EQ(where.port, 77u);
+    // Among good paths it fails the whole request, which names it.
+    size_t failed = 99;
+    EXPECT_EQ(get_request({"Device.DSL.Line.1.Stats.Total.", c.path, string(W1) + "TestParams."}, &visits, &failed),
+              c.result);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_TRUE(visits.empty());
     EXPECT_TRUE(journal().empty()) << "a refused path made platform calls";
 }
 
@@ -175,7 +191,9 @@ TEST_F(Paths, APartialPathReadsEachRecordOnceWithOneHold) {
         {W1, {config, stats, stats, stats, test}},
         {string(W1) + "Stats.", {stats, stats, stats}},
         {string(W1) + "Stats.Total.", {stats}},
-        {string(W1) + "TestParams.", {test}},
+        // The test parameters are measurements: the config record says
+        // whether the line is up to have them.
+        {string(W1) + "TestParams.", {config, test}},
         {string(W1) + "DownstreamNoiseMargin", {config}},
         {"Device.DSL.Line.2.", {config, stats, stats, stats, test}},
         {"Device.DSL.Channel.1.", {config, stats, stats, stats}},
@@ -200,7 +218,8 @@ TEST_F(Paths, NamesWalkGivesTheNextLevel) {
         return out;
     };
     ASSERT_EQ(get_names("Device.DSL.", true, &v), DSL_REMOTE_MGMT_PARAMS_OK);
-    EXPECT_EQ(names(), (std::vector<string>{"Device.DSL.Line.", "Device.DSL.Channel."}));
+    EXPECT_EQ(names(), (std::vector<string>{"Device.DSL.LineNumberOfEntries", "Device.DSL.ChannelNumberOfEntries",
+                                            "Device.DSL.Line.", "Device.DSL.Channel."}));
     ASSERT_EQ(get_names("Device.DSL.Line.", true, &v), DSL_REMOTE_MGMT_PARAMS_OK);
     EXPECT_EQ(names(), (std::vector<string>{"Device.DSL.Line.1.", "Device.DSL.Line.2."}));
     ASSERT_EQ(get_names("InternetGatewayDevice.WANDevice.2.", true, &v), DSL_REMOTE_MGMT_PARAMS_OK);
@@ -271,7 +290,7 @@ TEST_F(Paths, TheAgentsInstanceNumbersStandForThePorts) {
     string port0, port1, v;
     ASSERT_EQ(get("InternetGatewayDevice.WANDevice.7.WANDSLInterfaceConfig.StandardUsed", &port0),
               DSL_REMOTE_MGMT_PARAMS_OK);
-    EXPECT_EQ(port0, "G.993.5_Annex_B");
+    EXPECT_EQ(port0, "G.993.2_Annex_B");
     EXPECT_EQ(get("InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.StandardUsed", &v),
               DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE);
     EXPECT_EQ(get("InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig.StandardUsed", &v),

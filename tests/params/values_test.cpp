@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,8 @@ const LineCase kLines[] = {
     {"Adsl2plusShort", "adsl2plus-a", 400, "vdsl2-17a", 0},
     {"Adsl2plusLong", "adsl2plus-a", 5200, "adsl2plus-a", 1800},
     {"DownDefault", "down", 0, "down", 3000},
+    {"GfastOnPort1", "vdsl2-17a", 0, "gfast-106a", 0},
+    {"GfastLong", "adsl2plus-a", 0, "gfast-106a", 250},
 };
 
 const char *kRoots[] = {"InternetGatewayDevice.", "Device."};
@@ -131,11 +134,30 @@ std::vector<uint8_t> record_of(const DslRemoteMgmtParamsRow &r, uint32_t port) {
     }
 }
 
-// The documented conversion, written out plainly.
-std::string expected_value(const DslRemoteMgmtParamsRow &r, const std::vector<uint8_t> &rec) {
+// The documented conversion, written out plainly, for a line that is up or
+// not.
+std::string expected_value(const DslRemoteMgmtParamsRow &r, const std::vector<uint8_t> &rec, bool up) {
     const uint8_t *f = rec.data() + r.offset;
+    if (!up) {
+        const std::string text = r.list ? std::string(reinterpret_cast<const char *>(f)) : "";
+        switch (r.convert) {
+        case DSL_REMOTE_MGMT_PARAMS_MARGIN:
+        case DSL_REMOTE_MGMT_PARAMS_POWER: return "-512";
+        case DSL_REMOTE_MGMT_PARAMS_ATTENUATION: {
+            if (!r.list) return "1271";
+            std::string bands;
+            for (size_t i = 0; !text.empty() && i <= text.size(); ++i)
+                if (i == text.size() || text[i] == ',') bands += bands.empty() ? "1271" : ",1271";
+            return bands;
+        }
+        case DSL_REMOTE_MGMT_PARAMS_MEASURED: return r.list ? "" : "0";
+        default: break;
+        }
+    }
     if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT) {
         std::string text(reinterpret_cast<const char *>(f), strnlen(reinterpret_cast<const char *>(f), r.size));
+        if (r.convert == DSL_REMOTE_MGMT_PARAMS_STANDARD && text.rfind("G.993.5", 0) == 0) text[6] = '2';
+        if (r.convert == DSL_REMOTE_MGMT_PARAMS_PROFILE && text == "UNDEFINED") return "";
         if (r.convert != DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT) return text;
         std::string decoded;
         for (size_t i = 0; i + 1 < text.size(); i += 2) {
@@ -171,18 +193,32 @@ TEST_P(Lines, EachValueIsItsRecordFieldUnderTheRowsConversion) {
         ASSERT_EQ(get_values(root, &visits), DSL_REMOTE_MGMT_PARAMS_OK);
         for (const Visit &v : visits) {
             ASSERT_NE(v.row, nullptr);
-            const std::vector<uint8_t> rec = record_of(*v.row, port_of_path(v.name));
-            EXPECT_EQ(v.value, expected_value(*v.row, rec)) << v.name;
-            // The same from the record the caller read itself.
+            // A count has no record (its own test is the instances').
+            if (v.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT) continue;
+            const uint32_t port = port_of_path(v.name);
+            // Whether the line is up, as the simulator trained it.
+            const bool up = (port == 0 ? line0_ : line1_).shape.up;
+            const std::vector<uint8_t> rec = record_of(*v.row, port);
+            EXPECT_EQ(v.value, expected_value(*v.row, rec, up)) << v.name;
+            // The same from the records the caller read itself.
+            DslTr69ConfigRecord config;
+            ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &config), 0);
             char buf[4096];
             size_t needed = 0;
-            ASSERT_EQ(dsl_remote_mgmt_params_format_value(v.row, rec.data(), rec.size(), buf, sizeof buf, &needed),
+            ASSERT_EQ(dsl_remote_mgmt_params_format_line_value(v.row, rec.data(), rec.size(), &config, buf, sizeof buf,
+                                                               &needed),
                       DSL_REMOTE_MGMT_PARAMS_OK);
             EXPECT_EQ(buf, v.value) << v.name;
+            ASSERT_EQ(dsl_remote_mgmt_params_format_value(v.row, rec.data(), rec.size(), buf, sizeof buf, &needed),
+                      DSL_REMOTE_MGMT_PARAMS_OK);
+            EXPECT_EQ(buf, expected_value(*v.row, rec, true)) << v.name << ": as for a line that is up";
             EXPECT_EQ(dsl_remote_mgmt_params_format_value(v.row, rec.data(), v.row->offset + v.row->size - 1u, buf,
                                                           sizeof buf, &needed),
                       DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT)
                 << "a record too short for the row";
+            EXPECT_EQ(dsl_remote_mgmt_params_format_line_value(v.row, rec.data(), v.row->offset + v.row->size - 1u,
+                                                               &config, buf, sizeof buf, &needed),
+                      DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT);
         }
     }
 }
@@ -223,12 +259,13 @@ TEST_P(Lines, ValuesAgreeWithTheLineTheSimulatorTrained) {
 
     // Margins in 0.1 dB (the line keeps whole dB), powers in 0.1 dBmV (0.1 dBm + 500).
     const bool up = s.shape.up;
-    const long dsMargin = up ? std::lround(s.shape.ds_margin_db) * 10 : 0;
-    const long usMargin = up ? std::lround(s.shape.us_margin_db) * 10 : 0;
+    // A line that is not up has no measurement: G.997.1's "not available".
+    const long dsMargin = up ? std::lround(s.shape.ds_margin_db) * 10 : -512;
+    const long usMargin = up ? std::lround(s.shape.us_margin_db) * 10 : -512;
     EXPECT_EQ(value_of(line, L + "DownstreamNoiseMargin"), std::to_string(dsMargin));
     EXPECT_EQ(value_of(igd, W + "UpstreamNoiseMargin"), std::to_string(usMargin));
-    const long dsPower = (up ? std::lround(s.shape.ds_power_dbm * 10) : linemodel::kNoPower) + 500;
-    const long usPower = (up ? std::lround(s.shape.us_power_dbm * 10) : linemodel::kNoPower) + 500;
+    const long dsPower = up ? std::lround(s.shape.ds_power_dbm * 10) + 500 : -512;
+    const long usPower = up ? std::lround(s.shape.us_power_dbm * 10) + 500 : -512;
     EXPECT_EQ(value_of(line, L + "DownstreamPower"), std::to_string(dsPower));
     EXPECT_EQ(value_of(igd, W + "UpstreamPower"), std::to_string(usPower));
 
@@ -308,6 +345,132 @@ TEST_F(Differences, AreExactlyTheOnesThatOccur) {
     for (size_t i = 0; i < diffs.size(); ++i)
         EXPECT_TRUE(seen.count(i)) << "documented but never seen: " << diffs[i].model << " " << diffs[i].parameter
                                    << " " << diffs[i].value;
+}
+
+}  // namespace
+}  // namespace paramstest
+
+namespace paramstest {
+namespace {
+
+// Every simulator profile, on both ports: the layer's rule on whether a line
+// is up agrees with the line the simulator trained, a line that is not up
+// serves no measurement, and the standard in use is one the line supports.
+class EveryProfile : public ParamsTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EveryProfile, ServesAMeasurementOnlyOnALineThatIsUp) {
+    const LineState s = load_line(0, GetParam().c_str());
+    ASSERT_NE(s.profile, nullptr);
+    DslTr69ConfigRecord config;
+    ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(0, &config), 0);
+    EXPECT_EQ(dsl_remote_mgmt_params_line_up(&config), s.shape.up ? 1 : 0);
+    for (const char *root : {"InternetGatewayDevice.WANDevice.1.", "Device.DSL.Line.1.", "Device.FAST.Line.1."}) {
+        std::vector<Visit> visits;
+        const int r = get_values(root, &visits);
+        // A port is a DSL line or a FAST line.
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE) continue;
+        ASSERT_EQ(r, DSL_REMOTE_MGMT_PARAMS_OK) << root;
+        for (const Visit &v : visits) {
+            const std::string last = v.name.substr(v.name.rfind('.') + 1);
+            const bool measured = last.find("NoiseMargin") != std::string::npos ||
+                                  last.find("Attenuation") != std::string::npos ||
+                                  last.find("Power") != std::string::npos || last.rfind("LATN", 0) == 0 ||
+                                  last.rfind("HLOG", 0) == 0 || last.rfind("QLN", 0) == 0 ||
+                                  last.rfind("SNR", 0) == 0;
+            if (!measured) continue;
+            SCOPED_TRACE(v.name);
+            if (s.shape.up) {
+                EXPECT_NE(v.value, "-512");
+                EXPECT_NE(v.value, "1271");
+                continue;
+            }
+            if (last.rfind("LATN", 0) == 0) {
+                EXPECT_EQ(v.value, "1271,1271,1271,1271,1271");
+            } else if (last.find("Attenuation") != std::string::npos) {
+                EXPECT_EQ(v.value, "1271");
+            } else if (last.ends_with("psds")) {
+                EXPECT_EQ(v.value, "") << "no groups measured";
+            } else if (last.find("Margin") != std::string::npos || last.find("Power") != std::string::npos) {
+                EXPECT_EQ(v.value, "-512");
+            } else {
+                EXPECT_EQ(v.value, "0") << "a group size or a measurement time";
+            }
+        }
+    }
+    // The standard in use is one of the line's own.
+    for (const char *path : {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.", "Device.DSL.Line.1."}) {
+        std::string used, supported;
+        if (get(std::string(path) + "StandardUsed", &used) != DSL_REMOTE_MGMT_PARAMS_OK) continue;
+        ASSERT_EQ(get(std::string(path) + "StandardsSupported", &supported), DSL_REMOTE_MGMT_PARAMS_OK);
+        if (used.empty()) {
+            EXPECT_FALSE(s.shape.up) << path;
+            continue;
+        }
+        // TR-098 has no G.fast object: a G.fast line stays there, its
+        // standard a documented difference.
+        if (used == "G.9701" && std::string(path).rfind("Internet", 0) == 0) continue;
+        EXPECT_NE(("," + supported + ",").find("," + used + ","), std::string::npos)
+            << path << ": " << used << " not in " << supported;
+    }
+}
+
+std::vector<std::string> profile_names_of_the_simulator() {
+    std::vector<std::string> out;
+    for (const linemodel::Profile &p : linemodel::profiles()) out.push_back(p.name);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, EveryProfile, ::testing::ValuesIn(profile_names_of_the_simulator()),
+                         [](const ::testing::TestParamInfo<std::string> &p) {
+                             std::string n;
+                             for (char c : p.param) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace paramstest
+
+namespace paramstest {
+namespace {
+
+// Numbers at the edges of their types, which no simulated line reaches: an
+// unsignedInt with its top bit set is no negative number, a negative int no
+// 32-bit word.
+TEST(Numbers, KeepTheirTypesSignAtTheEdges) {
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    const DslRemoteMgmtParamsRow *unsignedRow = nullptr, *intRow = nullptr;
+    for (uint32_t i = 0; i < n; ++i) {
+        const DslRemoteMgmtParamsRow &r = rows[i];
+        if (r.record != DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG || r.list) continue;
+        if (!unsignedRow && r.type == DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT) unsignedRow = &r;
+        if (!intRow && r.type == DSL_REMOTE_MGMT_PARAMS_INT) intRow = &r;
+    }
+    ASSERT_NE(unsignedRow, nullptr);
+    ASSERT_NE(intRow, nullptr);
+    struct Case {
+        const char *name;
+        const DslRemoteMgmtParamsRow *row;
+        uint32_t word;
+        const char *value;
+    };
+    const Case cases[] = {
+        {"UnsignedTopBit", unsignedRow, 0x80000000u, "2147483648"},
+        {"UnsignedMax", unsignedRow, 0xFFFFFFFFu, "4294967295"},
+        {"UnsignedZero", unsignedRow, 0, "0"},
+        {"NegativeInt", intRow, static_cast<uint32_t>(-5), "-5"},
+        {"IntMin", intRow, 0x80000000u, "-2147483648"},
+        {"IntMax", intRow, 0x7FFFFFFFu, "2147483647"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DslTr69ConfigRecord record{};
+        std::memcpy(reinterpret_cast<uint8_t *>(&record) + c.row->offset, &c.word, sizeof c.word);
+        char buf[32];
+        ASSERT_EQ(dsl_remote_mgmt_params_format_value(c.row, &record, sizeof record, buf, sizeof buf, nullptr),
+                  DSL_REMOTE_MGMT_PARAMS_OK);
+        EXPECT_STREQ(buf, c.value);
+    }
 }
 
 }  // namespace

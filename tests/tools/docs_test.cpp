@@ -92,7 +92,7 @@ TEST(ToolDocs, BashCompletesCommandsOptionsAndTheirValues) {
         {"dslrmgmt", "config Modu", "ModulationType"},
         {"dslrmgmt", "isp ", "get set"},
         {"dslrmgmt", "isp set rfi", "rfi_mode="},
-        {"dslrmgmt", "--profile ", "vdsl2-17a adsl2plus-a down"},
+        {"dslrmgmt", "--profile ", "vdsl2-17a adsl2plus-a down gfast-106a"},
         {"dslrmgmt", "--port ", "0 1"},
         {"dslrmgmt", "--runtime-dir /pro", "/proc"},
         {"dslrmgmt", "--ver", "--version"},

@@ -108,6 +108,28 @@ TEST_F(ModelCli, GetOfTheLinePrintsEveryLineParameterTheRecordsCarry) {
     }
 }
 
+TEST_F(ModelCli, GetOfSeveralPathsIsOneRequestInTheirOrder) {
+    const std::string ds = "Device.DSL.Channel.1.DownstreamCurrRate";
+    RunResult r = tool({"--model", "tr181", "get", ds, "Stats.Total.ErroredSecs", "InternetGatewayDevice.WANDevice.2.", ds});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto shown = pairs(r.out);
+    std::vector<std::pair<std::string, std::string>> expected = layer(ds);
+    for (const std::string &p : {std::string("Device.DSL.Line.1.Stats.Total.ErroredSecs"), std::string("InternetGatewayDevice.WANDevice.2."), ds})
+        for (auto &v : layer(p)) expected.push_back(v);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].first, expected[i].first);
+        if (!runs_with_the_clock(shown[i].first)) {
+            EXPECT_EQ(shown[i].second, expected[i].second) << shown[i].first;
+        }
+    }
+    // One path that names nothing fails the whole request, by its name.
+    r = tool({"get", ds, "Device.DSL.Line.1.NoSuchThing"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_NE(r.err.find("Device.DSL.Line.1.NoSuchThing"), std::string::npos) << r.err;
+}
+
 TEST_F(ModelCli, ShortPathsLieBelowThePortsObjectInTheModelAsked) {
     struct Case {
         std::vector<std::string> args;

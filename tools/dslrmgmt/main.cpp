@@ -528,18 +528,14 @@ Failure params_failure(int result, const std::string &why) {
 int cmd_get(Session &s, const Args &a) {
     model::Params params;
     std::vector<model::Value> values;
-    for (const std::string &path : a.paths) {
-        // Read as any record is: a second time when the first read found the
-        // data stale. A path that names nothing reads no record and is
-        // refused at once, before the read's freshness check.
-        std::vector<model::Value> part;
-        s.read([&] {
-            part.clear();
-            std::string error;
-            if (int r = params.get(a.model, a.port, path, &part, &error); r != 0) throw params_failure(r, error);
-        });
-        values.insert(values.end(), part.begin(), part.end());
-    }
+    // All the paths in one request, read as any record is: a second time
+    // when the first read found the data stale. A path that names nothing
+    // reads no record and is refused at once, before the read's freshness
+    // check.
+    s.read([&] {
+        std::string error;
+        if (int r = params.get(a.model, a.port, a.paths, &values, &error); r != 0) throw params_failure(r, error);
+    });
     if (a.json) {
         Document w;
         w.open_map().key("parameters").open_array();

@@ -129,10 +129,40 @@ std::vector<std::string> Params::expand(Model m, unsigned port, const std::strin
     return out;
 }
 
-int Params::get(Model m, unsigned port, const std::string &path, std::vector<Value> *out, std::string *error) {
-    return each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
-        return dsl_remote_mgmt_params_get_values(ws_, p.data(), p.size(), collect, part);
-    });
+int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
+                std::string *error) {
+    // Every expansion of every path in one request; an expansion the layer
+    // refuses is dropped while another of the same path is left, and the
+    // request asked again (a refused request has read nothing).
+    struct Expansion {
+        std::string path;
+        size_t typed;  // index in `paths`
+    };
+    std::vector<Expansion> list;
+    for (size_t i = 0; i < paths.size(); ++i)
+        for (std::string &p : expand(m, port, paths[i])) list.push_back({std::move(p), i});
+    std::vector<int> firstRefusal(paths.size(), 0);
+    for (;;) {
+        std::vector<DslRemoteMgmtParamsPath> request;
+        for (const Expansion &e : list) request.push_back({e.path.data(), e.path.size()});
+        out->clear();
+        size_t failed = list.size();
+        const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, out, &failed);
+        if (r == DSL_REMOTE_MGMT_PARAMS_OK) return 0;
+        if (failed >= list.size()) {
+            *error = reason(r, list.empty() ? "" : list.front().path);
+            return r;
+        }
+        const size_t typed = list[failed].typed;
+        int &first = firstRefusal[typed];
+        if (first == 0 || first == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) first = r;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(failed));
+        if (std::none_of(list.begin(), list.end(), [&](const Expansion &e) { return e.typed == typed; })) {
+            out->clear();
+            *error = reason(first, paths[typed]);
+            return first;
+        }
+    }
 }
 
 int Params::names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,

@@ -49,9 +49,12 @@ public:
     // something).
     std::vector<std::string> expand(Model m, unsigned port, const std::string &path) const;
 
-    // Every parameter a path names, in the model's order. 0, or the layer's
-    // result with a one-line reason in *error.
-    int get(Model m, unsigned port, const std::string &path, std::vector<Value> *out, std::string *error);
+    // Every parameter the paths name, path by path, each path's in the
+    // model's order: one request, so every record is read once and every
+    // value comes from one snapshot. 0, or the layer's result with a
+    // one-line reason in *error.
+    int get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
+            std::string *error);
     // The names walk; objects end in ".".
     int names(Model m, unsigned port, const std::string &path, bool nextLevel, std::vector<Value> *out,
               std::string *error);

@@ -103,6 +103,32 @@ constexpr Profile kProfiles[] = {
                    .bursts = 1.2, .burst_crc = 40, .resyncs = 0.05},
         .down_for_hours = 5,
     },
+    {
+        .name = "gfast-106a",
+        .summary = "G.fast 106a, vectored, from a distribution point, 100 m",
+        .trained_mode = 8, .annex_flags = 0x02, .data_path = 0, .vdsl_profile = 11,
+        .gvector = 2, .rtx = 1,
+        .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
+        // Time-division duplex: both directions use the whole band.
+        .default_loop_m = 100, .tones = 8192,
+        .ds_bands = {{512, 8191}}, .ds_band_count = 1,
+        .us_bands = {{512, 8191}}, .us_band_count = 1,
+        .ds_psd = -72.0, .us_psd = -72.0, .max_power_ds = 4.0, .max_power_us = 4.0,
+        .upbo = {}, .cutback_ds_max = 0, .cutback_us_max = 0,
+        .disturbers = 8, .vectoring_db = 30.0,
+        .ds_cap_kbps = 0, .us_cap_kbps = 100000, .ds_min_kbps = 0, .us_min_kbps = 0,
+        .target_margin_db = 6.0,
+        .far_end = {
+            .g994_vendor_id = {0x3D, 0x00, 'Z', 'S', 'I', 'M', 0x01, 0x06},
+            .version = "ZS-DPU 4.1.0",
+            .system_version = "ZS-DPU16 4.1.0",
+            .serial = "ZS1060-DPU16-P04",
+            .description = "ZSIM lab distribution point unit 16, port 4",
+        },
+        .errors = {.crc_ds = 0.2, .crc_us = 0.1, .fec_ds = 300, .fec_us = 80,
+                   .bursts = 0.05, .burst_crc = 2, .resyncs = 0.002},
+        .down_for_hours = 0,
+    },
 };
 // clang-format on
 
