@@ -2,6 +2,7 @@
 // test parameters and rates, and the hourly history with its counters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -124,7 +125,10 @@ INSTANTIATE_TEST_SUITE_P(Profiles, LoopLength,
 
 TEST(LoopModel, RateMarginAndPlanAgree) {
     for (const Profile &p : profiles()) {
-        for (unsigned loop : {200u, 420u, 1200u, 2800u}) {
+        // Loops each line trains on: G.fast's reach ends short of a kilometre.
+        std::vector<unsigned> loops = {200, 420, 800};
+        if (p.tdd_ds_symbols == 0) loops.insert(loops.end(), {1200, 2800});
+        for (unsigned loop : loops) {
             SCOPED_TRACE(std::string(p.name) + " " + std::to_string(loop));
             LineShape s = train_line(p, loop, {});
             ASSERT_TRUE(s.up);
@@ -248,8 +252,18 @@ const ReachCase kReach[] = {
     // How the line ran before it lost sync: more disturbers, the same plan.
     {.profile = "down", .band = kAdsl2plusBand, .reach_lo_m = 4400, .reach_hi_m = 5200,
      .us_backoff_db = 5, .ds_backoff_db = 8, .full_power_from_m = 1500},
-    // The G.fast profile joins this table with its own rate-reach band,
-    // reach and power figures once the simulator has one.
+    // Time-division duplex, 28 of the frame's 36 symbols downstream and 7
+    // upstream; on the shortest loops the capped upstream holds its margin
+    // to 31 dB with less power.
+    {.profile = "gfast-106a",
+     .band = {{50, 600000, 950000, 150000, 240000},
+              {100, 550000, 900000, 140000, 230000},
+              {200, 350000, 650000, 90000, 160000},
+              {300, 200000, 450000, 50000, 110000},
+              {400, 100000, 300000, 25000, 75000},
+              {500, 60000, 200000, 15000, 50000}},
+     .reach_lo_m = 800, .reach_hi_m = 1200,
+     .us_backoff_db = 5, .ds_backoff_db = 0, .full_power_from_m = 100},
 };
 
 class RateReach : public ::testing::TestWithParam<ReachCase> {};
@@ -276,7 +290,7 @@ TEST_P(RateReach, AcrossLoopLengthsRatesFallAndTheReachHolds) {
     LineShape prev = train_line(p, 1, {});
     ASSERT_TRUE(prev.up);
     unsigned reach = 0;
-    for (unsigned loop = 1; loop <= 6000; loop += 40) {
+    for (unsigned loop = 1; loop <= 6000; loop += std::max(10u, loop / 20)) {
         SCOPED_TRACE(loop);
         LineShape s = train_line(p, loop, {});
         if (!s.up) {
@@ -292,8 +306,14 @@ TEST_P(RateReach, AcrossLoopLengthsRatesFallAndTheReachHolds) {
         EXPECT_LE(s.us_attainable, s.ds_attainable);
         EXPECT_GE(s.ds_attainable, p.ds_min_kbps);
         EXPECT_GE(s.us_attainable, p.us_min_kbps);
-        EXPECT_LE(s.ds_rate, p.ds_cap_kbps);
-        EXPECT_LE(s.us_rate, p.us_cap_kbps);
+        EXPECT_LE(s.ds_rate, s.ds_attainable);
+        EXPECT_LE(s.us_rate, s.us_attainable);
+        if (p.ds_cap_kbps) {
+            EXPECT_LE(s.ds_rate, p.ds_cap_kbps);
+        }
+        if (p.us_cap_kbps) {
+            EXPECT_LE(s.us_rate, p.us_cap_kbps);
+        }
         // The target margin at least; never past the 31 dB a receiver is
         // asked to hold at most.
         for (double m : {s.ds_margin_db, s.us_margin_db}) {
@@ -407,7 +427,8 @@ TEST_P(Unmeasured, TheBlockCarriesNoMeasurement) {
 INSTANTIATE_TEST_SUITE_P(Lines, Unmeasured,
                          ::testing::Values(UnmeasuredCase{"DownProfile", "down", 0},
                                            UnmeasuredCase{"Vdsl2PastItsReach", "vdsl2-17a", 4000},
-                                           UnmeasuredCase{"Adsl2plusPastItsReach", "adsl2plus-a", 6000}),
+                                           UnmeasuredCase{"Adsl2plusPastItsReach", "adsl2plus-a", 6000},
+                                           UnmeasuredCase{"GfastPastItsReach", "gfast-106a", 2000}),
                          [](const ::testing::TestParamInfo<UnmeasuredCase> &p) { return std::string(p.param.name); });
 
 TEST(HistoryEvents, ALinePastItsReachNeverTrainsAndCountsOnlyUnavailableTime) {

@@ -38,7 +38,7 @@ constexpr Profile kProfiles[] = {
         .us_bands = {{6, 32}, {870, 1205}, {1972, 2782}}, .us_band_count = 3,
         .ds_psd = -60.0, .us_psd = -60.0, .max_power_ds = 14.5, .max_power_us = 14.5,
         .upbo = {{}, {.a = 53.0, .b = 16.2}, {.a = 54.0, .b = 10.2}},
-        .cutback_ds_max = 0, .cutback_us_max = 0,
+        .cutback_ds_max = 0, .cutback_us_max = 0, .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
         .disturbers = 20, .vectoring_db = 15.0,
         .ds_cap_kbps = 100000, .us_cap_kbps = 40000, .ds_min_kbps = 2000, .us_min_kbps = 256,
         .target_margin_db = 6.0,
@@ -64,6 +64,7 @@ constexpr Profile kProfiles[] = {
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
         .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
+        .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
         .disturbers = 10, .vectoring_db = 0.0,
         .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
         .target_margin_db = 6.0,
@@ -89,6 +90,7 @@ constexpr Profile kProfiles[] = {
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
         .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
+        .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
         .disturbers = 24, .vectoring_db = 0.0,
         .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
         .target_margin_db = 6.0,
@@ -109,14 +111,16 @@ constexpr Profile kProfiles[] = {
         .trained_mode = 8, .annex_flags = 0x02, .data_path = 0, .vdsl_profile = 11,
         .gvector = 2, .rtx = 1,
         .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
-        // Time-division duplex: both directions use the whole band.
-        .default_loop_m = 100, .tones = 8192,
-        .ds_bands = {{512, 8191}}, .ds_band_count = 1,
-        .us_bands = {{512, 8191}}, .us_band_count = 1,
+        // Time-division duplex: both directions use the whole band, 2.2 to
+        // 106 MHz, each in its share of the frame's symbols.
+        .default_loop_m = 100, .tones = 24576,
+        .ds_bands = {{512, 24575}}, .ds_band_count = 1,
+        .us_bands = {{512, 24575}}, .us_band_count = 1,
         .ds_psd = -72.0, .us_psd = -72.0, .max_power_ds = 4.0, .max_power_us = 4.0,
-        .upbo = {}, .cutback_ds_max = 0, .cutback_us_max = 0,
+        .upbo = {}, .cutback_ds_max = 0, .cutback_us_max = 0, .tdd_ds_symbols = 28, .tdd_us_symbols = 7,
+        .max_bits = 12,
         .disturbers = 8, .vectoring_db = 30.0,
-        .ds_cap_kbps = 0, .us_cap_kbps = 100000, .ds_min_kbps = 0, .us_min_kbps = 0,
+        .ds_cap_kbps = 0, .us_cap_kbps = 100000, .ds_min_kbps = 10000, .us_min_kbps = 2500,
         .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0x3D, 0x00, 'Z', 'S', 'I', 'M', 0x01, 0x06},
@@ -154,10 +158,12 @@ constexpr double kSnrGap = 9.75;           // dB, uncoded QAM at 1e-7
 constexpr double kCodingGain = 5.0;        // dB, trellis and Reed-Solomon
 constexpr double kSymbolRate = 4000.0;     // data symbols per second
 constexpr unsigned kMaxBits = 15;
+constexpr double kTddFrame = 36.0;         // symbols of a time-division duplex frame
 constexpr double kFramingOverhead = 0.06;  // share of the bits that carry no data
 constexpr double kConductorLoss = 12.62;   // dB/km, the pair's loss at its DC resistance
 constexpr double kSkinMhz = 0.47;          // MHz, where the skin effect takes over
 constexpr double kDielectricLoss = 0.19;   // dB/km per MHz
+constexpr double kMaxMargin = 31.0;        // dB, the most margin a receiver is asked to keep
 constexpr double kCutbackKnee = 24.0;      // dB of loss below which power is cut back
 
 double db_sum(double a, double b) { return 10.0 * std::log10(std::pow(10.0, a / 10) + std::pow(10.0, b / 10)); }
@@ -192,8 +198,10 @@ struct Direction {
     double cutback;    // power cut-back, dB
     uint32_t cap;
     uint32_t min_rate;
-    double margin;    // target margin, dB
-    double overhead;  // framing and protection overhead
+    double margin;      // target margin, dB
+    double overhead;    // framing and protection overhead
+    double time_share;  // of the symbols, 1 unless time-division duplex
+    unsigned max_bits;
 };
 
 struct Tones {
@@ -287,23 +295,23 @@ Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const Train
     return t;
 }
 
-unsigned bits_at(double snr, double margin) {
+unsigned bits_at(double snr, double margin, unsigned max_bits) {
     double b = std::floor((snr - kSnrGap - margin + kCodingGain) / 3.0103);
     if (b < 1) return 0;
-    return b > kMaxBits ? kMaxBits : static_cast<unsigned>(b);
+    return b > max_bits ? max_bits : static_cast<unsigned>(b);
 }
 
-uint32_t rate_at(const Tones &t, double margin, double overhead, unsigned *tones_used = nullptr) {
+uint32_t rate_at(const Tones &t, const Direction &d, double margin, unsigned *tones_used = nullptr) {
     double bits = 0;
     unsigned n = 0;
     for (size_t k = 0; k < t.snr.size(); ++k) {
         if (!t.used[k]) continue;
-        unsigned b = bits_at(t.snr[k], margin);
+        unsigned b = bits_at(t.snr[k], margin, d.max_bits);
         bits += b;
         if (b) ++n;
     }
     if (tones_used) *tones_used = n;
-    return static_cast<uint32_t>(bits * kSymbolRate * (1 - overhead) / 1000.0);
+    return static_cast<uint32_t>(bits * kSymbolRate * d.time_share * (1 - d.overhead) / 1000.0);
 }
 
 struct Trained {
@@ -316,7 +324,7 @@ struct Trained {
 
 Trained train(const Tones &t, const Direction &d) {
     Trained r{};
-    r.attainable = rate_at(t, d.margin, d.overhead);
+    r.attainable = rate_at(t, d, d.margin);
     r.rate = d.cap && r.attainable > d.cap ? d.cap : r.attainable;
     r.margin = d.margin;
     if (r.rate < r.attainable) {
@@ -326,16 +334,38 @@ Trained train(const Tones &t, const Direction &d) {
         double hi = 40.0;
         for (int i = 0; i < 40; ++i) {
             double mid = (lo + hi) / 2;
-            if (rate_at(t, mid, d.overhead) >= r.rate)
+            if (rate_at(t, d, mid) >= r.rate)
                 lo = mid;
             else
                 hi = mid;
         }
         r.margin = lo;
     }
-    rate_at(t, r.margin, d.overhead, &r.tones_used);
+    rate_at(t, d, r.margin, &r.tones_used);
     r.power = t.power;
     return r;
+}
+
+// Trains one direction. A line held back by its plan with more margin than
+// a receiver keeps at most sends less, until its margin is down to that.
+Trained train_direction(const Profile &p, Direction d, unsigned loop_m, const TrainConditions &c, Tones *t) {
+    *t = measure(p, d, loop_m, c);
+    Trained r = train(*t, d);
+    if (r.margin <= kMaxMargin) return r;
+    // The least cut-back that brings the margin down to the most allowed.
+    const double base = d.cutback;
+    double lo = 0, hi = 40;
+    for (int i = 0; i < 12; ++i) {
+        double mid = (lo + hi) / 2;
+        d.cutback = base + mid;
+        Tones tm = measure(p, d, loop_m, c);
+        (train(tm, d).margin > kMaxMargin ? lo : hi) = mid;
+    }
+    d.cutback = base + hi;
+    *t = measure(p, d, loop_m, c);
+    Trained held = train(*t, d);
+    held.attainable = r.attainable;  // what the line could carry at full power
+    return held;
 }
 
 // Power cut-back on a short loop: one dB less for every two dB of loss the
@@ -404,17 +434,19 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     for (unsigned k = p.ds_bands[0].first; k <= p.ds_bands[0].last; ++k)
         loss += loop_attenuation_db(k * kToneSpacingHz, loop_m);
     loss /= p.ds_bands[0].last - p.ds_bands[0].first + 1;
+    const bool tdd = p.tdd_ds_symbols || p.tdd_us_symbols;
+    const unsigned max_bits = p.max_bits ? p.max_bits : kMaxBits;
     Direction ds{.bands = p.ds_bands, .band_count = p.ds_band_count, .psd = p.ds_psd, .max_power = p.max_power_ds,
                  .upbo = nullptr, .cutback = cutback(p.cutback_ds_max, loss), .cap = p.ds_cap_kbps,
                  .min_rate = p.ds_min_kbps, .margin = p.target_margin_db + c.ds_margin_offset_db,
-                 .overhead = overhead};
+                 .overhead = overhead, .time_share = tdd ? p.tdd_ds_symbols / kTddFrame : 1.0, .max_bits = max_bits};
     Direction us{.bands = p.us_bands, .band_count = p.us_band_count, .psd = p.us_psd, .max_power = p.max_power_us,
                  .upbo = p.upbo, .cutback = cutback(p.cutback_us_max, loss), .cap = p.us_cap_kbps,
-                 .min_rate = p.us_min_kbps, .margin = p.target_margin_db, .overhead = kFramingOverhead};
-    Tones tds = measure(p, ds, loop_m, c);
-    Tones tus = measure(p, us, loop_m, c);
-    Trained rds = train(tds, ds);
-    Trained rus = train(tus, us);
+                 .min_rate = p.us_min_kbps, .margin = p.target_margin_db, .overhead = kFramingOverhead,
+                 .time_share = tdd ? p.tdd_us_symbols / kTddFrame : 1.0, .max_bits = max_bits};
+    Tones tds, tus;
+    Trained rds = train_direction(p, ds, loop_m, c, &tds);
+    Trained rus = train_direction(p, us, loop_m, c, &tus);
     // Past the reach: a direction that cannot carry the least rate the line
     // profile accepts, and the modem gives up.
     if (rds.attainable < ds.min_rate || rus.attainable < us.min_rate) return no_showtime(p);

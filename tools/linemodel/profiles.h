@@ -69,6 +69,9 @@ struct Profile {
     Upbo upbo[3];           // per upstream band (the first has none in VDSL2)
     double cutback_ds_max;  // power cut-back on short loops, at most this many dB
     double cutback_us_max;
+    uint8_t tdd_ds_symbols; // time-division duplex: each direction's symbols of
+    uint8_t tdd_us_symbols; // the 36-symbol frame; both 0 for frequency division
+    uint8_t max_bits;       // bits per sub-carrier at most; 0 for 15
     unsigned disturbers;    // crosstalkers in the binder
     double vectoring_db;    // crosstalk cancelled by vectoring
     uint32_t ds_cap_kbps;   // the subscriber's plan; 0 means rate-adaptive
