@@ -124,9 +124,9 @@ struct LineShape {
 };
 
 // What the DSL manager writes for a value it has no measurement of: the
-// codes reserved for "no measurement" (SNR, QLN and HLOG per group, the
-// attenuation per band in 0.1 dB) and for an actual transmit power out of
-// its range (0.1 dBm).
+// codes reserved for "no measurement" (SNR, QLN and HLOG per group) and,
+// where there is none, for a value out of its range (the attenuation per
+// band in 0.1 dB, the actual transmit power in 0.1 dBm).
 constexpr uint8_t kNoSnr = 255;
 constexpr uint8_t kNoQln = 255;
 constexpr uint16_t kNoHlog = 1023;
