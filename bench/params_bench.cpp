@@ -21,21 +21,6 @@ DslTr69ConfigRecord g_config;
 DslTr69StatsRecord g_stats[3];
 DslTr69TestParamsRecord g_test_params;
 
-void BM_Params_Tr098ObjectWalk(benchmark::State &state) {
-    bench::Device::get().mark_fresh();
-    if (dsl_remote_mgmt_params_init(&g_ws, nullptr) != DSL_REMOTE_MGMT_PARAMS_OK) {
-        state.SkipWithError("init failed");
-        return;
-    }
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const int r = dsl_remote_mgmt_params_get_values(&g_ws, kObject, sizeof kObject - 1, bench::look_at_value, &bytes);
-        benchmark::DoNotOptimize(r);
-        benchmark::ClobberMemory();
-    }
-    benchmark::DoNotOptimize(bytes);
-}
-
 void BM_Params_Tr098BareGetters(benchmark::State &state) {
     bench::Device::get().mark_fresh();
     for (auto _ : state) {
@@ -51,8 +36,10 @@ void BM_Params_Tr098BareGetters(benchmark::State &state) {
 
 bench::PortRecords g_records[2];
 
-template <size_t N>
-void request(benchmark::State &state, const DslRemoteMgmtParamsPath (&paths)[N]) {
+// One call of the layer per iteration, on a workspace with the default
+// numbering.
+template <class Call>
+void layer_calls(benchmark::State &state, Call call) {
     bench::Device::get().mark_fresh();
     if (dsl_remote_mgmt_params_init(&g_ws, nullptr) != DSL_REMOTE_MGMT_PARAMS_OK) {
         state.SkipWithError("init failed");
@@ -60,11 +47,24 @@ void request(benchmark::State &state, const DslRemoteMgmtParamsPath (&paths)[N])
     }
     size_t bytes = 0;
     for (auto _ : state) {
-        const int r = dsl_remote_mgmt_params_get_request(&g_ws, paths, N, bench::look_at_value, &bytes, nullptr);
+        const int r = call(&bytes);
         benchmark::DoNotOptimize(r);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(bytes);
+}
+
+void BM_Params_Tr098ObjectWalk(benchmark::State &state) {
+    layer_calls(state, [](size_t *bytes) {
+        return dsl_remote_mgmt_params_get_values(&g_ws, kObject, sizeof kObject - 1, bench::look_at_value, bytes);
+    });
+}
+
+template <size_t N>
+void request(benchmark::State &state, const DslRemoteMgmtParamsPath (&paths)[N]) {
+    layer_calls(state, [&](size_t *bytes) {
+        return dsl_remote_mgmt_params_get_request(&g_ws, paths, N, bench::look_at_value, bytes, nullptr);
+    });
 }
 
 template <int (*Getters)(bench::PortRecords (&)[2])>

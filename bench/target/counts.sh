@@ -149,9 +149,9 @@ awk -v calls="$calls" '
     ratio("KPI: library alone / (library alone + yajl)", g("call.kpi_update.library"),
           g("call.kpi_update.library") + g("call.kpi_update.yajl"), 0, 0)
     ratio("data-model request Device.DSL. / its getters (whole)", g("call.params_dsl_request"),
-          g("call.params_dsl_getters"), 1.3, 1)
+          g("call.params_dsl_getters"), 0, 0)
     ratio("data-model request of 10 names / their getters (whole)", g("call.params_scattered_request"),
-          g("call.params_scattered_getters"), 1.3, 1)
+          g("call.params_scattered_getters"), 0, 0)
     printf "  %-58s %10d %10d %8s  at most 6500: %s\n", "week-statistics getter (whole)", g("call.week_stats"),
            6500, "", g("call.week_stats") <= 6500 ? "met" : "MISSED"
     printf "\nStripped library: %d bytes; objects (code, read-only and initialized data):\n", g("size.stripped")

@@ -29,12 +29,6 @@ protected:
         load_line(0, "vdsl2-17a");
         load_line(1, "gfast-106a");
     }
-    std::multiset<string> getter_holds() const {
-        std::multiset<string> tags;
-        for (const dslhost_call &c : journal_of(DSLHOST_CALL_READER_LOCK))
-            if (string(c.text).rfind("getQelDslRemoteMgmtIfTR69", 0) == 0) tags.insert(c.text);
-        return tags;
-    }
     // One request of the agent; its "PATH VALUE" lines.
     std::vector<string> ask(const std::vector<const char *> &paths, AgentHook hook = nullptr, int *result = nullptr) {
         static char out[1 << 16];

@@ -345,6 +345,13 @@ int ParamsTest::get_request(const std::vector<std::string> &paths, std::vector<V
     return dsl_remote_mgmt_params_get_request(ws_, list.data(), list.size(), collect, out, failed);
 }
 
+std::multiset<std::string> ParamsTest::getter_holds() const {
+    std::multiset<std::string> tags;
+    for (const dslhost_call &c : journal_of(DSLHOST_CALL_READER_LOCK))
+        if (std::string(c.text).rfind("getQelDslRemoteMgmtIfTR69", 0) == 0) tags.insert(c.text);
+    return tags;
+}
+
 int ParamsTest::get(const std::string &path, std::string *value) {
     char buf[4096];
     size_t needed = 0;

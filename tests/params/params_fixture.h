@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,10 +101,24 @@ protected:
     int get_values(const std::string &path, std::vector<Visit> *out);
     int get_names(const std::string &path, bool nextLevel, std::vector<Visit> *out);
     int get(const std::string &path, std::string *value);
+    // Reader-lock holds taken by the core's getters since the journal was
+    // cleared, by the getter's name.
+    std::multiset<std::string> getter_holds() const;
     // One request for all the paths; *failed as the layer sets it.
     int get_request(const std::vector<std::string> &paths, std::vector<Visit> *out, size_t *failed = nullptr);
 
     DslRemoteMgmtParamsWorkspace *ws_ = nullptr;
+};
+
+// A trained VDSL2 line on port 0 and an ADSL2+ line on port 1.
+class TwoLines : public ParamsTest {
+protected:
+    void SetUp() override {
+        ParamsTest::SetUp();
+        if (HasFatalFailure()) return;
+        load_line(0, "vdsl2-17a");
+        load_line(1, "adsl2plus-a");
+    }
 };
 
 }  // namespace paramstest

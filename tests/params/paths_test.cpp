@@ -78,22 +78,7 @@ const BadPath kBadPaths[] = {
     {"OverlongAndBroken", repeat('.', 1000), DSL_REMOTE_MGMT_PARAMS_E_TOO_LONG},
 };
 
-class Paths : public ParamsTest {
-protected:
-    void SetUp() override {
-        ParamsTest::SetUp();
-        if (HasFatalFailure()) return;
-        load_line(0, "vdsl2-17a");
-        load_line(1, "adsl2plus-a");
-    }
-    // Reader-lock holds taken by the core's getters, by the getter's tag.
-    std::multiset<string> getter_holds() const {
-        std::multiset<string> tags;
-        for (const dslhost_call &c : journal_of(DSLHOST_CALL_READER_LOCK))
-            if (string(c.text).rfind("getQelDslRemoteMgmtIfTR69", 0) == 0) tags.insert(c.text);
-        return tags;
-    }
-};
+class Paths : public TwoLines {};
 
 class BadPaths : public Paths, public ::testing::WithParamInterface<BadPath> {};
 

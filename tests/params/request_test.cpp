@@ -24,20 +24,8 @@ const string kConfig = "getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort";
 const string kStats = "getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort";
 const string kTest = "getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort";
 
-class Request : public ParamsTest {
+class Request : public TwoLines {
 protected:
-    void SetUp() override {
-        ParamsTest::SetUp();
-        if (HasFatalFailure()) return;
-        load_line(0, "vdsl2-17a");
-        load_line(1, "adsl2plus-a");
-    }
-    std::multiset<string> getter_holds() const {
-        std::multiset<string> tags;
-        for (const dslhost_call &c : journal_of(DSLHOST_CALL_READER_LOCK))
-            if (string(c.text).rfind("getQelDslRemoteMgmtIfTR69", 0) == 0) tags.insert(c.text);
-        return tags;
-    }
     // Port 1 as the DSL manager publishes a line trained in G.fast.
     void make_port1_fast() {
         dslhost_write_lock();
