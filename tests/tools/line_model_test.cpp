@@ -2,6 +2,7 @@
 // test parameters and rates, and the hourly history with its counters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -119,12 +120,15 @@ TEST_P(LoopLength, LongerLoopsTrainSlowerWithMoreAttenuationAndLowerHlog) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LoopLength,
                          ::testing::Values(LoopCase{"vdsl2-17a", {300, 600, 1000, 1600}},
-                                           LoopCase{"adsl2plus-a", {1000, 2500, 4000, 5500}}),
+                                           LoopCase{"adsl2plus-a", {1000, 2500, 3500, 4400}}),
                          [](const ::testing::TestParamInfo<LoopCase> &p) { return test_name(p.param.profile); });
 
 TEST(LoopModel, RateMarginAndPlanAgree) {
     for (const Profile &p : profiles()) {
-        for (unsigned loop : {200u, 420u, 1200u, 2800u, 4600u}) {
+        // Loops each line trains on: G.fast's reach ends short of a kilometre.
+        std::vector<unsigned> loops = {200, 420, 800};
+        if (p.tdd_ds_symbols == 0) loops.insert(loops.end(), {1200, 2800});
+        for (unsigned loop : loops) {
             SCOPED_TRACE(std::string(p.name) + " " + std::to_string(loop));
             LineShape s = train_line(p, loop, {});
             ASSERT_TRUE(s.up);
@@ -201,6 +205,245 @@ TEST(LoopModel, MarginOffsetCostsARateAdaptiveLineItsRate) {
     EXPECT_LT(safer.ds_rate, base.ds_rate);
     EXPECT_DOUBLE_EQ(safer.ds_margin_db, base.ds_margin_db + 5);
     EXPECT_EQ(safer.us_rate, base.us_rate);  // downstream only
+}
+
+// ---- rate, reach and power across loop lengths -----------------------------------
+
+// docs/line-model.md's rate-reach band for a 0.4 mm pair: the attainable
+// rates (kbit/s) a line of the plan shows at each loop length.
+struct ReachPoint {
+    unsigned loop_m;
+    uint32_t ds_lo, ds_hi;
+    uint32_t us_lo, us_hi;
+};
+
+struct ReachCase {
+    const char *profile;
+    std::vector<ReachPoint> band;
+    unsigned reach_lo_m, reach_hi_m;  // the modem gives up between these
+    double us_backoff_db;             // the upstream power at 1 m is at least this far below its limit
+    double ds_backoff_db;             // the same downstream
+    unsigned full_power_from_m;       // from here on, both powers sit at their limit
+};
+
+void PrintTo(const ReachCase &c, std::ostream *os) { *os << c.profile; }
+
+// ADSL2+ Annex A on a 0.4 mm pair, whatever the line's story.
+const std::vector<ReachPoint> kAdsl2plusBand = {
+    {300, 22000, 28000, 900, 1500},  {1000, 18000, 24000, 900, 1500}, {1500, 15000, 22000, 900, 1500},
+    {2000, 12000, 19000, 900, 1500}, {2500, 8000, 15000, 900, 1500},  {3000, 5000, 11000, 900, 1500},
+    {3500, 3000, 7500, 800, 1500},   {4000, 1500, 4500, 600, 1400},   {4400, 1000, 3000, 500, 1300},
+};
+
+const ReachCase kReach[] = {
+    {.profile = "vdsl2-17a",
+     .band = {{300, 110000, 170000, 40000, 60000},
+              {500, 90000, 140000, 35000, 55000},
+              {800, 55000, 95000, 20000, 40000},
+              {1000, 40000, 70000, 10000, 25000},
+              {1500, 17000, 35000, 2000, 8000},
+              {2000, 7000, 18000, 800, 3000},
+              {2500, 3000, 10000, 500, 2000},
+              {3000, 1500, 6000, 400, 1500}},
+     .reach_lo_m = 2800, .reach_hi_m = 3600,
+     .us_backoff_db = 10, .ds_backoff_db = 0, .full_power_from_m = 1000},
+    {.profile = "adsl2plus-a", .band = kAdsl2plusBand, .reach_lo_m = 4400, .reach_hi_m = 5200,
+     .us_backoff_db = 5, .ds_backoff_db = 8, .full_power_from_m = 1500},
+    // How the line ran before it lost sync: more disturbers, the same plan.
+    {.profile = "down", .band = kAdsl2plusBand, .reach_lo_m = 4400, .reach_hi_m = 5200,
+     .us_backoff_db = 5, .ds_backoff_db = 8, .full_power_from_m = 1500},
+    // Time-division duplex, 28 of the frame's 36 symbols downstream and 7
+    // upstream; on the shortest loops the capped upstream holds its margin
+    // to 31 dB with less power.
+    {.profile = "gfast-106a",
+     .band = {{50, 600000, 950000, 150000, 240000},
+              {100, 550000, 900000, 140000, 230000},
+              {200, 350000, 650000, 90000, 160000},
+              {300, 200000, 450000, 50000, 110000},
+              {400, 100000, 300000, 25000, 75000},
+              {500, 60000, 200000, 15000, 50000}},
+     .reach_lo_m = 800, .reach_hi_m = 1200,
+     .us_backoff_db = 5, .ds_backoff_db = 0, .full_power_from_m = 100},
+};
+
+class RateReach : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(RateReach, AttainableRatesStayInsideThePublishedBand) {
+    const ReachCase &c = GetParam();
+    const Profile &p = profile(c.profile);
+    for (const ReachPoint &b : c.band) {
+        SCOPED_TRACE(b.loop_m);
+        LineShape s = train_line(p, b.loop_m, {});
+        ASSERT_TRUE(s.up);
+        EXPECT_GE(s.ds_attainable, b.ds_lo);
+        EXPECT_LE(s.ds_attainable, b.ds_hi);
+        EXPECT_GE(s.us_attainable, b.us_lo);
+        EXPECT_LE(s.us_attainable, b.us_hi);
+    }
+}
+
+// From 1 m to 6 km: rates only fall, the line trains up to its reach and
+// never past it, and margins and powers stay where the standards keep them.
+TEST_P(RateReach, AcrossLoopLengthsRatesFallAndTheReachHolds) {
+    const ReachCase &c = GetParam();
+    const Profile &p = profile(c.profile);
+    LineShape prev = train_line(p, 1, {});
+    ASSERT_TRUE(prev.up);
+    unsigned reach = 0;
+    for (unsigned loop = 1; loop <= 6000; loop += std::max(10u, loop / 20)) {
+        SCOPED_TRACE(loop);
+        LineShape s = train_line(p, loop, {});
+        if (!s.up) {
+            if (reach == 0) reach = loop;
+            EXPECT_EQ(s.ds_attainable, 0u);
+            EXPECT_EQ(s.us_attainable, 0u);
+            continue;
+        }
+        EXPECT_EQ(reach, 0u) << "trains again past its reach at " << reach << " m";
+        EXPECT_LE(s.ds_attainable, prev.ds_attainable);
+        EXPECT_LE(s.us_attainable, prev.us_attainable);
+        // Both plans give downstream the wider spectrum.
+        EXPECT_LE(s.us_attainable, s.ds_attainable);
+        EXPECT_GE(s.ds_attainable, p.ds_min_kbps);
+        EXPECT_GE(s.us_attainable, p.us_min_kbps);
+        EXPECT_LE(s.ds_rate, s.ds_attainable);
+        EXPECT_LE(s.us_rate, s.us_attainable);
+        if (p.ds_cap_kbps) {
+            EXPECT_LE(s.ds_rate, p.ds_cap_kbps);
+        }
+        if (p.us_cap_kbps) {
+            EXPECT_LE(s.us_rate, p.us_cap_kbps);
+        }
+        // The target margin at least; never past the 31 dB a receiver is
+        // asked to hold at most.
+        for (double m : {s.ds_margin_db, s.us_margin_db}) {
+            EXPECT_GE(m, p.target_margin_db);
+            EXPECT_LE(m, 31.0);
+        }
+        // Transmit power: within the aggregate limit, never rising as the
+        // loop shortens.
+        EXPECT_LE(s.ds_power_dbm, p.max_power_ds + 1e-9);
+        EXPECT_LE(s.us_power_dbm, p.max_power_us + 1e-9);
+        EXPECT_GE(s.ds_power_dbm, prev.ds_power_dbm - 1e-9);
+        EXPECT_GE(s.us_power_dbm, prev.us_power_dbm - 1e-9);
+        prev = s;
+    }
+    EXPECT_GE(reach, c.reach_lo_m);
+    EXPECT_LE(reach, c.reach_hi_m);
+}
+
+TEST_P(RateReach, PowerIsBackedOffOnShortLoopsAndAtItsLimitOnLongOnes) {
+    const ReachCase &c = GetParam();
+    const Profile &p = profile(c.profile);
+    LineShape at_limit = train_line(p, c.full_power_from_m, {});
+    LineShape last = train_line(p, c.reach_lo_m, {});
+    LineShape shortest = train_line(p, 1, {});
+    ASSERT_TRUE(at_limit.up && last.up && shortest.up);
+    EXPECT_NEAR(last.us_power_dbm, at_limit.us_power_dbm, 0.05);
+    EXPECT_NEAR(last.ds_power_dbm, at_limit.ds_power_dbm, 0.05);
+    EXPECT_LE(shortest.us_power_dbm, at_limit.us_power_dbm - c.us_backoff_db);
+    EXPECT_LE(shortest.ds_power_dbm, at_limit.ds_power_dbm - c.ds_backoff_db);
+    // What a transmitter can be asked for.
+    for (double dbm : {shortest.ds_power_dbm, shortest.us_power_dbm, last.ds_power_dbm, last.us_power_dbm}) {
+        EXPECT_GE(dbm, -31.0);
+        EXPECT_LE(dbm, 31.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RateReach, ::testing::ValuesIn(kReach),
+                         [](const ::testing::TestParamInfo<ReachCase> &p) { return test_name(p.param.profile); });
+
+// The simulator's default line: the figures the README shows for it.
+TEST(LoopModel, TheDefaultLineKeepsItsFigures) {
+    const Profile &p = profile("vdsl2-17a");
+    TrainConditions c;  // the ISP configuration the simulator starts with
+    c.rfi_notching = true;
+    c.ds_inp = 2;
+    LineShape s = train_line(p, p.default_loop_m, c);
+    ASSERT_TRUE(s.up);
+    EXPECT_EQ(s.ds_rate, 100000u);
+    EXPECT_EQ(s.us_rate, 40000u);
+    EXPECT_NEAR(s.ds_attainable, 116000, 3000);
+    EXPECT_NEAR(s.us_attainable, 50000, 2000);
+    EXPECT_EQ(std::lround(s.ds_margin_db), 11);
+    EXPECT_EQ(std::lround(s.us_margin_db), 13);
+    EXPECT_EQ(s.latn_ds[0], 122);
+    EXPECT_EQ(s.latn_ds[1], 218);
+    EXPECT_EQ(s.latn_ds[2], 318);
+    EXPECT_NEAR(s.ds_power_dbm, 11.0, 0.05);
+    EXPECT_NEAR(s.us_power_dbm, 5.7, 0.05);
+}
+
+// ---- a line without showtime -----------------------------------------------------
+
+struct UnmeasuredCase {
+    const char *name;
+    const char *profile;
+    unsigned loop_m;  // 0: the profile's own
+};
+
+void PrintTo(const UnmeasuredCase &c, std::ostream *os) { *os << c.name; }
+
+class Unmeasured : public ::testing::TestWithParam<UnmeasuredCase> {};
+
+// What the manager writes for a line it has no measurement of: the codes
+// for "no measurement" where there are codes, zeros elsewhere, and the
+// plan's own grouping for the lists of codes.
+TEST_P(Unmeasured, TheBlockCarriesNoMeasurement) {
+    const Profile &p = profile(GetParam().profile);
+    auto block = fresh_block();
+    Line line(p, GetParam().loop_m, 9);
+    line.start(block.data(), kStart, kNow, 1000);
+    ASSERT_FALSE(line.up());
+    for (uint32_t off : {field::kDsRate, field::kUsRate, field::kDsAttainable, field::kUsAttainable})
+        EXPECT_EQ(at<uint32_t>(block, off), 0u) << off;
+    for (uint32_t off : {field::kDsAttenuation, field::kUsAttenuation, field::kDsMargin, field::kUsMargin})
+        EXPECT_EQ(at<uint16_t>(block, off), 0u) << off;
+    EXPECT_EQ(at<int32_t>(block, field::kDsPower), -512);
+    EXPECT_EQ(at<int32_t>(block, field::kUsPower), -512);
+    for (unsigned b = 0; b < field::kBands; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(at<uint16_t>(block, field::kDsLatn + 2 * b), b < p.ds_band_count ? 1271 : 0);
+        EXPECT_EQ(at<uint16_t>(block, field::kUsLatn + 2 * b), b < p.us_band_count ? 1271 : 0);
+    }
+    // 512 groups covering the plan's sub-carriers, none of them measured.
+    const unsigned group = p.tones / field::kGroups;
+    EXPECT_EQ(at<uint16_t>(block, field::kSnrGroup), group);
+    EXPECT_EQ(at<uint8_t>(block, field::kHlogGroup), group);
+    EXPECT_EQ(at<uint8_t>(block, field::kQlnGroup), group);
+    for (uint32_t off : {field::kSnrMeasTime, field::kHlogMeasTime, field::kQlnMeasTime})
+        EXPECT_EQ(at<uint16_t>(block, off), 0u) << off;
+    for (unsigned g = 0; g < field::kGroups; ++g) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(at<uint8_t>(block, field::kSnr + g), 255);
+        EXPECT_EQ(at<uint8_t>(block, field::kQln + g), 255);
+        EXPECT_EQ(at<uint16_t>(block, field::kHlog + 2 * g), 1023);
+    }
+    EXPECT_EQ(at<uint16_t>(block, field::kDsTonesUsed), 0u);
+    EXPECT_EQ(at<uint32_t>(block, field::kDsActualInp), 0u);
+    EXPECT_EQ(at<uint8_t>(block, field::kDataPath), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, Unmeasured,
+                         ::testing::Values(UnmeasuredCase{"DownProfile", "down", 0},
+                                           UnmeasuredCase{"Vdsl2PastItsReach", "vdsl2-17a", 4000},
+                                           UnmeasuredCase{"Adsl2plusPastItsReach", "adsl2plus-a", 6000},
+                                           UnmeasuredCase{"GfastPastItsReach", "gfast-106a", 2000}),
+                         [](const ::testing::TestParamInfo<UnmeasuredCase> &p) { return std::string(p.param.name); });
+
+TEST(HistoryEvents, ALinePastItsReachNeverTrainsAndCountsOnlyUnavailableTime) {
+    auto block = fresh_block();
+    Line line(profile("vdsl2-17a"), 4000, 2);
+    line.start(block.data(), kStart, kNow, 1000);
+    TrainConditions c;
+    c.ds_margin_offset_db = -3;
+    line.retrain(block.data(), c, kNow + kHour, 2000);
+    EXPECT_FALSE(line.up());
+    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), 0u);  // no training succeeded
+    for (unsigned slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(line.totals().v[slot], 0u) << slot;
+    DslIntervalStats r = hour_rec(block, day_slot(kNow - 2 * kHour), hour_of_day(kNow - 2 * kHour));
+    EXPECT_EQ(r.sum32_b, 3600u);
+    EXPECT_EQ(r.datarate_ds_min, 0u);
 }
 
 // ---- the hourly history ---------------------------------------------------------------
@@ -346,6 +589,38 @@ TEST(HistoryEvents, ARetrainCountsOneResyncAndStartsTheShowtimeAfresh) {
     for (unsigned slot : {kCrcDs, kStat3, kStat12}) EXPECT_EQ(at<uint32_t>(block, kCounterPlaces[slot].showtime), 0u);
     EXPECT_EQ(at<uint16_t>(block, field::kDsMargin), std::lround(line.shape().ds_margin_db));
     EXPECT_DOUBLE_EQ(line.conditions().ds_margin_offset_db, 3);
+}
+
+TEST(HistoryEvents, AMarginTheLineCannotHoldTakesItDownUntilTheConfigurationAllowsItAgain) {
+    auto block = fresh_block();
+    Line line(profile("adsl2plus-a"), 4300, 6);
+    line.start(block.data(), kStart, kNow, 1000);
+    ASSERT_TRUE(line.up());
+    const uint32_t trainings = at<uint32_t>(block, field::kOtherCounter);
+    TrainConditions safer;
+    safer.ds_margin_offset_db = 12;
+    line.retrain(block.data(), safer, kNow + 60, 1000);
+    EXPECT_FALSE(line.up());
+    EXPECT_EQ(at<uint32_t>(block, field::kDsRate), 0u);
+    EXPECT_EQ(at<int32_t>(block, field::kDsPower), -512);
+    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), trainings);  // the attempt failed
+
+    line.retrain(block.data(), TrainConditions{}, kNow + 120, 1000);
+    EXPECT_TRUE(line.up());
+    EXPECT_GE(at<uint32_t>(block, field::kDsRate), profile("adsl2plus-a").ds_min_kbps);
+    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), trainings + 1);
+    EXPECT_EQ(at<uint16_t>(block, field::kSnrMeasTime), 256);
+}
+
+TEST(HistoryEvents, TheDownProfilesLineStaysDownWhateverTheConfiguration) {
+    auto block = fresh_block();
+    Line line(profile("down"), 0, 6);
+    line.start(block.data(), kStart, kNow, 1000);
+    TrainConditions easier;
+    easier.ds_margin_offset_db = -3;
+    line.retrain(block.data(), easier, kNow + 60, 1000);
+    EXPECT_FALSE(line.up());
+    EXPECT_EQ(at<uint32_t>(block, field::kDsRate), 0u);
 }
 
 TEST(HistoryEvents, EveningsAreBusierThanNightsAndBurstsVaryTheHours) {

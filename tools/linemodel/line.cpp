@@ -89,7 +89,7 @@ void Line::start(uint8_t *block, int64_t manager_start, int64_t now, uint32_t mo
         down_at_ = std::max(manager_start, now - int64_t{profile_.down_for_hours} * kHour);
     shape_ = train_line(profile_, loop_m_, conditions_);
     trainings_ = shape_.up ? 1 : 0;
-    if (down_at_ <= t_) shape_ = LineShape{};
+    if (down_at_ <= t_) shape_ = no_showtime(profile_);
     write_line(block);
     step_to(block, now);
     write_counters(block);
@@ -108,7 +108,17 @@ void Line::retrain(uint8_t *block, const TrainConditions &c, int64_t now, uint32
     double noise = conditions_.noise_offset_db;
     conditions_ = c;
     conditions_.noise_offset_db = noise;
-    if (shape_.up) resync_now(block, noise);
+    if (shape_.up) {
+        resync_now(block, noise);
+    } else if (t_ < down_at_) {
+        // A line that could not train tries again under the new conditions.
+        shape_ = train_line(profile_, loop_m_, conditions_);
+        if (shape_.up) {
+            ++trainings_;
+            write_line(block);
+            note_rates(block);
+        }
+    }
     write_counters(block);
     write_clock(block, mono_secs);
 }
@@ -178,7 +188,7 @@ void Line::resync_now(uint8_t *block, double noise) {
     showtime_ = Counters{};
     conditions_.noise_offset_db = noise;
     shape_ = train_line(profile_, loop_m_, conditions_);
-    ++trainings_;
+    if (shape_.up) ++trainings_;
     write_line(block);
     note_rates(block);
 }
@@ -188,7 +198,7 @@ void Line::go_down(uint8_t *block) {
     loss.v[kStat6] = 1;
     count(block, loss);
     showtime_ = Counters{};
-    shape_ = LineShape{};
+    shape_ = no_showtime(profile_);
     write_line(block);
 }
 
@@ -224,10 +234,11 @@ void Line::write_line(uint8_t *block) const {
     put<uint16_t>(block, field::kUsMargin, up ? whole_db(s.us_margin_db) : 0);
     std::memcpy(block + field::kDsLatn, s.latn_ds, sizeof s.latn_ds);
     std::memcpy(block + field::kUsLatn, s.latn_us, sizeof s.latn_us);
-    put<int32_t>(block, field::kDsPower, up ? static_cast<int32_t>(std::lround(s.ds_power_dbm * 10)) : 0);
-    put<int32_t>(block, field::kUsPower, up ? static_cast<int32_t>(std::lround(s.us_power_dbm * 10)) : 0);
+    put<int32_t>(block, field::kDsPower, up ? static_cast<int32_t>(std::lround(s.ds_power_dbm * 10)) : kNoPower);
+    put<int32_t>(block, field::kUsPower, up ? static_cast<int32_t>(std::lround(s.us_power_dbm * 10)) : kNoPower);
 
-    // Test parameters, measured over 256 symbols during training.
+    // Test parameters, measured over 256 symbols during training (without
+    // showtime: nothing measured, every group holding its code for that).
     const uint16_t meas = up ? 256 : 0;
     put<uint16_t>(block, field::kSnrMeasTime, meas);
     put<uint16_t>(block, field::kHlogMeasTime, meas);
@@ -235,16 +246,9 @@ void Line::write_line(uint8_t *block) const {
     put<uint16_t>(block, field::kSnrGroup, static_cast<uint16_t>(s.group_size));
     put<uint8_t>(block, field::kHlogGroup, static_cast<uint8_t>(s.group_size));
     put<uint8_t>(block, field::kQlnGroup, static_cast<uint8_t>(s.group_size));
-    if (up) {
-        std::memcpy(block + field::kSnr, s.snr, sizeof s.snr);
-        std::memcpy(block + field::kHlog, s.hlog, sizeof s.hlog);
-        std::memcpy(block + field::kQln, s.qln, sizeof s.qln);
-    } else {
-        // Nothing measured: every group holds the "no value" code.
-        std::memset(block + field::kSnr, 0xff, field::kGroups);
-        std::memset(block + field::kQln, 0xff, field::kGroups);
-        for (unsigned g = 0; g < field::kGroups; ++g) put<uint16_t>(block, field::kHlog + 2 * g, 1023);
-    }
+    std::memcpy(block + field::kSnr, s.snr, sizeof s.snr);
+    std::memcpy(block + field::kHlog, s.hlog, sizeof s.hlog);
+    std::memcpy(block + field::kQln, s.qln, sizeof s.qln);
 
     // The far end, as the handshake identified it.
     const uint8_t *id = fe.g994_vendor_id;

@@ -34,7 +34,8 @@ public:
 
     // Trains the line afresh under new conditions at `now` (after advancing
     // to it), as a driver reconfiguration does: one retrain on the counters.
-    // A line that is down stays down.
+    // A line whose profile has it down stays down; one that could not train
+    // (past its reach under the old conditions) tries again.
     void retrain(uint8_t *block, const TrainConditions &c, int64_t now, uint32_t mono_secs);
 
     const Profile &profile() const { return profile_; }

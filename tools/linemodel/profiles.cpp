@@ -1,13 +1,17 @@
 // The line profiles and the loop model.
 //
 // The model is the textbook one, good enough to give curves and numbers that
-// belong together: attenuation of a 0.4 mm copper pair growing with the
-// square root of frequency, far-end crosstalk from the other pairs of the
-// binder (mostly cancelled on a vectored line), a background noise floor and
-// some radio ingress; SNR is what is left of the transmit PSD, the bits per
-// sub-carrier follow from the SNR gap and the margin, and the rate from the
-// bits. Everything the port block publishes about the line (HLOG, QLN, SNR,
-// LATN, rates, margins, power) comes out of the same numbers.
+// belong together: attenuation of a 0.4 mm copper pair (its resistance and
+// skin effect), far-end crosstalk from the other pairs of the binder (partly
+// cancelled on a vectored line), a background noise floor and some radio
+// ingress. The transmit PSD is the band plan's mask, cut back on short
+// ADSL2+ loops, shaped by upstream power back-off on VDSL2 and held to the
+// aggregate power limit; SNR is what is left of it at the far end, the bits
+// per sub-carrier follow from the SNR gap and the margin, and the rate from
+// the bits. Past the reach (a rate below the least the line profile
+// accepts) the line does not train. Everything the port block publishes
+// about the line (HLOG, QLN, SNR, LATN, rates, margins, power) comes out of
+// the same numbers; docs/line-model.md has the figures.
 #include "profiles.h"
 
 #include <algorithm>
@@ -33,8 +37,11 @@ constexpr Profile kProfiles[] = {
         .ds_bands = {{33, 859}, {1206, 1971}, {2783, 4095}}, .ds_band_count = 3,
         .us_bands = {{6, 32}, {870, 1205}, {1972, 2782}}, .us_band_count = 3,
         .ds_psd = -60.0, .us_psd = -60.0, .max_power_ds = 14.5, .max_power_us = 14.5,
-        .disturbers = 20, .vectoring_db = 25.0,
-        .ds_cap_kbps = 100000, .us_cap_kbps = 40000, .target_margin_db = 6.0,
+        .upbo = {{}, {.a = 53.0, .b = 16.2}, {.a = 54.0, .b = 10.2}},
+        .cutback_ds_max = 0, .cutback_us_max = 0, .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
+        .disturbers = 20, .vectoring_db = 15.0,
+        .ds_cap_kbps = 100000, .us_cap_kbps = 40000, .ds_min_kbps = 2000, .us_min_kbps = 256,
+        .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0x3D, 0x00, 'X', 'S', 'I', 'M', 0x05, 0x21},
             .version = "XS-17.3.2",
@@ -56,8 +63,11 @@ constexpr Profile kProfiles[] = {
         .ds_bands = {{32, 511}}, .ds_band_count = 1,
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
+        .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
+        .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
         .disturbers = 10, .vectoring_db = 0.0,
-        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .target_margin_db = 6.0,
+        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
+        .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
             .version = "YS-9.4.0",
@@ -71,16 +81,19 @@ constexpr Profile kProfiles[] = {
     },
     {
         .name = "down",
-        .summary = "ADSL2+ Annex A on a 4600 m loop that lost sync 5 hours ago",
+        .summary = "ADSL2+ Annex A on a 4200 m loop that lost sync 5 hours ago",
         .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
         .gvector = 0, .rtx = 3,
         .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
-        .default_loop_m = 4600, .tones = 512,
+        .default_loop_m = 4200, .tones = 512,
         .ds_bands = {{32, 511}}, .ds_band_count = 1,
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
+        .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
+        .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
         .disturbers = 24, .vectoring_db = 0.0,
-        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .target_margin_db = 6.0,
+        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
+        .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
             .version = "YS-9.4.0",
@@ -98,13 +111,17 @@ constexpr Profile kProfiles[] = {
         .trained_mode = 8, .annex_flags = 0x02, .data_path = 0, .vdsl_profile = 11,
         .gvector = 2, .rtx = 1,
         .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
-        // Time-division duplex: both directions use the whole band.
-        .default_loop_m = 100, .tones = 8192,
-        .ds_bands = {{512, 8191}}, .ds_band_count = 1,
-        .us_bands = {{512, 8191}}, .us_band_count = 1,
+        // Time-division duplex: both directions use the whole band, 2.2 to
+        // 106 MHz, each in its share of the frame's symbols.
+        .default_loop_m = 100, .tones = 24576,
+        .ds_bands = {{512, 24575}}, .ds_band_count = 1,
+        .us_bands = {{512, 24575}}, .us_band_count = 1,
         .ds_psd = -72.0, .us_psd = -72.0, .max_power_ds = 4.0, .max_power_us = 4.0,
+        .upbo = {}, .cutback_ds_max = 0, .cutback_us_max = 0, .tdd_ds_symbols = 28, .tdd_us_symbols = 7,
+        .max_bits = 12,
         .disturbers = 8, .vectoring_db = 30.0,
-        .ds_cap_kbps = 0, .us_cap_kbps = 100000, .target_margin_db = 6.0,
+        .ds_cap_kbps = 0, .us_cap_kbps = 100000, .ds_min_kbps = 10000, .us_min_kbps = 2500,
+        .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0x3D, 0x00, 'Z', 'S', 'I', 'M', 0x01, 0x06},
             .version = "ZS-DPU 4.1.0",
@@ -141,14 +158,21 @@ constexpr double kSnrGap = 9.75;           // dB, uncoded QAM at 1e-7
 constexpr double kCodingGain = 5.0;        // dB, trellis and Reed-Solomon
 constexpr double kSymbolRate = 4000.0;     // data symbols per second
 constexpr unsigned kMaxBits = 15;
+constexpr double kTddFrame = 36.0;         // symbols of a time-division duplex frame
 constexpr double kFramingOverhead = 0.06;  // share of the bits that carry no data
+constexpr double kConductorLoss = 12.62;   // dB/km, the pair's loss at its DC resistance
+constexpr double kSkinMhz = 0.47;          // MHz, where the skin effect takes over
+constexpr double kDielectricLoss = 0.19;   // dB/km per MHz
+constexpr double kMaxMargin = 31.0;        // dB, the most margin a receiver is asked to keep
+constexpr double kCutbackKnee = 24.0;      // dB of loss below which power is cut back
 
 double db_sum(double a, double b) { return 10.0 * std::log10(std::pow(10.0, a / 10) + std::pow(10.0, b / 10)); }
 
-bool in_bands(unsigned tone, const Band *bands, unsigned count) {
+// The band of `bands` the tone lies in, -1 for none.
+int band_of(unsigned tone, const Band *bands, unsigned count) {
     for (unsigned i = 0; i < count; ++i)
-        if (tone >= bands[i].first && tone <= bands[i].last) return true;
-    return false;
+        if (tone >= bands[i].first && tone <= bands[i].last) return static_cast<int>(i);
+    return -1;
 }
 
 double ingress_at(double f) {
@@ -168,43 +192,98 @@ bool in_amateur_band(double f) {
 struct Direction {
     const Band *bands;
     unsigned band_count;
-    double psd;
-    double max_power;
+    double psd;        // the PSD mask's level, dBm/Hz
+    double max_power;  // aggregate limit, dBm
+    const Upbo *upbo;  // per band; null for none
+    double cutback;    // power cut-back, dB
     uint32_t cap;
-    double margin;    // target margin, dB
-    double overhead;  // framing and protection overhead
+    uint32_t min_rate;
+    double margin;      // target margin, dB
+    double overhead;    // framing and protection overhead
+    double time_share;  // of the symbols, 1 unless time-division duplex
+    unsigned max_bits;
 };
 
 struct Tones {
     std::vector<double> att;    // dB
     std::vector<double> noise;  // dBm/Hz
+    std::vector<double> psd;    // dBm/Hz, transmitted
     std::vector<double> snr;    // dB, at the transmit PSD in force
     std::vector<bool> used;     // in one of the direction's bands
+    double power = 0;           // dBm, the aggregate transmit power
 };
 
-// FEXT of `disturbers` pairs over the loop (the usual 1% worst-case model).
+// FEXT of `disturbers` pairs over the loop: the usual model's dependence on
+// frequency, length and count, at the coupling of a typical pair of the
+// binder, 10 dB below the 1% worst case that planning rules assume.
 double fext(double psd, double f, double att, unsigned loop_m, unsigned disturbers, double cancelled) {
     if (disturbers == 0 || loop_m == 0) return -200;
-    double coupling = 10 * std::log10(8e-20 * std::pow(disturbers / 49.0, 0.6));
+    double coupling = 10 * std::log10(8e-21 * std::pow(disturbers / 49.0, 0.6));
     double feet = loop_m * 3.2808;
     return psd + coupling + 10 * std::log10(feet) + 20 * std::log10(f) - att - cancelled;
+}
+
+// The electrical length kl0 (dB at 1 MHz) as the modem estimates it from
+// the loss it sees in the bands that are backed off: loss over sqrt(f).
+double electrical_length(const Direction &d, unsigned loop_m) {
+    double sum = 0;
+    unsigned n = 0;
+    for (unsigned b = 0; b < d.band_count; ++b) {
+        if (!d.upbo || d.upbo[b].a == 0) continue;
+        for (unsigned k = d.bands[b].first; k <= d.bands[b].last; ++k) {
+            double f = k * kToneSpacingHz;
+            sum += loop_attenuation_db(f, loop_m) / std::sqrt(f / 1e6);
+            ++n;
+        }
+    }
+    return n ? sum / n : 0;
+}
+
+// The PSD each tone is sent at: the mask less the cut-back, on a backed-off
+// band no more than what gives the reference PSD at the far end, and all of
+// it lowered where the aggregate would pass the power limit.
+void transmit_psd(Tones &t, const Direction &d, unsigned loop_m) {
+    double kl0 = electrical_length(d, loop_m);
+    double mw = 0;
+    for (size_t k = 0; k < t.psd.size(); ++k) {
+        int b = band_of(static_cast<unsigned>(k), d.bands, d.band_count);
+        double psd = d.psd - d.cutback;
+        if (b >= 0 && d.upbo && d.upbo[b].a != 0) {
+            double root = std::sqrt(k * kToneSpacingHz / 1e6);
+            psd = std::min(psd, -d.upbo[b].a - d.upbo[b].b * root + kl0 * root);
+        }
+        t.psd[k] = psd;
+        if (t.used[k]) mw += std::pow(10.0, psd / 10) * kToneSpacingHz;
+    }
+    double power = mw > 0 ? 10 * std::log10(mw) : 0;
+    double excess = power - d.max_power;
+    if (excess > 0) {
+        for (double &psd : t.psd) psd -= excess;
+        power = d.max_power;
+    }
+    t.power = power;
 }
 
 Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const TrainConditions &c) {
     Tones t;
     t.att.resize(p.tones);
     t.noise.resize(p.tones);
+    t.psd.resize(p.tones);
     t.snr.resize(p.tones);
     t.used.resize(p.tones);
+    for (unsigned k = 0; k < p.tones; ++k) t.used[k] = band_of(k, d.bands, d.band_count) >= 0;
+    transmit_psd(t, d, loop_m);
     for (unsigned k = 0; k < p.tones; ++k) {
         double f = k * kToneSpacingHz;
         double att = k == 0 ? 0 : loop_attenuation_db(f, loop_m);
         double noise = kNoiseFloor + c.noise_offset_db;
+        // The binder's other pairs send at the same PSD (they are backed off
+        // alike), so their crosstalk follows this pair's own.
         if (k > 0) {
-            noise = db_sum(noise, fext(d.psd, f, att, loop_m, p.disturbers, p.vectoring_db));
+            noise = db_sum(noise, fext(t.psd[k], f, att, loop_m, p.disturbers, p.vectoring_db));
             noise = db_sum(noise, ingress_at(f));
         }
-        double psd = d.psd;
+        double psd = t.psd[k];
         if (c.rfi_notching && in_amateur_band(f)) psd -= 30;
         double raw = psd - att - noise;
         // The transceivers' own noise caps the SNR smoothly.
@@ -212,28 +291,27 @@ Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const Train
         t.att[k] = att;
         t.noise[k] = noise;
         t.snr[k] = std::max(0.0, snr);
-        t.used[k] = in_bands(k, d.bands, d.band_count);
     }
     return t;
 }
 
-unsigned bits_at(double snr, double margin) {
+unsigned bits_at(double snr, double margin, unsigned max_bits) {
     double b = std::floor((snr - kSnrGap - margin + kCodingGain) / 3.0103);
     if (b < 1) return 0;
-    return b > kMaxBits ? kMaxBits : static_cast<unsigned>(b);
+    return b > max_bits ? max_bits : static_cast<unsigned>(b);
 }
 
-uint32_t rate_at(const Tones &t, double margin, double overhead, unsigned *tones_used = nullptr) {
+uint32_t rate_at(const Tones &t, const Direction &d, double margin, unsigned *tones_used = nullptr) {
     double bits = 0;
     unsigned n = 0;
     for (size_t k = 0; k < t.snr.size(); ++k) {
         if (!t.used[k]) continue;
-        unsigned b = bits_at(t.snr[k], margin);
+        unsigned b = bits_at(t.snr[k], margin, d.max_bits);
         bits += b;
         if (b) ++n;
     }
     if (tones_used) *tones_used = n;
-    return static_cast<uint32_t>(bits * kSymbolRate * (1 - overhead) / 1000.0);
+    return static_cast<uint32_t>(bits * kSymbolRate * d.time_share * (1 - d.overhead) / 1000.0);
 }
 
 struct Trained {
@@ -246,7 +324,7 @@ struct Trained {
 
 Trained train(const Tones &t, const Direction &d) {
     Trained r{};
-    r.attainable = rate_at(t, d.margin, d.overhead);
+    r.attainable = rate_at(t, d, d.margin);
     r.rate = d.cap && r.attainable > d.cap ? d.cap : r.attainable;
     r.margin = d.margin;
     if (r.rate < r.attainable) {
@@ -256,19 +334,44 @@ Trained train(const Tones &t, const Direction &d) {
         double hi = 40.0;
         for (int i = 0; i < 40; ++i) {
             double mid = (lo + hi) / 2;
-            if (rate_at(t, mid, d.overhead) >= r.rate)
+            if (rate_at(t, d, mid) >= r.rate)
                 lo = mid;
             else
                 hi = mid;
         }
         r.margin = lo;
     }
-    rate_at(t, r.margin, d.overhead, &r.tones_used);
-    double mw = 0;
-    for (size_t k = 0; k < t.snr.size(); ++k)
-        if (t.used[k]) mw += std::pow(10.0, d.psd / 10) * kToneSpacingHz;
-    r.power = mw > 0 ? std::min(10 * std::log10(mw), d.max_power) : 0;
+    rate_at(t, d, r.margin, &r.tones_used);
+    r.power = t.power;
     return r;
+}
+
+// Trains one direction. A line held back by its plan with more margin than
+// a receiver keeps at most sends less, until its margin is down to that.
+Trained train_direction(const Profile &p, Direction d, unsigned loop_m, const TrainConditions &c, Tones *t) {
+    *t = measure(p, d, loop_m, c);
+    Trained r = train(*t, d);
+    if (r.margin <= kMaxMargin) return r;
+    // The least cut-back that brings the margin down to the most allowed.
+    const double base = d.cutback;
+    double lo = 0, hi = 40;
+    for (int i = 0; i < 12; ++i) {
+        double mid = (lo + hi) / 2;
+        d.cutback = base + mid;
+        Tones tm = measure(p, d, loop_m, c);
+        (train(tm, d).margin > kMaxMargin ? lo : hi) = mid;
+    }
+    d.cutback = base + hi;
+    *t = measure(p, d, loop_m, c);
+    Trained held = train(*t, d);
+    held.attainable = r.attainable;  // what the line could carry at full power
+    return held;
+}
+
+// Power cut-back on a short loop: one dB less for every two dB of loss the
+// handshake saw below kCutbackKnee, up to the profile's limit.
+double cutback(double max_db, double loss_db) {
+    return std::clamp((kCutbackKnee - loss_db) / 2, 0.0, max_db);
 }
 
 uint16_t band_latn(const Tones &t, const Band &b) {
@@ -301,34 +404,62 @@ std::string profile_names() {
     return s;
 }
 
+LineShape no_showtime(const Profile &p) {
+    LineShape s;
+    s.group_size = p.tones / field::kGroups;
+    std::memset(s.snr, kNoSnr, sizeof s.snr);
+    std::memset(s.qln, kNoQln, sizeof s.qln);
+    std::fill(std::begin(s.hlog), std::end(s.hlog), kNoHlog);
+    std::fill_n(s.latn_ds, p.ds_band_count, kNoAttenuation);
+    std::fill_n(s.latn_us, p.us_band_count, kNoAttenuation);
+    return s;
+}
+
 double loop_attenuation_db(double f_hz, unsigned loop_m) {
     if (loop_m == 0) return 0;
     double mhz = f_hz / 1e6;
-    // 0.4 mm PE-insulated pair: about 19 dB/km at 1 MHz, 80 dB/km at 17 MHz.
-    return loop_m / 1000.0 * (18.87 * std::sqrt(mhz) + 0.13 * mhz) + 0.4;
+    // 0.4 mm PE-insulated pair. The conductor loss follows the resistance,
+    // which grows as the square root of frequency only once the skin effect
+    // sets in (about 0.5 MHz for this wire), plus a small dielectric loss
+    // growing with frequency: about 14 dB/km at 138 kHz, 16 at 300 kHz, 22.5
+    // at 1 MHz, 40 at 4 MHz and 82 at 17.6 MHz. 0.4 dB for the connections.
+    return loop_m / 1000.0 * (kConductorLoss * std::sqrt(1 + mhz / kSkinMhz) + kDielectricLoss * mhz) + 0.4;
 }
 
 LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c) {
-    LineShape s;
-    if (p.trained_mode == 0) return s;
+    if (p.trained_mode == 0) return no_showtime(p);
     double overhead = kFramingOverhead + 0.01 * c.ds_inp;
-    Direction ds{p.ds_bands, p.ds_band_count, p.ds_psd, p.max_power_ds, p.ds_cap_kbps,
-                 p.target_margin_db + c.ds_margin_offset_db, overhead};
-    Direction us{p.us_bands, p.us_band_count, p.us_psd, p.max_power_us, p.us_cap_kbps,
-                 p.target_margin_db, kFramingOverhead};
-    Tones tds = measure(p, ds, loop_m, c);
-    Tones tus = measure(p, us, loop_m, c);
-    Trained rds = train(tds, ds);
-    Trained rus = train(tus, us);
+    // What the handshake saw of the loop: the mean loss of the downstream band.
+    double loss = 0;
+    for (unsigned k = p.ds_bands[0].first; k <= p.ds_bands[0].last; ++k)
+        loss += loop_attenuation_db(k * kToneSpacingHz, loop_m);
+    loss /= p.ds_bands[0].last - p.ds_bands[0].first + 1;
+    const bool tdd = p.tdd_ds_symbols || p.tdd_us_symbols;
+    const unsigned max_bits = p.max_bits ? p.max_bits : kMaxBits;
+    Direction ds{.bands = p.ds_bands, .band_count = p.ds_band_count, .psd = p.ds_psd, .max_power = p.max_power_ds,
+                 .upbo = nullptr, .cutback = cutback(p.cutback_ds_max, loss), .cap = p.ds_cap_kbps,
+                 .min_rate = p.ds_min_kbps, .margin = p.target_margin_db + c.ds_margin_offset_db,
+                 .overhead = overhead, .time_share = tdd ? p.tdd_ds_symbols / kTddFrame : 1.0, .max_bits = max_bits};
+    Direction us{.bands = p.us_bands, .band_count = p.us_band_count, .psd = p.us_psd, .max_power = p.max_power_us,
+                 .upbo = p.upbo, .cutback = cutback(p.cutback_us_max, loss), .cap = p.us_cap_kbps,
+                 .min_rate = p.us_min_kbps, .margin = p.target_margin_db, .overhead = kFramingOverhead,
+                 .time_share = tdd ? p.tdd_us_symbols / kTddFrame : 1.0, .max_bits = max_bits};
+    Tones tds, tus;
+    Trained rds = train_direction(p, ds, loop_m, c, &tds);
+    Trained rus = train_direction(p, us, loop_m, c, &tus);
+    // Past the reach: a direction that cannot carry the least rate the line
+    // profile accepts, and the modem gives up.
+    if (rds.attainable < ds.min_rate || rus.attainable < us.min_rate) return no_showtime(p);
 
+    LineShape s;
     s.up = true;
     s.group_size = p.tones / field::kGroups;
     for (unsigned g = 0; g < field::kGroups; ++g) {
         unsigned k = g * s.group_size;
         if (!tds.used[k]) {
-            s.snr[g] = 255;
-            s.qln[g] = 255;
-            s.hlog[g] = 1023;
+            s.snr[g] = kNoSnr;
+            s.qln[g] = kNoQln;
+            s.hlog[g] = kNoHlog;
             continue;
         }
         s.snr[g] = static_cast<uint8_t>(std::clamp(std::lround((tds.snr[k] + 32) * 2), 0L, 254L));

@@ -17,6 +17,13 @@ struct Band {
     uint16_t last;
 };
 
+// Upstream power back-off of one upstream band: the reference PSD at the
+// receiver is -a - b*sqrt(f), f in MHz, in dBm/Hz; a of 0 means none.
+struct Upbo {
+    double a;
+    double b;
+};
+
 // The far end as the line sees it. All names are made up for the simulator.
 struct FarEnd {
     uint8_t g994_vendor_id[8];  // country code (2), provider code (4), vendor data (2)
@@ -59,10 +66,18 @@ struct Profile {
     double us_psd;
     double max_power_ds;    // aggregate power limit, dBm
     double max_power_us;
+    Upbo upbo[3];           // per upstream band (the first has none in VDSL2)
+    double cutback_ds_max;  // power cut-back on short loops, at most this many dB
+    double cutback_us_max;
+    uint8_t tdd_ds_symbols; // time-division duplex: each direction's symbols of
+    uint8_t tdd_us_symbols; // the 36-symbol frame; both 0 for frequency division
+    uint8_t max_bits;       // bits per sub-carrier at most; 0 for 15
     unsigned disturbers;    // crosstalkers in the binder
     double vectoring_db;    // crosstalk cancelled by vectoring
     uint32_t ds_cap_kbps;   // the subscriber's plan; 0 means rate-adaptive
     uint32_t us_cap_kbps;
+    uint32_t ds_min_kbps;   // the least the line profile accepts: below it the
+    uint32_t us_min_kbps;   // modem gives up training (the reach)
     double target_margin_db;
     FarEnd far_end;
     ErrorModel errors;
@@ -94,7 +109,7 @@ struct LineShape {
     uint8_t snr[512] = {};            // SNR = -32 + v/2 dB, 255 invalid
     uint8_t qln[512] = {};            // QLN = -23 - v/2 dBm/Hz, 255 invalid
     uint16_t hlog[512] = {};          // HLOG = 6 - v/10 dB, 1023 invalid
-    uint16_t latn_ds[5] = {};         // 0.1 dB per band, 0 for unused bands
+    uint16_t latn_ds[5] = {};         // 0.1 dB per band, 0 for bands the plan lacks
     uint16_t latn_us[5] = {};
     uint32_t ds_rate = 0;             // kbit/s
     uint32_t us_rate = 0;
@@ -108,8 +123,23 @@ struct LineShape {
     double ds_inp = 0;                // actual protection, symbols
 };
 
+// What the DSL manager writes for a value it has no measurement of: the
+// codes reserved for "no measurement" (SNR, QLN and HLOG per group) and,
+// where there is none, for a value out of its range (the attenuation per
+// band in 0.1 dB, the actual transmit power in 0.1 dBm).
+constexpr uint8_t kNoSnr = 255;
+constexpr uint8_t kNoQln = 255;
+constexpr uint16_t kNoHlog = 1023;
+constexpr uint16_t kNoAttenuation = 1271;
+constexpr int32_t kNoPower = -512;
+
+// A line of profile p without showtime: nothing measured. Rates, margins
+// and powers 0; every group and every band of the plan holds its "no
+// measurement" code, over the plan's own grouping.
+LineShape no_showtime(const Profile &p);
+
 // Trains the line of profile p over a loop of loop_m metres. A profile that
-// is down gives an empty shape (up false, everything zero).
+// never trains, and a loop past the reach, give no_showtime(p).
 LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c);
 
 // Attenuation of the loop at frequency f, the model behind HLOG and LATN.
