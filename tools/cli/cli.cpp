@@ -1,11 +1,11 @@
 #include "cli.h"
 
-#include <algorithm>
 #include <iostream>
 #include <sstream>
 
 #include "exit_status.h"
 #include "numbers.h"
+#include "words.h"
 
 namespace dsltools::cli {
 
@@ -66,8 +66,7 @@ std::vector<std::string> selectors(const Words &words) {
     for (const auto &[key, list] : words) {
         const size_t bar = key.find('|');
         if (bar == std::string::npos) continue;
-        const std::string s = key.substr(bar + 1);
-        if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+        dsltools::add_word(out, key.substr(bar + 1));
     }
     return out;
 }

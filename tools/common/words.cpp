@@ -1,9 +1,14 @@
 #include "words.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 namespace dsltools {
+
+void add_word(std::vector<std::string> &words, const std::string &word) {
+    if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(word);
+}
 
 std::string word_list(const std::vector<std::string> &words, const char *last) {
     std::string s;

@@ -7,6 +7,10 @@
 
 namespace dsltools {
 
+// Appends `word` unless `words` has it already: a list in first-seen order,
+// each word once.
+void add_word(std::vector<std::string> &words, const std::string &word);
+
 // "a, b or c" ("a" alone, "a or b"); `last` joins the last two.
 std::string word_list(const std::vector<std::string> &words, const char *last = " or ");
 

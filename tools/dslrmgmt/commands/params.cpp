@@ -1,10 +1,10 @@
 // The parameters by their data-model paths: get and names, through
 // libdslremotemgmt-params as the agent calls it.
-#include <algorithm>
 #include <iostream>
 
 #include "command.h"
 #include "model.h"
+#include "words.h"
 
 namespace dslrmgmt {
 namespace {
@@ -95,9 +95,6 @@ CommandGroup params_commands() {
     // Paths: the models' roots and objects, whatever --model says, and the
     // short forms of the chosen model's names.
     g.words = [](dsltools::cli::Words &w) {
-        auto add = [](std::vector<std::string> &to, const std::string &word) {
-            if (std::find(to.begin(), to.end(), word) == to.end()) to.push_back(word);
-        };
         std::vector<std::string> roots = {model::object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_DSL, 0)};
         for (model::Model m : {model::Model::Tr098, model::Model::Tr181})
             for (uint8_t o : model::objects_of(m)) roots.push_back(model::object_path(o, 0));
@@ -107,7 +104,7 @@ CommandGroup params_commands() {
             uint32_t n = 0;
             const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
                 m == model::Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &n);
-            for (uint32_t i = 0; i < n; ++i) add(words, rows[i].name);
+            for (uint32_t i = 0; i < n; ++i) dsltools::add_word(words, rows[i].name);
         }
         w["PATH"] = w["PATH|--model=tr098"];
     };

@@ -1,12 +1,12 @@
 // The records as the agent gets them: config, stats, weekstats, testparams,
 // and without a command all of them with a KPI document. Each record is
 // shown through its view, by the vocabulary of the run.
-#include <algorithm>
 #include <iostream>
 #include <optional>
 
 #include "command.h"
 #include "kpi.h"
+#include "words.h"
 
 namespace dslrmgmt {
 namespace {
@@ -119,9 +119,6 @@ constexpr FieldWords kFieldWords[] = {
 // A record's fields by each vocabulary: --raw, and each model (the default's
 // without a selecting option); a label and, for TR-181, its last name.
 void field_words(dsltools::cli::Words &w) {
-    auto add = [](std::vector<std::string> &to, const std::string &word) {
-        if (std::find(to.begin(), to.end(), word) == to.end()) to.push_back(word);
-    };
     for (const FieldWords &f : kFieldWords) {
         const std::vector<Vocabulary> vocabularies = {
             {.raw = true}, {.model = model::Model::Tr098}, {.model = model::Model::Tr181}};
@@ -132,8 +129,8 @@ void field_words(dsltools::cli::Words &w) {
             for (const StatsKind &k : kStatsKinds) {
                 const RecordView view(v, f.record, k.type);
                 for (const Cell &c : view.cells()) {
-                    add(words, c.label);
-                    add(words, c.label.substr(c.label.rfind('.') + 1));
+                    dsltools::add_word(words, c.label);
+                    dsltools::add_word(words, c.label.substr(c.label.rfind('.') + 1));
                 }
                 if (f.record != DSL_REMOTE_MGMT_PARAMS_RECORD_STATS) break;
             }
