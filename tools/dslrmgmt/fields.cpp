@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "dslremotemgmt_params.h"
 #include "words.h"
 
 namespace dslrmgmt {
@@ -132,6 +133,14 @@ std::string printable(std::string s) {
 std::span<const Field> config_fields() { return kConfigFields; }
 std::span<const Field> stats_fields() { return kStatsFields; }
 std::span<const Field> test_params_fields() { return kTestParamsFields; }
+
+std::span<const Field> fields_of(uint8_t record) {
+    switch (record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return config_fields();
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_fields();
+    default: return test_params_fields();
+    }
+}
 
 const StatsKind *find_stats_kind(std::string_view name) {
     for (const StatsKind &k : kStatsKinds)

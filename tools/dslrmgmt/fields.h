@@ -29,6 +29,9 @@ struct Field {
 std::span<const Field> config_fields();
 std::span<const Field> stats_fields();
 std::span<const Field> test_params_fields();
+// The fields of a record kind of the data-model layer
+// (DSL_REMOTE_MGMT_PARAMS_RECORD_*); the test parameters' for any other.
+std::span<const Field> fields_of(uint8_t record);
 
 // The statistics record's 32-bit slots, one per counter.
 inline constexpr unsigned kStatsSlots = sizeof(DslTr69StatsRecord) / sizeof(uint32_t);

@@ -270,10 +270,7 @@ std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size
 
 const char *units_for_people(const DslRemoteMgmtParamsRow &row) {
     if (row.units) return row.units;
-    std::span<const Field> fields = row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG  ? config_fields()
-                                    : row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? stats_fields()
-                                                                                        : test_params_fields();
-    const Field *f = field_at(fields, row.offset);
+    const Field *f = field_at(fields_of(row.record), row.offset);
     return f && *f->unit ? f->unit : nullptr;
 }
 

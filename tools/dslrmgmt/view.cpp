@@ -10,14 +10,6 @@
 namespace dslrmgmt {
 namespace {
 
-std::span<const Field> fields_of(uint8_t record) {
-    switch (record) {
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return config_fields();
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return stats_fields();
-    default: return test_params_fields();
-    }
-}
-
 const uint8_t *bytes(const void *record) { return static_cast<const uint8_t *>(record); }
 
 }  // namespace
