@@ -29,6 +29,7 @@ namespace {
 using dslrmgmt::Field;
 using dsltools::json::member;
 using dsltools::json::to_text;
+using tooltest::count_of;
 using tooltest::RunOptions;
 using tooltest::RunResult;
 
@@ -36,12 +37,6 @@ std::string read_file(const std::string &path) {
     std::string text;
     dsltools::read_file(path, &text);
     return text;
-}
-
-size_t count_of(const std::string &s, const std::string &what) {
-    size_t n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-    return n;
 }
 
 bool exists(const std::string &path) {

@@ -139,6 +139,12 @@ RunResult run(const std::vector<std::string> &argv, const RunOptions &o) {
     return r;
 }
 
+size_t count_of(const std::string &s, const std::string &what) {
+    size_t n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+    return n;
+}
+
 std::vector<std::string> lines(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream in(text);

@@ -33,6 +33,9 @@ RunResult run(const std::vector<std::string> &argv, const RunOptions &o = {});
 // Lines of a text, without their ends.
 std::vector<std::string> lines(const std::string &text);
 
+// How often `what` stands in `s`, overlapping places included.
+size_t count_of(const std::string &s, const std::string &what);
+
 class Child {
 public:
     Child() = default;

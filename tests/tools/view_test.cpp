@@ -29,12 +29,7 @@
 namespace {
 
 using dslrmgmt::Field;
-
-size_t count_of(const std::string &s, const std::string &what) {
-    size_t n = 0;
-    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-    return n;
-}
+using tooltest::count_of;
 
 // A record field's own name that is also a TR-098 parameter's is that
 // parameter's field: a FIELD given by either name then means one value.
