@@ -80,6 +80,7 @@ struct IspChange {
     uint32_t given;  // as typed
     uint32_t value;  // as the library stores it
 };
+std::vector<IspChange> g_changes;  // the assignments, parsed by the command's check
 
 std::vector<IspChange> parse_isp_assignments(const std::vector<std::string> &words) {
     std::vector<IspChange> changes;
@@ -113,7 +114,7 @@ std::string isp_value(const linemodel::IspField &f, uint32_t v) {
 // change nothing is not made (the library's write applies the driver
 // configuration, and the line retrains).
 int cmd_isp_set(Session &s, const Args &a) {
-    std::vector<IspChange> changes = parse_isp_assignments(g_assignments);
+    const std::vector<IspChange> &changes = g_changes;
     DslIspParameters before;
     dsl_remote_mgmt_isp_get_parameters(&before);
     bool changed = false;
@@ -216,7 +217,7 @@ CommandGroup isp_commands() {
                      ->required()
                      ->type_name("NAME=VALUE");
              },
-         .check = [](const Args &) { parse_isp_assignments(g_assignments); },
+         .check = [](const Args &) { g_changes = parse_isp_assignments(g_assignments); },
          .run = cmd_isp_set},
     };
     g.words = [](dsltools::cli::Words &w) {
