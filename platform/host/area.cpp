@@ -62,8 +62,7 @@ bool take_writers() {
     uint64_t start = dslhost::timer_ms();
     for (unsigned round = 0; !g_writers.try_lock(); ++round) {
         if (dslhost::timer_ms() - start >= static_cast<uint64_t>(dslhost::kLockWaitMs)) return false;
-        struct timespec t = {0, round < 5 ? 20000L << round : 1000000L};
-        nanosleep(&t, nullptr);
+        dslhost::lock_pause(round);
     }
     return true;
 }
@@ -102,8 +101,8 @@ bool view_intact() {
 }
 
 int attach_locked(bool keep_fd) {
-    std::string name = dslhost::area_name();
-    int fd = dslhost::open_area(O_RDWR);
+    std::string name;
+    int fd = dslhost::open_area(O_RDWR, &name);
     if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0) {
@@ -314,9 +313,10 @@ AreaLayout area_layout(unsigned ports) {
     return l;
 }
 
-int open_area(int flags) {
+int open_area(int flags, std::string *opened) {
     std::string name = area_name();
     if (name.empty()) return -1;
+    if (opened) *opened = name;
     int fd = is_memory_file_name(name) ? open(name.c_str(), flags | O_CLOEXEC) : shm_open(name.c_str(), flags | O_CLOEXEC, 0);
     if (fd < 0) {
         if (errno == ENOENT || errno == EACCES) errno = ENOENT;  // its manager is gone

@@ -71,13 +71,6 @@ bool runs(uint32_t pid) {
     return state != 'Z' && state != 'X';
 }
 
-// Sleeps a little longer each round, up to a millisecond.
-void pause(unsigned round) {
-    long ns = round < 5 ? 20000L << round : 1000000L;
-    struct timespec t = {0, ns};
-    nanosleep(&t, nullptr);
-}
-
 // Clears a slot whose process has died; whether the slot is free now.
 bool clear_if_dead(uint32_t *slot) {
     uint32_t v = load(slot);
@@ -128,7 +121,7 @@ int reader_enter(AreaHeader *h) {
             errno = ETIMEDOUT;
             return -1;
         }
-        pause(round);
+        lock_pause(round);
     }
 }
 
@@ -144,7 +137,7 @@ int writer_enter(AreaHeader *h) {
         bool waiting = false;
         for (unsigned i = 0; i < kReaderSlots && !waiting; ++i) waiting = (load(&h->readers[i]) & kReaderWaiting) != 0;
         if (!waiting) break;
-        pause(round);
+        lock_pause(round);
     }
     if (timer_ms() - start >= kGraceMs)
         for (unsigned i = 0; i < kReaderSlots; ++i)
@@ -157,7 +150,7 @@ int writer_enter(AreaHeader *h) {
             errno = ETIMEDOUT;
             return -1;
         }
-        pause(round);
+        lock_pause(round);
     }
     for (unsigned round = 0;; ++round) {
         uint64_t waited = timer_ms() - start;
@@ -174,10 +167,16 @@ int writer_enter(AreaHeader *h) {
             errno = ETIMEDOUT;
             return -1;
         }
-        pause(round);
+        lock_pause(round);
     }
 }
 
 void writer_leave(AreaHeader *h) { store(&h->writer, 0); }
+
+void lock_pause(unsigned round) {
+    long ns = round < 5 ? 20000L << round : 1000000L;
+    struct timespec t = {0, ns};
+    nanosleep(&t, nullptr);
+}
 
 }  // namespace dslhost

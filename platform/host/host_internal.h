@@ -93,6 +93,9 @@ void reader_leave(AreaHeader *h, int slot);
 // by the caller.
 int writer_enter(AreaHeader *h);
 void writer_leave(AreaHeader *h);
+// A waiter's sleep in its `round`th try: a little longer each round, up to
+// a millisecond.
+void lock_pause(unsigned round);
 
 // Where things lie in an area of `ports` blocks, for this process's page size.
 struct AreaLayout {
@@ -105,8 +108,9 @@ struct AreaLayout {
 AreaLayout area_layout(unsigned ports);
 constexpr unsigned kMaxAreaPorts = 64;
 
-// Opens the area's object (O_RDWR or O_RDONLY); -1 with errno when none.
-int open_area(int flags);
+// Opens the area's object (O_RDWR or O_RDONLY) by the name published in the
+// runtime directory, stored in *name when given; -1 with errno when none.
+int open_area(int flags, std::string *name = nullptr);
 // Whether the object open at fd can neither shrink nor grow (a sealed
 // memory file): its users need not check its size before each touch.
 bool area_sealed(int fd);
