@@ -399,8 +399,10 @@ extern "C" long dslhost_runtime_dir_holder(void) {
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         if (flock(fd, LOCK_SH | LOCK_NB) == 0)
             flock(fd, LOCK_UN);
-        else if (errno == EWOULDBLOCK)
-            holder = claim_holder(fd) ? claim_holder(fd) : -1;  // claimed, its pid not yet written
+        else if (errno == EWOULDBLOCK) {
+            holder = claim_holder(fd);
+            if (holder == 0) holder = -1;  // claimed, its pid not yet written
+        }
     }
     close(fd);
     return holder;
