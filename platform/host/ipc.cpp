@@ -155,8 +155,8 @@ qelipc_client *create_client(const char *name) {
         errno = e;
         return nullptr;
     }
-    if (pthread_create(&c->thread, nullptr, listener_main, c) != 0) {
-        int e = errno;
+    // pthread_create returns its error and leaves errno alone.
+    if (int e = pthread_create(&c->thread, nullptr, listener_main, c); e != 0) {
         free_client(c);
         errno = e;
         return nullptr;
