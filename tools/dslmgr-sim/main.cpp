@@ -429,8 +429,7 @@ bool manager_answers() {
 // that no device holds it), removes the sockets and the shared memory it
 // left. What was removed, as the tail of a message.
 std::string remove_leftovers() {
-    long holder = 0;
-    if (dslhost_claim_runtime_dir(0, &holder) != 0) return "";
+    if (dslhost_claim_runtime_dir(0, nullptr) != 0) return "";
     int removed = dslhost_remove_leftovers();
     dslhost_release_runtime_dir();
     if (removed <= 0) return "";

@@ -19,9 +19,7 @@ namespace dslmgr_sim {
 bool write_pid_file(const dsltools::FilePlace &place, const PidFile &p, std::string *error,
                     dsltools::FileId *written) {
     std::string text = std::to_string(p.pid) + "\nruntime_dir " + p.runtime_dir + "\n";
-    if (dsltools::replace_file_in(place.dir(), place.leaf(), place.shown(), text, error, written)) return true;
-    *error = "cannot write the pid file " + place.shown() + ": " + std::strerror(errno);
-    return false;
+    return dsltools::replace_file_in(place.dir(), place.leaf(), "the pid file " + place.shown(), text, error, written);
 }
 
 bool read_pid_file(const dsltools::FilePlace &place, PidFile *p) {
