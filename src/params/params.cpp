@@ -132,6 +132,16 @@ int check_present(const Workspace &w, const Target &t) {
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
+// For one parsed path: the records it needs read (values: those its visits
+// read too; else only those that tell which instances exist), then its
+// instance checked against them.
+int read_present(Workspace &w, const Target &t, bool values) {
+    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
+    add_wanted(w, t, values, wanted);
+    if (int r = read_all(w, wanted); r != 0) return r;
+    return check_present(w, t);
+}
+
 // Writes an object instance's path into w.name (an object above the
 // instances: its own path); returns its length.
 std::size_t instance_path(Workspace &w, uint8_t object, uint32_t port) {
@@ -267,6 +277,13 @@ int get_request(Workspace &w, const DslRemoteMgmtParamsPath *paths, std::size_t 
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
+// GetParameterValues for one path already parsed: as a request of that
+// path alone.
+int get_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit, void *user) {
+    if (int r = read_present(w, t, true); r != 0) return r;
+    return visit_values(w, t, visit, user);
+}
+
 // The names walk's visits: what lies below the path (one level down for
 // nextLevel), objects named once, before their contents.
 struct NamesWalk {
@@ -318,10 +335,7 @@ struct NamesWalk {
 
 int get_names(Workspace &w, const Target &t, const char *path, std::size_t length, bool nextLevel,
               DslRemoteMgmtParamsVisitor visit, void *user) {
-    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
-    add_wanted(w, t, false, wanted);
-    if (int r = read_all(w, wanted); r != 0) return r;
-    if (int r = check_present(w, t); r != 0) return r;
+    if (int r = read_present(w, t, false); r != 0) return r;
     NamesWalk walk{w, path, length, nextLevel, visit, user};
     const Table &table = model_table(t.model);
     return each_instance(w, t, [&](uint8_t id, uint32_t port) {
@@ -426,8 +440,7 @@ int dsl_remote_mgmt_params_get(DslRemoteMgmtParamsWorkspace *ws, const char *pat
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
     if (!t.row) return DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER;
     dslparams::CopyOut out{buf, capacity, needed};
-    const DslRemoteMgmtParamsPath one{path, pathLength};
-    return dslparams::get_request(*w, &one, 1, dslparams::copy_value, &out, nullptr);
+    return dslparams::get_values(*w, t, dslparams::copy_value, &out);
 }
 
 int dsl_remote_mgmt_params_get_values(DslRemoteMgmtParamsWorkspace *ws, const char *path,
@@ -435,8 +448,9 @@ int dsl_remote_mgmt_params_get_values(DslRemoteMgmtParamsWorkspace *ws, const ch
                                       void *user) {
     Workspace *w = dslparams::workspace(ws);
     if (!w || !visit) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
-    const DslRemoteMgmtParamsPath one{path, pathLength};
-    return dslparams::get_request(*w, &one, 1, visit, user, nullptr);
+    Target t;
+    if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
+    return dslparams::get_values(*w, t, visit, user);
 }
 
 int dsl_remote_mgmt_params_get_request(DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths,
@@ -458,10 +472,7 @@ int dsl_remote_mgmt_params_resolve(DslRemoteMgmtParamsWorkspace *ws, const char 
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
     if (!t.row) return DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER;
     // Which instances exist, as a get learns it: from the port's config record.
-    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
-    dslparams::add_wanted(*w, t, false, wanted);
-    if (int r = dslparams::read_all(*w, wanted); r != 0) return r;
-    if (int r = dslparams::check_present(*w, t); r != 0) return r;
+    if (int r = dslparams::read_present(*w, t, false); r != 0) return r;
     out->row = t.row;
     out->port = t.port < 0 ? DSL_REMOTE_MGMT_PARAMS_NO_PORT : static_cast<uint32_t>(t.port);
     out->interval = t.row->record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS ? t.row->interval : 0;
