@@ -242,10 +242,7 @@ constexpr bool table_is_sound(const std::array<Row, N> &rows, uint8_t model) {
 
 // The text at p continues with s; returns what follows it, or null.
 constexpr const char *after(const char *p, const char *s, std::size_t n) {
-    if (!p) return nullptr;
-    for (std::size_t i = 0; i < n; ++i)
-        if (p[i] != s[i]) return nullptr;
-    return p + n;
+    return p && same_prefix(p, s, n) ? p + n : nullptr;
 }
 
 // Whether an object's path is the one a row lies in: the row's instance
