@@ -451,17 +451,12 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     // profile accepts, and the modem gives up.
     if (rds.attainable < ds.min_rate || rus.attainable < us.min_rate) return no_showtime(p);
 
-    LineShape s;
+    // Groups of unused tones keep the codes for no measurement.
+    LineShape s = no_showtime(p);
     s.up = true;
-    s.group_size = p.tones / field::kGroups;
     for (unsigned g = 0; g < field::kGroups; ++g) {
         unsigned k = g * s.group_size;
-        if (!tds.used[k]) {
-            s.snr[g] = kNoSnr;
-            s.qln[g] = kNoQln;
-            s.hlog[g] = kNoHlog;
-            continue;
-        }
+        if (!tds.used[k]) continue;
         s.snr[g] = static_cast<uint8_t>(std::clamp(std::lround((tds.snr[k] + 32) * 2), 0L, 254L));
         s.qln[g] = static_cast<uint8_t>(std::clamp(std::lround((-23 - tds.noise[k]) * 2), 0L, 254L));
         s.hlog[g] = static_cast<uint16_t>(std::clamp(std::lround((6 + tds.att[k]) * 10), 0L, 1022L));
