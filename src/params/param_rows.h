@@ -219,7 +219,7 @@ constexpr bool table_is_sound(const std::array<Row, N> &rows, uint8_t model) {
         if (r.parent == kNoParent) return false;
         if (!name_is_sound(r.name)) return false;
         if (longestObjectPath + length(r.name) > DSL_REMOTE_MGMT_PARAMS_PATH_MAX) return false;
-        if (i > 0 && kObjects[rows[i - 1].object].rank > kObjects[r.object].rank) return false;
+        if (i > 0 && walk_rank(rows[i - 1].object) > walk_rank(r.object)) return false;
         for (std::size_t j = 0; j < i; ++j) {
             const Row &o = rows[j];
             if (o.object != r.object) continue;

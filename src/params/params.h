@@ -21,7 +21,6 @@ using Row = DslRemoteMgmtParamsRow;
 // object above the instances (no `numbers`): `table` is its path.
 struct ObjectDef {
     uint8_t model;
-    uint8_t rank;       // its place in the model's order
     const char *table;  // "Device.DSL.Line."
     const char *below;  // "" or "WANDSLInterfaceConfig."
     uint32_t (DslRemoteMgmtParamsInstances::*numbers)[DSL_REMOTE_MGMT_MAX_PORTS];
@@ -29,15 +28,15 @@ struct ObjectDef {
 inline constexpr uint8_t kObjectCount = 6;
 // By DSL_REMOTE_MGMT_PARAMS_OBJECT_*.
 inline constexpr ObjectDef kObjects[kObjectCount] = {
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR098, .rank = 0, .table = "InternetGatewayDevice.WANDevice.",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR098, .table = "InternetGatewayDevice.WANDevice.",
      .below = "WANDSLInterfaceConfig.", .numbers = &DslRemoteMgmtParamsInstances::wanDevice},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 2, .table = "Device.DSL.Line.", .below = "",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Line.", .below = "",
      .numbers = &DslRemoteMgmtParamsInstances::line},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 3, .table = "Device.DSL.Channel.", .below = "",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.Channel.", .below = "",
      .numbers = &DslRemoteMgmtParamsInstances::channel},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 1, .table = "Device.DSL.", .below = "", .numbers = nullptr},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 4, .table = "Device.FAST.", .below = "", .numbers = nullptr},
-    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .rank = 5, .table = "Device.FAST.Line.", .below = "",
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.DSL.", .below = "", .numbers = nullptr},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.FAST.", .below = "", .numbers = nullptr},
+    {.model = DSL_REMOTE_MGMT_PARAMS_TR181, .table = "Device.FAST.Line.", .below = "",
      .numbers = &DslRemoteMgmtParamsInstances::fastLine},
 };
 // The kinds in the models' order.
@@ -46,6 +45,12 @@ inline constexpr uint8_t kWalkOrder[kObjectCount] = {
     DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE,   DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL,
     DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST,   DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE,
 };
+// A kind's place in the models' order.
+constexpr uint8_t walk_rank(uint8_t kind) {
+    uint8_t i = 0;
+    while (i < kObjectCount && kWalkOrder[i] != kind) ++i;
+    return i;
+}
 constexpr bool single(uint8_t kind) { return kObjects[kind].numbers == nullptr; }
 
 // The longest path of a model's object instance, with a 10-digit instance
