@@ -109,23 +109,20 @@ TEST_F(Agent, AnswersAMixedRequestWithOneGetterCallPerRecord) {
     EXPECT_EQ(getter_holds(), (std::multiset<string>{config, config, stats, stats, test}));
 }
 
-void flip_port0_downstream_rate(void *) {
-    dslhost_write_lock();
-    dslhost_port(0)[linemodel::field::kDsRate] ^= 0x01;
-    dslhost_write_unlock();
-}
+// The agent's hook between two requests: the line changes.
+void line_changes(void *) { flip_port0_downstream_rate(); }
 
 TEST_F(Agent, AnswersFromOneSnapshot) {
     const char *rate = "Device.DSL.Channel.1.DownstreamCurrRate";
     // A loop of single-path requests sees the line change between them.
-    const std::vector<string> first = ask({rate}, flip_port0_downstream_rate);
+    const std::vector<string> first = ask({rate}, line_changes);
     mark_fresh();
     const std::vector<string> second = ask({rate});
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(first[0], second[0]);
     // One request cannot: the change after its first value shows in none.
-    const std::vector<string> one = ask({rate, "Device.DSL.Line.1.", rate}, flip_port0_downstream_rate);
+    const std::vector<string> one = ask({rate, "Device.DSL.Line.1.", rate}, line_changes);
     ASSERT_GT(one.size(), 2u);
     EXPECT_EQ(one.front(), second[0]);
     EXPECT_EQ(one.back(), second[0]);

@@ -22,12 +22,7 @@ const ModelCase kModels[] = {{"TR098", DSL_REMOTE_MGMT_PARAMS_TR098}, {"TR181", 
 
 class Tables : public ::testing::TestWithParam<ModelCase> {
 protected:
-    std::vector<DslRemoteMgmtParamsRow> rows() const {
-        uint32_t n = 0;
-        const DslRemoteMgmtParamsRow *r = dsl_remote_mgmt_params_get_table(GetParam().model, &n);
-        EXPECT_NE(r, nullptr);
-        return std::vector<DslRemoteMgmtParamsRow>(r, r + n);
-    }
+    std::vector<DslRemoteMgmtParamsRow> rows() const { return rows_of(GetParam().model); }
     const Model &model() const { return facts_of(GetParam().model); }
 };
 

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "dslhost.h"
 #include "line.h"
+#include "port_fields.h"
 #include "profiles.h"
 #include "support/seams.h"
 
@@ -278,6 +280,19 @@ constexpr int64_t kNow = 20000 * kDay + 10 * 3600 + 25 * 60;
 constexpr int64_t kManagerStart = kNow - 6 * kDay - 5 * 3600;
 
 }  // namespace
+
+std::vector<DslRemoteMgmtParamsRow> rows_of(uint32_t model) {
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *r = dsl_remote_mgmt_params_get_table(model, &n);
+    EXPECT_NE(r, nullptr);
+    return std::vector<DslRemoteMgmtParamsRow>(r, r + n);
+}
+
+void flip_port0_downstream_rate() {
+    dslhost_write_lock();
+    dslhost_port(0)[linemodel::field::kDsRate] ^= 0x01;
+    dslhost_write_unlock();
+}
 
 int collect(void *user, const DslRemoteMgmtParam *p) {
     auto *out = static_cast<std::vector<Visit> *>(user);

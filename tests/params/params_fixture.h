@@ -66,6 +66,13 @@ const std::vector<Difference> &documented_differences();
 // Template paths or prefixes ending in "*".
 const std::vector<std::string> &documented_not_carried(uint32_t model);
 
+// A model's table as a list (empty, with a failure, for an unknown model).
+std::vector<DslRemoteMgmtParamsRow> rows_of(uint32_t model);
+
+// Port 0's downstream rate changed under the writer's lock, as the DSL
+// manager may change it between two getter calls.
+void flip_port0_downstream_rate();
+
 // A visitor that appends each visit to a std::vector<Visit>.
 int collect(void *user, const DslRemoteMgmtParam *p);
 

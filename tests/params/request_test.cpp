@@ -115,19 +115,12 @@ TEST_F(Request, ReadsOnlyWhatItsPathsNeed) {
     }
 }
 
-// The line changes between two getter calls, as the DSL manager may change it.
-void flip_downstream_rate() {
-    dslhost_write_lock();
-    dslhost_port(0)[linemodel::field::kDsRate] ^= 0x01;
-    dslhost_write_unlock();
-}
-
 TEST_F(Request, IsOneSnapshotWhereASinglePathLoopIsNot) {
     const string p = "Device.DSL.Channel.1.DownstreamCurrRate";
     // A loop of single-path calls sees the change.
     string before, after;
     ASSERT_EQ(get(p, &before), DSL_REMOTE_MGMT_PARAMS_OK);
-    flip_downstream_rate();
+    flip_port0_downstream_rate();
     mark_fresh();
     ASSERT_EQ(get(p, &after), DSL_REMOTE_MGMT_PARAMS_OK);
     EXPECT_NE(before, after) << "the change must show between two reads";
@@ -137,7 +130,7 @@ TEST_F(Request, IsOneSnapshotWhereASinglePathLoopIsNot) {
     auto change_after_first = [](void *user, const DslRemoteMgmtParam *v) {
         auto *out = static_cast<std::vector<string> *>(user);
         out->emplace_back(v->value, v->valueLength);
-        if (out->size() == 1) flip_downstream_rate();
+        if (out->size() == 1) flip_port0_downstream_rate();
         return 0;
     };
     const DslRemoteMgmtParamsPath list[] = {{p.data(), p.size()}, {W1, std::strlen(W1)}, {p.data(), p.size()}};
@@ -182,12 +175,6 @@ std::vector<DslRemoteMgmtParamsObject> objects_of(uint32_t model) {
     const DslRemoteMgmtParamsObject *o = dsl_remote_mgmt_params_get_objects(model, &n);
     EXPECT_NE(o, nullptr);
     return std::vector<DslRemoteMgmtParamsObject>(o, o + n);
-}
-
-std::vector<DslRemoteMgmtParamsRow> rows_of(uint32_t model) {
-    uint32_t n = 0;
-    const DslRemoteMgmtParamsRow *r = dsl_remote_mgmt_params_get_table(model, &n);
-    return std::vector<DslRemoteMgmtParamsRow>(r, r + n);
 }
 
 TEST(Objects, TablesAreTheObjectsAboveEveryRow) {
