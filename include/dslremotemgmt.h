@@ -353,10 +353,24 @@ DSL_REMOTE_MGMT_API extern FILE *g_LoggingFD;
 /* TR-069 getters                                                            */
 /* ------------------------------------------------------------------------ */
 
+/* The refresh: before a per-port getter reads, it asks the DSL manager for
+ * an update when the manager's last one is DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS
+ * old or more, and waits for it at most DSL_REMOTE_MGMT_REFRESH_ATTEMPTS polls
+ * of DSL_REMOTE_MGMT_REFRESH_POLL_MS that find nothing fresh. */
+#define DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS 3000u
+#define DSL_REMOTE_MGMT_REFRESH_POLL_MS 500u
+#define DSL_REMOTE_MGMT_REFRESH_ATTEMPTS 4u
+
 /* Each zeroes the caller's record and fills it from the port's block. A port
  * at or beyond DSL_REMOTE_MGMT_MAX_PORTS, or a call while the library is not
  * attached, leaves the record zeroed, reads nothing and returns -1; otherwise
- * the result is 0. The port-0 forms always return 0. */
+ * the result is 0. The port-0 forms always return 0.
+ * The result never says whether the data is fresh: a getter also returns 0
+ * when the refresh found no fresh data (the record then holds what the
+ * manager last published) and when the reader lock could not be had (the
+ * record then stays zeroed: nothing is read without the lock). Ask
+ * dsl_remote_mgmt_last_read_fresh() after the call. The getters are for one
+ * thread: the refresh keeps one event handle. */
 DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(uint32_t port,
                                                                      DslTr69ConfigRecord *out);
 DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLConfig(DslTr69ConfigRecord *out);
@@ -371,6 +385,15 @@ DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLTestParams(DslTr69TestPar
 DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(
     uint32_t port, DslTr69WeekStatsRecord *out);
 DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLWeekStats(DslTr69WeekStatsRecord *out);
+
+/* 1 when the last per-port getter call (of any record kind) read the port
+ * block under the reader lock after a refresh that found the manager's data
+ * younger than the freshness limit, or saw it updated at or after the
+ * request; 0 otherwise: before any getter call, after a refused port, a
+ * refresh that timed out or could not register, or a reader lock that could
+ * not be had. Lets a caller refuse stale data that the getters' result of 0
+ * does not tell apart. */
+DSL_REMOTE_MGMT_API int dsl_remote_mgmt_last_read_fresh(void);
 
 /* Map accessors: store the row count and return the first row (or null). */
 DSL_REMOTE_MGMT_API const DslRemoteMgmtMapEntry *dsl_remote_mgmt_tr69_config_get_map(

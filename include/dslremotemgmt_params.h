@@ -63,7 +63,12 @@ enum {
     DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER = -8, /* a partial path where a parameter is needed */
     DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT = -9,  /* a parameter where an object is needed */
     DSL_REMOTE_MGMT_PARAMS_E_BUFFER = -10,     /* the caller's buffer is too small; see *needed */
-    DSL_REMOTE_MGMT_PARAMS_E_READ = -11        /* a getter gave no record (library not attached) */
+    DSL_REMOTE_MGMT_PARAMS_E_READ = -11,       /* a getter gave no record (library not attached) */
+    DSL_REMOTE_MGMT_PARAMS_E_STALE = -12,      /* the DSL manager did not refresh the records within
+                                                  DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS, or they could
+                                                  not be read under its lock: nothing is served */
+    DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED = -13  /* a name the model defines under a served object
+                                                  that the agent must answer itself */
 };
 
 /* The models and their objects. */

@@ -22,7 +22,8 @@ int dsl_shared_memory_interface_unregister(void);
 /* While the reader lock is held the area does not change. tag names the
  * caller, for tracing; a lock and its unlock carry the same tag. The library
  * holds it while the rows of one record are converted and around each read
- * of lastUpdateMs, and ignores both results.
+ * of lastUpdateMs. A getter whose lock fails reads nothing; the unlock's
+ * result is not used.
  * The lock outlives its holders: a holder that dies inside its section
  * stops nobody, and no wait is unbounded. A lock that fails (below 0) is
  * not held; the area may then change while it is read, and after a

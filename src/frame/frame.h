@@ -33,8 +33,17 @@ void log_line(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // the library is built for: nothing outside the area is ever addressed.
 const uint8_t *port_block(uint32_t port);
 
+// Refreshes, then takes the reader lock with tag, and notes whether what
+// the caller reads now is fresh (dsl_remote_mgmt_last_read_fresh). False
+// when the lock could not be had: the caller then reads nothing and does
+// not unlock.
+bool begin_read(const char *tag);
+// Notes a getter call that read nothing (a refused port).
+void note_no_read();
+
 // Runs a map over one port block into a zeroed record under the reader lock
-// (after the refresh). -1 without reading anything when port_block() is null.
+// (after the refresh). -1 without reading anything when port_block() is null;
+// a lock that cannot be had leaves the record zeroed, with the result 0.
 int run_map(const char *tag, uint32_t port, void *out, const DslRemoteMgmtMapEntry *map,
             uint32_t count);
 
@@ -43,7 +52,7 @@ int run_map(const char *tag, uint32_t port, void *out, const DslRemoteMgmtMapEnt
 // Fields of scalar converters are written whole, lists from their start
 // (their rest is cleared after the unlock), any other field is cleared
 // before its converter runs. A port that port_block() refuses clears the
-// record and gives -1. Rows out of destination order fall back to one
+// record and gives -1; a lock that cannot be had clears it, result 0. Rows out of destination order fall back to one
 // clear of the whole record.
 int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
                  const DslRemoteMgmtMapEntry *map, uint32_t count);

@@ -6,6 +6,21 @@ unsigned char *gpDslShmData = nullptr;
 
 namespace dslrm {
 
+namespace {
+// What dsl_remote_mgmt_last_read_fresh() tells: one word, as the getters are
+// for one thread.
+int sLastReadFresh = 0;
+}  // namespace
+
+bool begin_read(const char *tag) {
+    const bool refreshed = qelDslRemoteMgmtIf_updatePortInfoData() == 0;
+    const bool locked = dsl_shared_memory_interface_reader_lock(tag) >= 0;
+    sLastReadFresh = refreshed && locked ? 1 : 0;
+    return locked;
+}
+
+void note_no_read() { sLastReadFresh = 0; }
+
 const uint8_t *port_block(uint32_t port) {
     const unsigned char *area = gpDslShmData;
     if (!area || port >= DSL_REMOTE_MGMT_MAX_PORTS) return nullptr;
@@ -15,13 +30,14 @@ const uint8_t *port_block(uint32_t port) {
 int run_map(const char *tag, uint32_t port, void *out, const DslRemoteMgmtMapEntry *map,
             uint32_t count) {
     const uint8_t *block = port_block(port);
-    if (!block) return -1;
+    if (!block) {
+        note_no_read();
+        return -1;
+    }
     if (!map) count = 0;
 
-    qelDslRemoteMgmtIf_updatePortInfoData();
-
     uint8_t *record = static_cast<uint8_t *>(out);
-    dsl_shared_memory_interface_reader_lock(tag);
+    if (!begin_read(tag)) return 0;
     for (uint32_t i = 0; i < count; ++i) {
         const DslRemoteMgmtMapEntry &row = map[i];
         if (row.converter) row.converter(&row, block, record);
@@ -91,10 +107,9 @@ int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
     if (!map) count = 0;
     if (!block || !clear_unfilled(record, size, map, count)) {
         std::memset(record, 0, size);
+        if (!block) note_no_read();
         return block ? run_map(tag, port, out, map, count) : -1;
     }
-
-    qelDslRemoteMgmtIf_updatePortInfoData();
 
     // The lists' ends, so that their fields' rest is cleared after the
     // unlock; a list beyond the first few clears its rest at once.
@@ -104,7 +119,10 @@ int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
         uint32_t rest;
     } ends[kKeptEnds];
     uint32_t kept = 0;
-    dsl_shared_memory_interface_reader_lock(tag);
+    if (!begin_read(tag)) {
+        std::memset(record, 0, size);
+        return 0;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         const DslRemoteMgmtMapEntry &row = map[i];
         switch (fill_of(row)) {
@@ -133,6 +151,8 @@ int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
 }  // namespace dslrm
 
 extern "C" {
+
+int dsl_remote_mgmt_last_read_fresh(void) { return dslrm::sLastReadFresh; }
 
 int getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(uint32_t port, DslTr69ConfigRecord *out) {
     std::memset(out, 0, sizeof *out);

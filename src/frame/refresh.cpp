@@ -1,5 +1,5 @@
 // On-demand refresh of the port data: ask the DSL manager for an update when
-// its last one is 3000 ms old or more, and wait a bounded time for it.
+// its last one is as old as the freshness limit or older, and wait a bounded time for it.
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,7 +14,7 @@ int32_t g_dslstat_event_handle = -1;
 
 namespace {
 
-constexpr int32_t kFreshnessLimitMs = 3000;
+constexpr int32_t kFreshnessLimitMs = DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS;
 // The registration and the read as the event service's contract fixes them
 // (qel_event.h): the library's name and two values whose meaning is the
 // service's, and the largest read that takes an event off the descriptor.
@@ -23,8 +23,8 @@ constexpr int kEventArg1 = 1;
 constexpr int kEventArg2 = 16;
 constexpr size_t kMaxEventRead = 27896;
 // The bounded wait: at most four polls of 500 ms that find no fresh data.
-constexpr int kPollTimeoutMs = 500;
-constexpr int kWaitAttempts = 4;
+constexpr int kPollTimeoutMs = DSL_REMOTE_MGMT_REFRESH_POLL_MS;
+constexpr int kWaitAttempts = DSL_REMOTE_MGMT_REFRESH_ATTEMPTS;
 
 // The event's contents are discarded; the read only takes it off the
 // descriptor. Static: it is too large for a small thread stack, and only one

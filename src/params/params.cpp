@@ -46,20 +46,29 @@ unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOT
 
 namespace {
 
+// A getter's result as the layer's: no record, a record the manager did not
+// refresh (or that could not be read under the lock), or one to serve.
+int read_result(int getterResult) {
+    if (getterResult != 0) return DSL_REMOTE_MGMT_PARAMS_E_READ;
+    return dsl_remote_mgmt_last_read_fresh() ? DSL_REMOTE_MGMT_PARAMS_OK : DSL_REMOTE_MGMT_PARAMS_E_STALE;
+}
+
 // Reads the records of `wanted` that this call has not read yet, one getter
 // call each.
 int read_records(Workspace &w, uint32_t port, uint32_t wanted) {
     PortRecords &r = w.ports[port];
     const uint32_t missing = wanted & ~w.read[port];
-    if (missing & kConfigBit && getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &r.config) != 0)
-        return DSL_REMOTE_MGMT_PARAMS_E_READ;
+    if (missing & kConfigBit)
+        if (int rc = read_result(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &r.config)); rc != 0)
+            return rc;
     for (uint8_t interval : {DSL_STATS_TYPE_TOTAL, DSL_STATS_TYPE_SHOWTIME, DSL_STATS_TYPE_CURRENT_DAY})
-        if (missing & stats_bit(interval) &&
-            getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r.stats[interval], interval) != 0)
-            return DSL_REMOTE_MGMT_PARAMS_E_READ;
-    if (missing & kTestParamsBit &&
-        getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, &r.testParams) != 0)
-        return DSL_REMOTE_MGMT_PARAMS_E_READ;
+        if (missing & stats_bit(interval))
+            if (int rc = read_result(getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r.stats[interval], interval));
+                rc != 0)
+                return rc;
+    if (missing & kTestParamsBit)
+        if (int rc = read_result(getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, &r.testParams)); rc != 0)
+            return rc;
     w.read[port] |= missing;
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
@@ -521,6 +530,8 @@ const char *dsl_remote_mgmt_params_result_text(int result) {
     case DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT: return "a parameter, not an object";
     case DSL_REMOTE_MGMT_PARAMS_E_BUFFER: return "buffer too small";
     case DSL_REMOTE_MGMT_PARAMS_E_READ: return "line data unavailable";
+    case DSL_REMOTE_MGMT_PARAMS_E_STALE: return "line data not refreshed by the DSL manager";
+    case DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED: return "served by the agent, not by this layer";
     default: return result > 0 ? "stopped by the visitor" : "unknown result";
     }
 }

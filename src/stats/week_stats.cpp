@@ -14,16 +14,18 @@ int getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(uint32_t port, DslTr69WeekSt
     const uint8_t *block = dslrm::port_block(port);
     if (!block) {
         std::memset(out, 0, sizeof *out);
+        dslrm::note_no_read();
         return -1;
     }
-
-    qelDslRemoteMgmtIf_updatePortInfoData();
 
     // Every word of the record is written once: the hours' slots, and the
     // three slots without a source as zero (no clear of the whole record
     // first). The hours lie one after the other, day slot 0 first, as the
     // records do.
-    dsl_shared_memory_interface_reader_lock(kTag);
+    if (!dslrm::begin_read(kTag)) {
+        std::memset(out, 0, sizeof *out);  // nothing is read without the lock
+        return 0;
+    }
     const DslIntervalStats *in = dslrm::history_record(block, 0, 0);
     for (DslTr69StatsRecord &record : out->hours) {
         dslrm::hour_to_stats_slots(in++, &record);
