@@ -77,7 +77,7 @@ int check_visit(void *user, const DslRemoteMgmtParam *p) {
     return 0;
 }
 
-bool is_failure(int r) { return r >= DSL_REMOTE_MGMT_PARAMS_E_READ && r < 0; }
+bool is_failure(int r) { return r >= DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED && r < 0; }
 
 }  // namespace
 
@@ -151,7 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             FUZZ_EXPECT(both.visits == 2 * walk.visits && failed == 99, "%s twice: %u visits, the walk %u",
                         c.path.c_str(), both.visits, walk.visits);
         else
-            FUZZ_EXPECT(both.visits == 0 && failed == (rr == DSL_REMOTE_MGMT_PARAMS_E_READ ? 2u : 0u),
+            FUZZ_EXPECT(both.visits == 0 && failed == (rr == DSL_REMOTE_MGMT_PARAMS_E_READ ||
+                                                               rr == DSL_REMOTE_MGMT_PARAMS_E_STALE
+                                                           ? 2u
+                                                           : 0u),
                         "%s twice: failed %zu after %u visits", c.path.c_str(), failed, both.visits);
     } else {
         walk.names = true;
