@@ -1,4 +1,4 @@
-// Platform fakes for the KPI tests: the kpi_tests executable defines the
+// Platform fakes for the KPI and ISP tests: each executable defines the
 // decode calls, the global configuration lookup and the IPC message call,
 // passing each on to the host platform unless a test has set it up.
 #ifndef DSLRM_TEST_KPI_PLATFORM_FAKES_H
