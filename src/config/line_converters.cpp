@@ -109,7 +109,7 @@ uint32_t seconds_since_total_start(const uint8_t *block) {
 
 extern "C" {
 
-int dsl_renmote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
+int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
                                                  const uint8_t *src, uint8_t *dst) {
     uint32_t index = standard_index(src);
     if (index == kNoStandard) return 0;

@@ -8,9 +8,6 @@
 
 #include "dslremotemgmt.h"
 
-// Names with the "dsl_renmote_mgmt_" prefix are spelt as the interface
-// spells them; the spelling is part of the names, not a slip to correct.
-
 // The standard-used row's source: the converter's own index cell.
 #define DSL_STANDARD_USED_CELL .srcOffset = 0, .srcSize = sizeof(uint32_t)
 
@@ -21,7 +18,7 @@ extern "C" {
 // converter reads the port block itself and hands the standard's index to
 // NumberToStringWithMap in a 4-byte cell of its own, which its row's source
 // (DSL_STANDARD_USED_CELL) describes.
-int dsl_renmote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
+int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
                                                  const uint8_t *src, uint8_t *dst);
 // Comma-separated list of the standards marked in the 8-byte bit map at the
 // row's source.
