@@ -123,7 +123,7 @@ int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row
     return dsl_remote_mgmt_utils_NumberToStringWithMap(&lookup, cell, dst);
 }
 
-int dsl_renmote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
+int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
                                                     const uint8_t *src, uint8_t *dst) {
     const uint8_t *bits = src + row->srcOffset;
     char *p = reinterpret_cast<char *>(dst + row->dstOffset);
