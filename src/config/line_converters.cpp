@@ -151,7 +151,7 @@ int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *
     return 0;
 }
 
-int dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
+int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
                                                         const uint8_t *src, uint8_t *dst) {
     if (!total_time_running(src)) return 0;
     // Elapsed time first, then the wall clock.

@@ -25,7 +25,7 @@ int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row
 int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
                                                     const uint8_t *src, uint8_t *dst);
 // Seconds since the later of local midnight and the line's total-time stamp.
-int dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
+int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
                                                         const uint8_t *src, uint8_t *dst);
 // Seconds since the line's total-time stamp.
 int dsl_renmote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
