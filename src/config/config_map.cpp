@@ -92,7 +92,7 @@ constexpr DslRemoteMgmtTrainedModeCheck sCheckTrainmodeForSRA = {
 constexpr DslRemoteMgmtConverter getStandardUsed = dsl_remote_mgmt_tr69_config_getStandardUsed;
 constexpr DslRemoteMgmtConverter standardsSupported = dsl_remote_mgmt_tr69_config_standardsSupported;
 constexpr DslRemoteMgmtConverter getCurrentDayStartTime = dsl_remote_mgmt_tr69_config_getCurrentDayStartTime;
-constexpr DslRemoteMgmtConverter getTotalTime = dsl_renmote_mgmt_tr69_config_getTotalTime;
+constexpr DslRemoteMgmtConverter getTotalTime = dsl_remote_mgmt_tr69_config_getTotalTime;
 constexpr DslRemoteMgmtConverter getDslMgrUptime = dsl_remote_mgmt_tr69_config_getDslMgrUptime;
 // NumberToStringWithMap for the two retransmission texts (see sRtxToTR98TypeMap).
 constexpr DslRemoteMgmtConverter terminatedStringWithMap = dsl_remote_mgmt_config_terminatedStringWithMap;

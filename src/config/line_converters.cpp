@@ -166,7 +166,7 @@ int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEnt
     return 0;
 }
 
-int dsl_renmote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
+int dsl_remote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
                                               const uint8_t *src, uint8_t *dst) {
     if (!total_time_running(src)) return 0;
     store_u32(dst + row->dstOffset, seconds_since_total_start(src));

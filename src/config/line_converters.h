@@ -28,7 +28,7 @@ int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *
 int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
                                                         const uint8_t *src, uint8_t *dst);
 // Seconds since the line's total-time stamp.
-int dsl_renmote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
+int dsl_remote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
                                               const uint8_t *src, uint8_t *dst);
 // Seconds since the stamp at the row's source (the DSL manager's start).
 int dsl_remote_mgmt_tr69_config_getDslMgrUptime(const DslRemoteMgmtMapEntry *row,
