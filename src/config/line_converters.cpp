@@ -110,7 +110,7 @@ uint32_t seconds_since_total_start(const uint8_t *block) {
 extern "C" {
 
 int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
-                                                 const uint8_t *src, uint8_t *dst) {
+                                                const uint8_t *src, uint8_t *dst) {
     uint32_t index = standard_index(src);
     if (index == kNoStandard) return 0;
     // The generic converter reads the index from a cell of our own; its row
@@ -124,7 +124,7 @@ int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row
 }
 
 int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
-                                                    const uint8_t *src, uint8_t *dst) {
+                                                   const uint8_t *src, uint8_t *dst) {
     const uint8_t *bits = src + row->srcOffset;
     char *p = reinterpret_cast<char *>(dst + row->dstOffset);
     uint32_t left = row->dstSize;
@@ -152,7 +152,7 @@ int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *
 }
 
 int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
-                                                        const uint8_t *src, uint8_t *dst) {
+                                                       const uint8_t *src, uint8_t *dst) {
     if (!total_time_running(src)) return 0;
     // Elapsed time first, then the wall clock.
     uint32_t elapsed = seconds_since_total_start(src);
@@ -167,7 +167,7 @@ int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEnt
 }
 
 int dsl_remote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
-                                              const uint8_t *src, uint8_t *dst) {
+                                             const uint8_t *src, uint8_t *dst) {
     if (!total_time_running(src)) return 0;
     store_u32(dst + row->dstOffset, seconds_since_total_start(src));
     return 0;
