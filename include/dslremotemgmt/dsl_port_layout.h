@@ -343,4 +343,38 @@ enum {
     DSL_SHM_HISTORY_DAY_SIZE = DSL_MEMBER_SIZE(DslShmPortData, history[0])
 };
 
+/* ------------------------------------------------------------------------ */
+/* Codes of the port block's fields                                          */
+/* ------------------------------------------------------------------------ */
+
+/* trainedMode: the mode the line trained in, as far as the library tells
+ * them apart; 0, 1 and 9 up are no mode it knows. The modulation texts are
+ * indexed by it; mode 8 has none. */
+enum {
+    DSL_TRAINED_MODE_T1_413 = 2,    /* ADSL_ANSI_T1.413 */
+    DSL_TRAINED_MODE_G_DMT = 3,     /* ADSL_G.dmt */
+    DSL_TRAINED_MODE_G_LITE = 4,    /* ADSL_G.lite */
+    DSL_TRAINED_MODE_G_DMT_BIS = 5, /* ADSL_G.dmt.bis: seamless rate adaptation from here on */
+    DSL_TRAINED_MODE_ADSL2PLUS = 6, /* ADSL_2plus */
+    DSL_TRAINED_MODE_VDSL = 7,      /* VDSL */
+    DSL_TRAINED_MODE_G9701 = 8      /* G.9701 */
+};
+
+/* annexFlags: the annex bits that choose the standard in use; the library
+ * looks at no other bit. */
+enum {
+    DSL_ANNEX_FLAG_A = 0x01,
+    DSL_ANNEX_FLAG_B = 0x02,
+    DSL_ANNEX_FLAG_J = 0x10,
+    DSL_ANNEX_FLAG_M = 0x40
+};
+
+/* gvectTypeA and gvectTypeB: the G.vector type, index of the GvectType
+ * texts. A VDSL line with both at DSL_GVECT_TYPE_FULL is G.993.5. */
+enum {
+    DSL_GVECT_TYPE_LEGACY = 0,
+    DSL_GVECT_TYPE_FRIENDLY = 1,
+    DSL_GVECT_TYPE_FULL = 2
+};
+
 #endif /* DSL_PORT_LAYOUT_H */

@@ -1,6 +1,7 @@
 // The line configuration map: how each field of DslTr69ConfigRecord is filled
 // from a port block, with the tables that its rows name.
 #include <cstdint>
+#include <iterator>
 
 #include "config/line_converters.h"
 #include "frame/frame.h"
@@ -13,38 +14,48 @@ using Rec = DslTr69ConfigRecord;
 
 // ---- enumeration texts ------------------------------------------------------
 
-// By trained mode (port byte 2); mode 8 (G.9701) has no modulation text.
-constexpr const char *kModulationTypeTexts[] = {
-    "",
-    "",
-    "ADSL_ANSI_T1.413",
-    "ADSL_G.dmt",
-    "ADSL_G.lite",
-    "ADSL_G.dmt.bis",
-    "ADSL_2plus",
-    "VDSL",
+// By trained mode; entries 0 and 1 are no mode, and mode 8 (G.9701) has no
+// modulation text.
+constexpr dslrm::KeyedText kModulationTypeRows[] = {
+    {.code = 0,                          .text = ""},
+    {.code = 1,                          .text = ""},
+    {.code = DSL_TRAINED_MODE_T1_413,    .text = "ADSL_ANSI_T1.413"},
+    {.code = DSL_TRAINED_MODE_G_DMT,     .text = "ADSL_G.dmt"},
+    {.code = DSL_TRAINED_MODE_G_LITE,    .text = "ADSL_G.lite"},
+    {.code = DSL_TRAINED_MODE_G_DMT_BIS, .text = "ADSL_G.dmt.bis"},
+    {.code = DSL_TRAINED_MODE_ADSL2PLUS, .text = "ADSL_2plus"},
+    {.code = DSL_TRAINED_MODE_VDSL,      .text = "VDSL"},
 };
-constexpr DslRemoteMgmtStringMap sTrainedMode2ModulationTypeMap = dslrm::string_map(kModulationTypeTexts);
+static_assert(dslrm::keyed_in_code_order(kModulationTypeRows) &&
+                  std::size(kModulationTypeRows) == DSL_TRAINED_MODE_G9701,
+              "the modulation texts are indexed by the trained modes, up to G.9701's");
+constexpr auto kModulationTypeTexts = dslrm::texts_of(kModulationTypeRows);
+constexpr DslRemoteMgmtStringMap sTrainedMode2ModulationTypeMap =
+    dslrm::string_map(kModulationTypeTexts.texts);
 
-// The standard in use, chosen by the standard-used converter.
-constexpr const char *kStandardTexts[] = {
-    "G.992.1_Annex_A",  //  0
-    "G.992.1_Annex_B",  //  1
-    "T1.413",           //  2
-    "G.992.3_Annex_A",  //  3
-    "G.992.3_Annex_B",  //  4
-    "G.992.3_Annex_J",  //  5
-    "G.992.3_Annex_L",  //  6
-    "G.992.3_Annex_M",  //  7
-    "G.992.5_Annex_A",  //  8
-    "G.992.5_Annex_B",  //  9
-    "G.992.5_Annex_J",  // 10
-    "G.992.5_Annex_M",  // 11
-    "G.993.2_Annex_B",  // 12
-    "G.993.5_Annex_B",  // 13
-    "G.9701",           // 14
+// The standard in use, keyed by what the standard-used converter chooses.
+constexpr dslrm::KeyedText kStandardRows[] = {
+    {.code = DSL_STANDARD_USED_G992_1_ANNEX_A, .text = "G.992.1_Annex_A"},
+    {.code = DSL_STANDARD_USED_G992_1_ANNEX_B, .text = "G.992.1_Annex_B"},
+    {.code = DSL_STANDARD_USED_T1_413,         .text = "T1.413"},
+    {.code = DSL_STANDARD_USED_G992_3_ANNEX_A, .text = "G.992.3_Annex_A"},
+    {.code = DSL_STANDARD_USED_G992_3_ANNEX_B, .text = "G.992.3_Annex_B"},
+    {.code = DSL_STANDARD_USED_G992_3_ANNEX_J, .text = "G.992.3_Annex_J"},
+    {.code = DSL_STANDARD_USED_G992_3_ANNEX_L, .text = "G.992.3_Annex_L"},
+    {.code = DSL_STANDARD_USED_G992_3_ANNEX_M, .text = "G.992.3_Annex_M"},
+    {.code = DSL_STANDARD_USED_G992_5_ANNEX_A, .text = "G.992.5_Annex_A"},
+    {.code = DSL_STANDARD_USED_G992_5_ANNEX_B, .text = "G.992.5_Annex_B"},
+    {.code = DSL_STANDARD_USED_G992_5_ANNEX_J, .text = "G.992.5_Annex_J"},
+    {.code = DSL_STANDARD_USED_G992_5_ANNEX_M, .text = "G.992.5_Annex_M"},
+    {.code = DSL_STANDARD_USED_G993_2_ANNEX_B, .text = "G.993.2_Annex_B"},
+    {.code = DSL_STANDARD_USED_G993_5_ANNEX_B, .text = "G.993.5_Annex_B"},
+    {.code = DSL_STANDARD_USED_G9701,          .text = "G.9701"},
 };
-constexpr DslRemoteMgmtStringMap sStandardSupportedMap = dslrm::string_map(kStandardTexts);
+static_assert(dslrm::keyed_in_code_order(kStandardRows) &&
+                  std::size(kStandardRows) == DSL_STANDARD_USED_COUNT,
+              "the standard texts are indexed by the standard-used codes, every code once");
+constexpr auto kStandardTexts = dslrm::texts_of(kStandardRows);
+constexpr DslRemoteMgmtStringMap sStandardSupportedMap = dslrm::string_map(kStandardTexts.texts);
 
 constexpr const char *kDataPathTexts[] = {"Fast", "Interleaved", "None"};
 constexpr DslRemoteMgmtStringMap sDataPathMap = dslrm::string_map(kDataPathTexts);
@@ -57,8 +68,14 @@ constexpr const char *kProfileTexts[] = {
 };
 constexpr DslRemoteMgmtStringMap CurrentProfileMap = dslrm::string_map(kProfileTexts);
 
-constexpr const char *kGvectTypeTexts[] = {"LEGACY", "GVECT_FRIENDLY", "GVECT_FULL"};
-constexpr DslRemoteMgmtStringMap sGvectTypeMap = dslrm::string_map(kGvectTypeTexts);
+constexpr dslrm::KeyedText kGvectTypeRows[] = {
+    {.code = DSL_GVECT_TYPE_LEGACY,   .text = "LEGACY"},
+    {.code = DSL_GVECT_TYPE_FRIENDLY, .text = "GVECT_FRIENDLY"},
+    {.code = DSL_GVECT_TYPE_FULL,     .text = "GVECT_FULL"},
+};
+static_assert(dslrm::keyed_in_code_order(kGvectTypeRows), "the G.vector texts are indexed by type");
+constexpr auto kGvectTypeTexts = dslrm::texts_of(kGvectTypeRows);
+constexpr DslRemoteMgmtStringMap sGvectTypeMap = dslrm::string_map(kGvectTypeTexts.texts);
 
 constexpr const char *kRtxTypeTexts[] = {
     "NOT_IN_USE_REASON_UNDEFINED",
@@ -81,9 +98,9 @@ constexpr DslRemoteMgmtConvData ATUCRevisionConvData = {.offset = 6, .length = 2
 constexpr DslRemoteMgmtConvData ATUCVersionConvData = {.offset = 0, .length = 16};
 constexpr DslRemoteMgmtConvData ATUCSerialConvData = {.offset = 0, .length = 32};
 
-// Seamless rate adaptation exists from ADSL_G.dmt.bis (trained mode 5) on.
+// Seamless rate adaptation exists from ADSL_G.dmt.bis on.
 constexpr DslRemoteMgmtTrainedModeCheck sCheckTrainmodeForSRA = {
-    .minTrainedMode = 5, .converter = dsl_remote_mgmt_utils_NumberToBoolean, .arg = {.number = 0}};
+    .minTrainedMode = DSL_TRAINED_MODE_G_DMT_BIS, .converter = dsl_remote_mgmt_utils_NumberToBoolean, .arg = {.number = 0}};
 
 // ---- the map ----------------------------------------------------------------
 

@@ -12,48 +12,42 @@ namespace {
 using dslrm::load;
 using dslrm::store_u32;
 
-// annexFlags bits.
-constexpr uint8_t kAnnexA = 0x01;
-constexpr uint8_t kAnnexB = 0x02;
-constexpr uint8_t kAnnexJ = 0x10;
-constexpr uint8_t kAnnexM = 0x40;
-
-// The G.vector type that makes a VDSL line G.993.5 ("GVECT_FULL").
-constexpr uint8_t kGvectFull = 2;
-
-constexpr uint32_t kNoStandard = UINT32_MAX;
-
 // First annex of a, b, j, m that annexFlags has, in that order of preference.
-uint32_t by_annex(uint8_t annexFlags, uint32_t a, uint32_t b, uint32_t j, uint32_t m) {
-    if (annexFlags & kAnnexA) return a;
-    if (annexFlags & kAnnexB) return b;
-    if (annexFlags & kAnnexJ) return j;
-    if (annexFlags & kAnnexM) return m;
-    return kNoStandard;
+DslStandardUsed by_annex(uint8_t annexFlags, DslStandardUsed a, DslStandardUsed b,
+                         DslStandardUsed j, DslStandardUsed m) {
+    if (annexFlags & DSL_ANNEX_FLAG_A) return a;
+    if (annexFlags & DSL_ANNEX_FLAG_B) return b;
+    if (annexFlags & DSL_ANNEX_FLAG_J) return j;
+    if (annexFlags & DSL_ANNEX_FLAG_M) return m;
+    return DSL_STANDARD_USED_NONE;
 }
 
-// Index into the standard texts of the config map's row (the comments give
-// each index's text), or kNoStandard.
-uint32_t standard_index(const uint8_t *block) {
+// The standard in use, by the trained mode and then the annex bits or the
+// G.vector types.
+DslStandardUsed standard_index(const uint8_t *block) {
     uint8_t annex = block[DSL_SHM_OFF_ANNEX_FLAGS];
     switch (block[DSL_SHM_OFF_TRAINED_MODE]) {
-    case 2:  // ADSL_ANSI_T1.413
-        return 2;  // T1.413
-    case 3:  // ADSL_G.dmt: G.992.1 Annex A or B
-        return by_annex(annex & (kAnnexA | kAnnexB), 0, 1, kNoStandard, kNoStandard);
-    case 5:  // ADSL_G.dmt.bis: G.992.3 Annex A, B, J, M (index 6, Annex L, is never chosen)
-        return by_annex(annex, 3, 4, 5, 7);
-    case 6:  // ADSL_2plus: G.992.5 Annex A, B, J, M
-        return by_annex(annex, 8, 9, 10, 11);
-    case 7:  // VDSL: G.993.5 when both G.vector bytes say full vectoring, else G.993.2
-        return block[DSL_SHM_OFF_GVECT_TYPE_A] == kGvectFull &&
-                       block[DSL_SHM_OFF_GVECT_TYPE_B] == kGvectFull
-                   ? 13
-                   : 12;
-    case 8:
-        return 14;  // G.9701
-    default:  // 0, 1, 4 (ADSL_G.lite) and 9 up: no standard text
-        return kNoStandard;
+    case DSL_TRAINED_MODE_T1_413:
+        return DSL_STANDARD_USED_T1_413;
+    case DSL_TRAINED_MODE_G_DMT:  // G.992.1 Annex A or B
+        return by_annex(annex & (DSL_ANNEX_FLAG_A | DSL_ANNEX_FLAG_B),
+                        DSL_STANDARD_USED_G992_1_ANNEX_A, DSL_STANDARD_USED_G992_1_ANNEX_B,
+                        DSL_STANDARD_USED_NONE, DSL_STANDARD_USED_NONE);
+    case DSL_TRAINED_MODE_G_DMT_BIS:  // G.992.3 Annex A, B, J, M (Annex L is never chosen)
+        return by_annex(annex, DSL_STANDARD_USED_G992_3_ANNEX_A, DSL_STANDARD_USED_G992_3_ANNEX_B,
+                        DSL_STANDARD_USED_G992_3_ANNEX_J, DSL_STANDARD_USED_G992_3_ANNEX_M);
+    case DSL_TRAINED_MODE_ADSL2PLUS:  // G.992.5 Annex A, B, J, M
+        return by_annex(annex, DSL_STANDARD_USED_G992_5_ANNEX_A, DSL_STANDARD_USED_G992_5_ANNEX_B,
+                        DSL_STANDARD_USED_G992_5_ANNEX_J, DSL_STANDARD_USED_G992_5_ANNEX_M);
+    case DSL_TRAINED_MODE_VDSL:  // G.993.5 when both G.vector types are full vectoring
+        return block[DSL_SHM_OFF_GVECT_TYPE_A] == DSL_GVECT_TYPE_FULL &&
+                       block[DSL_SHM_OFF_GVECT_TYPE_B] == DSL_GVECT_TYPE_FULL
+                   ? DSL_STANDARD_USED_G993_5_ANNEX_B
+                   : DSL_STANDARD_USED_G993_2_ANNEX_B;
+    case DSL_TRAINED_MODE_G9701:
+        return DSL_STANDARD_USED_G9701;
+    default:  // no mode, ADSL_G.lite and unknown modes: no standard text
+        return DSL_STANDARD_USED_NONE;
     }
 }
 
@@ -112,7 +106,7 @@ extern "C" {
 int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
                                                 const uint8_t *src, uint8_t *dst) {
     uint32_t index = standard_index(src);
-    if (index == kNoStandard) return 0;
+    if (index == DSL_STANDARD_USED_NONE) return 0;
     // The generic converter reads the index from a cell of our own; its row
     // copy points at the cell whatever the map row's source says.
     uint8_t cell[sizeof index];

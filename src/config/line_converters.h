@@ -8,6 +8,29 @@
 
 #include "dslremotemgmt.h"
 
+// What the standard-used converter chooses: the index of the standard's
+// text in the config map's sStandardSupportedMap, whose rows are keyed by
+// these names (a build check holds the two in step).
+enum DslStandardUsed : uint32_t {
+    DSL_STANDARD_USED_G992_1_ANNEX_A = 0,
+    DSL_STANDARD_USED_G992_1_ANNEX_B = 1,
+    DSL_STANDARD_USED_T1_413 = 2,
+    DSL_STANDARD_USED_G992_3_ANNEX_A = 3,
+    DSL_STANDARD_USED_G992_3_ANNEX_B = 4,
+    DSL_STANDARD_USED_G992_3_ANNEX_J = 5,
+    DSL_STANDARD_USED_G992_3_ANNEX_L = 6,  // has a text, never chosen
+    DSL_STANDARD_USED_G992_3_ANNEX_M = 7,
+    DSL_STANDARD_USED_G992_5_ANNEX_A = 8,
+    DSL_STANDARD_USED_G992_5_ANNEX_B = 9,
+    DSL_STANDARD_USED_G992_5_ANNEX_J = 10,
+    DSL_STANDARD_USED_G992_5_ANNEX_M = 11,
+    DSL_STANDARD_USED_G993_2_ANNEX_B = 12,
+    DSL_STANDARD_USED_G993_5_ANNEX_B = 13,
+    DSL_STANDARD_USED_G9701 = 14,
+    DSL_STANDARD_USED_COUNT = 15,
+    DSL_STANDARD_USED_NONE = UINT32_MAX  // no text: the field stays empty
+};
+
 // The standard-used row's source: the converter's own index cell.
 #define DSL_STANDARD_USED_CELL .srcOffset = 0, .srcSize = sizeof(uint32_t)
 

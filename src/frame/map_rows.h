@@ -58,6 +58,34 @@ consteval DslRemoteMgmtStringMap string_map(const char *const (&texts)[N]) {
     return {.texts = texts, .count = static_cast<std::uint32_t>(N)};
 }
 
+// A text table keyed by its codes, so that each row shows the code beside
+// the text it means: rows in code order from 0 (keyed_in_code_order, which
+// the table asserts), turned into the array of texts that a string map
+// indexes (texts_of).
+struct KeyedText {
+    std::uint32_t code;
+    const char *text;
+};
+
+template <std::size_t N>
+struct TextArray {
+    const char *texts[N];
+};
+
+template <std::size_t N>
+consteval bool keyed_in_code_order(const KeyedText (&rows)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].code != i || rows[i].text == nullptr) return false;
+    return true;
+}
+
+template <std::size_t N>
+consteval TextArray<N> texts_of(const KeyedText (&rows)[N]) {
+    TextArray<N> out{};
+    for (std::size_t i = 0; i < N; ++i) out.texts[i] = rows[i].text;
+    return out;
+}
+
 template <std::size_t N>
 consteval std::uint32_t row_count(const DslRemoteMgmtMapEntry (&)[N]) {
     return static_cast<std::uint32_t>(N);
