@@ -242,7 +242,12 @@ typedef struct DslTr69StatsRecord {
     uint32_t stat16;  /* no source: always 0 */
 } DslTr69StatsRecord;
 
+/* The record's slots: 32-bit words, slot N at 4 * N. */
+#define DSL_TR69_STATS_SLOT_COUNT 17u
+
 DSL_ASSERT_SIZE(DslTr69StatsRecord, 68);
+DSL_STATIC_ASSERT(sizeof(DslTr69StatsRecord) == DSL_TR69_STATS_SLOT_COUNT * sizeof(uint32_t),
+                  stats_record_is_its_slots);
 DSL_ASSERT_OFFSET(DslTr69StatsRecord, crc_us, 4);
 DSL_ASSERT_OFFSET(DslTr69StatsRecord, es_us, 32);
 DSL_ASSERT_OFFSET(DslTr69StatsRecord, ses_ds, 44);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dslremotemgmt.h"
+#include "stats/stats_slots.h"
 
 extern "C" {
 
@@ -43,23 +44,14 @@ inline constexpr bool is_week_field(size_t offset) {
            offset == offsetof(DslIntervalStats, datarate_us_min);
 }
 
-// Slots 0-4 and 6-14 of a statistics record from one hour; slots 5, 15 and
-// 16 are left as they are.
+// Slots 0-4 and 6-14 of a statistics record from one hour (every slot with
+// a source); slots 5, 15 and 16 are left as they are.
 inline void hour_to_stats_slots(const DslIntervalStats *in, DslTr69StatsRecord *out) {
-    out->stat0 = in->stat0;
-    out->crc_us = in->crc_us;
-    out->crc_ds = in->crc_ds;
-    out->stat3 = in->stat3;
-    out->stat4 = in->stat4;
-    out->stat6 = in->stat6;
-    out->stat7 = in->stat7;
-    out->es_us = in->es_us;
-    out->ses_us = in->ses_us;
-    out->es_ds = in->es_ds;
-    out->ses_ds = in->ses_ds;
-    out->stat12 = in->stat12;
-    out->stat13 = in->stat13;
-    out->resync = in->resync;
+#define DSL_HOUR_SLOT(slot, total, showtime) out->slot = in->slot;
+#define DSL_HOUR_NO_SLOT(slot)
+    DSL_STATS_SLOTS(DSL_HOUR_SLOT, DSL_HOUR_NO_SLOT)
+#undef DSL_HOUR_SLOT
+#undef DSL_HOUR_NO_SLOT
 }
 
 inline constexpr uint32_t kHistoryHours = DSL_SHM_HISTORY_DAYS * DSL_SHM_HISTORY_HOURS;

@@ -19,71 +19,41 @@ constexpr DslRemoteMgmtConverter CurrentDaySum16 = dsl_remote_mgmt_tr69_U16stats
 // The whole record from the week's history.
 constexpr DslRemoteMgmtConverter WeekAggregate = dsl_remote_mgmt_tr69_stats_per_week;
 
+// A slot without a source in any map: no converter, the getter's zero stays.
+#define NO_SOURCE(slot) DSL_NO_SOURCE_ROW(Rec, slot),
+
 // Counters that the DSL manager keeps since it started; sources in the port
 // block. The two 8-byte sources are 64-bit counters of which the low half is
 // reported.
+#define TOTAL(slot, total, showtime) \
+    {DSL_SRC(Port, total), DSL_DST(Rec, slot), .converter = NumberToUInt, .arg = kNoArg},
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapTotalArray[] = {
-    {DSL_SRC(Port, totalStat0),     DSL_DST(Rec, stat0),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalCrcUs),     DSL_DST(Rec, crc_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalCrcDs),     DSL_DST(Rec, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat3),     DSL_DST(Rec, stat3),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat4),     DSL_DST(Rec, stat4),  .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(Rec, stat5),
-    {DSL_SRC(Port, totalStat6),     DSL_DST(Rec, stat6),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat7),     DSL_DST(Rec, stat7),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalEsUs),      DSL_DST(Rec, es_us),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalSesUs),     DSL_DST(Rec, ses_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalEsDs),      DSL_DST(Rec, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalSesDs),     DSL_DST(Rec, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat12),    DSL_DST(Rec, stat12), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, totalStat13),    DSL_DST(Rec, stat13), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, resync),         DSL_DST(Rec, resync), .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(Rec, stat15),
-    DSL_NO_SOURCE_ROW(Rec, stat16),
+    DSL_STATS_SLOTS(TOTAL, NO_SOURCE)
 };
+#undef TOTAL
 
 // Sums over the current day's hours so far. Sources are field offsets inside
-// DslIntervalStats; the converters find the current day slot themselves.
+// DslIntervalStats; the converters find the current day slot themselves and
+// sum a field of the width the source has.
+constexpr DslRemoteMgmtConverter current_day_sum(uint32_t width) {
+    return width == sizeof(uint16_t) ? CurrentDaySum16 : CurrentDaySum32;
+}
+#define CURRENT_DAY(slot, total, showtime)                                                      \
+    {DSL_SRC(DslIntervalStats, slot), DSL_DST(Rec, slot),                                       \
+     .converter = current_day_sum(sizeof(DslIntervalStats::slot)), .arg = kNoArg},
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapCurrentDayArray[] = {
-    {DSL_SRC(DslIntervalStats, stat0),  DSL_DST(Rec, stat0),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, crc_us), DSL_DST(Rec, crc_us), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, crc_ds), DSL_DST(Rec, crc_ds), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat3),  DSL_DST(Rec, stat3),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat4),  DSL_DST(Rec, stat4),  .converter = CurrentDaySum32, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(Rec, stat5),
-    {DSL_SRC(DslIntervalStats, stat6),  DSL_DST(Rec, stat6),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat7),  DSL_DST(Rec, stat7),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, es_us),  DSL_DST(Rec, es_us),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, ses_us), DSL_DST(Rec, ses_us), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, es_ds),  DSL_DST(Rec, es_ds),  .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, ses_ds), DSL_DST(Rec, ses_ds), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat12), DSL_DST(Rec, stat12), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, stat13), DSL_DST(Rec, stat13), .converter = CurrentDaySum32, .arg = kNoArg},
-    {DSL_SRC(DslIntervalStats, resync), DSL_DST(Rec, resync), .converter = CurrentDaySum16, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(Rec, stat15),
-    DSL_NO_SOURCE_ROW(Rec, stat16),
+    DSL_STATS_SLOTS(CURRENT_DAY, NO_SOURCE)
 };
+#undef CURRENT_DAY
 
 // Counters of the current showtime; the resync count is the totals' one.
+#define SHOWTIME(slot, total, showtime) \
+    {DSL_SRC(Port, showtime), DSL_DST(Rec, slot), .converter = NumberToUInt, .arg = kNoArg},
 constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapShowtimeArray[] = {
-    {DSL_SRC(Port, showtimeStat0),  DSL_DST(Rec, stat0),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeCrcUs),  DSL_DST(Rec, crc_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeCrcDs),  DSL_DST(Rec, crc_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat3),  DSL_DST(Rec, stat3),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat4),  DSL_DST(Rec, stat4),  .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(Rec, stat5),
-    {DSL_SRC(Port, showtimeStat6),  DSL_DST(Rec, stat6),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat7),  DSL_DST(Rec, stat7),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeEsUs),   DSL_DST(Rec, es_us),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeSesUs),  DSL_DST(Rec, ses_us), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeEsDs),   DSL_DST(Rec, es_ds),  .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeSesDs),  DSL_DST(Rec, ses_ds), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat12), DSL_DST(Rec, stat12), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, showtimeStat13), DSL_DST(Rec, stat13), .converter = NumberToUInt, .arg = kNoArg},
-    {DSL_SRC(Port, resync),         DSL_DST(Rec, resync), .converter = NumberToUInt, .arg = kNoArg},
-    DSL_NO_SOURCE_ROW(Rec, stat15),
-    DSL_NO_SOURCE_ROW(Rec, stat16),
+    DSL_STATS_SLOTS(SHOWTIME, NO_SOURCE)
 };
+#undef SHOWTIME
+#undef NO_SOURCE
 
 // One row whose converter aggregates the whole history and fills the whole
 // record. Its documented source and destination (the showtime crc_us counter
@@ -93,9 +63,9 @@ constexpr DslRemoteMgmtMapEntry sDslRemoteMgmtTR69StatsDataMapWeekArray[] = {
     {DSL_SRC(Port, showtimeCrcUs), DSL_DST(Rec, crc_us), .converter = WeekAggregate, .arg = kNoArg},
 };
 
-static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapTotalArray) == 17);
-static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapCurrentDayArray) == 17);
-static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapShowtimeArray) == 17);
+static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapTotalArray) == DSL_TR69_STATS_SLOT_COUNT);
+static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapCurrentDayArray) == DSL_TR69_STATS_SLOT_COUNT);
+static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapShowtimeArray) == DSL_TR69_STATS_SLOT_COUNT);
 static_assert(dslrm::row_count(sDslRemoteMgmtTR69StatsDataMapWeekArray) == 1);
 static_assert(dslrm::map_is_sound(sDslRemoteMgmtTR69StatsDataMapTotalArray,
                                   sizeof(DslTr69StatsRecord), DSL_SHM_PORT_BLOCK_SIZE));
@@ -106,10 +76,10 @@ static_assert(dslrm::map_is_sound(sDslRemoteMgmtTR69StatsDataMapShowtimeArray,
 static_assert(dslrm::map_is_sound(sDslRemoteMgmtTR69StatsDataMapWeekArray,
                                   sizeof(DslTr69StatsRecord), DSL_SHM_PORT_BLOCK_SIZE));
 
-// Row i of a 17-row map fills slot i, so that a slot means the same thing in
+// Row i of a slot map fills slot i, so that a slot means the same thing in
 // every map.
-consteval bool fills_slots_in_order(const DslRemoteMgmtMapEntry (&map)[17]) {
-    for (uint32_t i = 0; i < 17; ++i)
+consteval bool fills_slots_in_order(const DslRemoteMgmtMapEntry (&map)[DSL_TR69_STATS_SLOT_COUNT]) {
+    for (uint32_t i = 0; i < DSL_TR69_STATS_SLOT_COUNT; ++i)
         if (map[i].dstOffset != 4 * i || map[i].dstSize != 4) return false;
     return true;
 }
