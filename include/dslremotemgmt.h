@@ -341,6 +341,17 @@ DSL_ASSERT_OFFSET(DslIspParameters, ds_inp, 120);
 /* Bits that every ISP write sets in ctl_bits. */
 #define DSL_ISP_CTL_BITS_FORCED 0x3000u
 
+/* The five known fields, once: X(field) for each, in the order that
+ * dsl_remote_mgmt_isp_set_parameters stores them (ctl_bits last) and that
+ * the KPI document lists them, each as a member named like its field. */
+#define DSL_ISP_FIELDS(X) \
+    X(ds_margin_offset)   \
+    X(ds_inp)             \
+    X(rfi_mode)           \
+    X(us_noise_bits)      \
+    X(ctl_bits)
+#define DSL_ISP_FIELD_COUNT 5u
+
 /* ------------------------------------------------------------------------ */
 /* Lifecycle                                                                 */
 /* ------------------------------------------------------------------------ */

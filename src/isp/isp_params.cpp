@@ -2,6 +2,7 @@
 // configuration block: a copy out, and a write of the five known fields.
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "dsl_control.h"
 #include "dslremotemgmt.h"
@@ -9,14 +10,15 @@
 
 namespace {
 
-// The fields a write takes from the caller, in the order they are written;
-// ctl_bits comes last, after the forced bits are set in the caller's copy.
+// The fields a write takes from the caller, in the order they are written.
 constexpr uint32_t DslIspParameters::*kWriteOrder[] = {
-    &DslIspParameters::ds_margin_offset,
-    &DslIspParameters::ds_inp,
-    &DslIspParameters::rfi_mode,
-    &DslIspParameters::us_noise_bits,
+#define DSL_ISP_MEMBER(field) &DslIspParameters::field,
+    DSL_ISP_FIELDS(DSL_ISP_MEMBER)
+#undef DSL_ISP_MEMBER
 };
+static_assert(std::size(kWriteOrder) == DSL_ISP_FIELD_COUNT &&
+                  kWriteOrder[DSL_ISP_FIELD_COUNT - 1] == &DslIspParameters::ctl_bits,
+              "ctl_bits is written last, after the forced bits are set in the caller's copy");
 
 // Stores a changed value into the live block, then tells the store.
 void write_field(DslIspParameters *live, uint32_t DslIspParameters::*field, uint32_t wanted) {
@@ -39,9 +41,10 @@ void dsl_remote_mgmt_isp_get_parameters(DslIspParameters *out) {
 int dsl_remote_mgmt_isp_set_parameters(DslIspParameters *in) {
     DslIspParameters *live = get_dslglobalconfig();
     if (live == nullptr || in == nullptr) return -1;
-    for (uint32_t DslIspParameters::*field : kWriteOrder) write_field(live, field, in->*field);
-    in->ctl_bits |= DSL_ISP_CTL_BITS_FORCED;
-    write_field(live, &DslIspParameters::ctl_bits, in->ctl_bits);
+    for (uint32_t DslIspParameters::*field : kWriteOrder) {
+        if (field == &DslIspParameters::ctl_bits) in->ctl_bits |= DSL_ISP_CTL_BITS_FORCED;
+        write_field(live, field, in->*field);
+    }
     return SetDSLDriverConfig(1, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "dsl_control.h"
 #include "dsl_utils.h"
@@ -55,27 +56,23 @@ constexpr int kLineMiscText = 488;
 constexpr int kLineErrName = 416;
 constexpr int kLineErrValue = 417;
 
-// The five configuration members, read from the live global configuration.
+// The five configuration members, read from the live global configuration:
+// the ISP fields in their own order, each member named like its field, the
+// row of key k at k - DSL_KPI_KEY_DS_MARGIN_OFFSET.
 struct ConfigRow {
-    DslRemoteMgmtKpiKey key;
     const char *name;
     uint32_t DslIspParameters::*field;
 };
 
 constexpr ConfigRow kConfigRows[] = {
-    {.key = DSL_KPI_KEY_DS_MARGIN_OFFSET, .name = "ds_margin_offset", .field = &DslIspParameters::ds_margin_offset},
-    {.key = DSL_KPI_KEY_DS_INP,           .name = "ds_inp",           .field = &DslIspParameters::ds_inp},
-    {.key = DSL_KPI_KEY_RFI_MODE,         .name = "rfi_mode",         .field = &DslIspParameters::rfi_mode},
-    {.key = DSL_KPI_KEY_US_NOISE_BITS,    .name = "us_noise_bits",    .field = &DslIspParameters::us_noise_bits},
-    {.key = DSL_KPI_KEY_CTL_BITS,         .name = "ctl_bits",         .field = &DslIspParameters::ctl_bits},
+#define DSL_ISP_MEMBER(field_) {.name = #field_, .field = &DslIspParameters::field_},
+    DSL_ISP_FIELDS(DSL_ISP_MEMBER)
+#undef DSL_ISP_MEMBER
 };
-
-constexpr bool config_rows_in_key_order() {
-    for (size_t i = 0; i < sizeof kConfigRows / sizeof kConfigRows[0]; ++i)
-        if (kConfigRows[i].key != DSL_KPI_KEY_DS_MARGIN_OFFSET + i) return false;
-    return kConfigRows[sizeof kConfigRows / sizeof kConfigRows[0] - 1].key == DSL_KPI_KEY_CTL_BITS;
-}
-static_assert(config_rows_in_key_order(), "configuration keys end the misc keys, in order");
+static_assert(std::size(kConfigRows) == DSL_KPI_KEY_CTL_BITS - DSL_KPI_KEY_DS_MARGIN_OFFSET + 1 &&
+                  kConfigRows[DSL_KPI_KEY_CTL_BITS - DSL_KPI_KEY_DS_MARGIN_OFFSET].field ==
+                      &DslIspParameters::ctl_bits,
+              "the configuration keys end the misc keys, one per ISP field, in its order");
 
 const uint8_t *port_of(const void *shmData, int32_t port) {
     return static_cast<const uint8_t *>(shmData) +
@@ -127,15 +124,14 @@ int misc_lookup(DslRemoteMgmtKpiKey key, int32_t port, const void *shmData,
     default:
         break;
     }
-    for (const ConfigRow &row : kConfigRows) {
-        if (row.key != key) continue;
-        const DslIspParameters *config = get_dslglobalconfig();
-        if (config == nullptr) return -1;
-        entry->name = row.name;
-        entry->value = config->*row.field;
-        return 0;
-    }
-    return -1;
+    const uint32_t index = key - DSL_KPI_KEY_DS_MARGIN_OFFSET;
+    if (key < DSL_KPI_KEY_DS_MARGIN_OFFSET || index >= std::size(kConfigRows)) return -1;
+    const DslIspParameters *config = get_dslglobalconfig();
+    if (config == nullptr) return -1;
+    const ConfigRow &row = kConfigRows[index];
+    entry->name = row.name;
+    entry->value = config->*row.field;
+    return 0;
 }
 
 // yajl hands the callback a few hundred pieces per document, most of them a
