@@ -489,6 +489,13 @@ DSL_REMOTE_MGMT_API void qel_dsl_remote_mgmt_map_stats_to_tr69(const DslInterval
 #define DSL_REMOTE_MGMT_KPI_ERR_GEN_NO_BUF 0x2000000
 #define DSL_REMOTE_MGMT_KPI_ERR_GEN_INVALID_STRING 0x4000000
 
+/* The KPI channel's names on the device's IPC bus, fixed by its peers: the
+ * client the library creates, the notification it answers with a document,
+ * and the receiver that each document is sent to. */
+#define DSL_REMOTE_MGMT_KPI_CLIENT_NAME "dsl_remote_mgmt_kpi"
+#define DSL_REMOTE_MGMT_KPI_NOTIFICATION "KPI_PRE_INFORM_NOTIFY"
+#define DSL_REMOTE_MGMT_KPI_RECEIVER "KPI"
+
 /* What dsl_remote_mgmt_kpi_register_handler returns besides 0. */
 #define DSL_REMOTE_MGMT_KPI_CHANNEL_NO_CLIENT 80         /* no IPC client was created */
 #define DSL_REMOTE_MGMT_KPI_CHANNEL_NOTIFIER_REFUSED 128 /* the notification was not registered */

@@ -1,5 +1,6 @@
-// The KPI channel: the IPC client that hears "KPI_PRE_INFORM_NOTIFY" and
-// carries each KPI document to the receiver "KPI".
+// The KPI channel: the IPC client that hears the KPI notification and
+// carries each KPI document to the KPI receiver (the bus names are the
+// public header's).
 #include <cstdint>
 
 #include "dslremotemgmt.h"
@@ -8,15 +9,6 @@
 #include "qelipc.h"
 
 namespace {
-
-constexpr int kRegisterNoClient = 80;
-constexpr int kRegisterNoNotifier = 128;
-
-// The client's name, the notification it hears and the receiver of its
-// documents are the bus's names for this channel, fixed by the peers.
-constexpr const char kClientName[] = "dsl_remote_mgmt_kpi";
-constexpr const char kNotification[] = "KPI_PRE_INFORM_NOTIFY";
-constexpr const char kReceiver[] = "KPI";
 
 // Written only by register and unregister, on the host's thread; read by
 // the handler on the IPC service's listener thread, so every access is one
@@ -63,7 +55,7 @@ int dsl_remote_mgmt_kpi_send(const char *document) {
     if (client == nullptr) return static_cast<int>(dslrm::kpi::kErrNoChannel);
     // The receiver parses "DSL 1 <document>": the word, the number 1 and the
     // document, one blank apart.
-    const int32_t rc = qelipc_msg_printf(client, kReceiver, "DSL %d %s", 1, document);
+    const int32_t rc = qelipc_msg_printf(client, DSL_REMOTE_MGMT_KPI_RECEIVER, "DSL %d %s", 1, document);
     if (rc < 0) return rc | static_cast<int32_t>(dslrm::kpi::kErrSendFailed);
     return 0;
 }
@@ -71,13 +63,13 @@ int dsl_remote_mgmt_kpi_send(const char *document) {
 int dsl_remote_mgmt_kpi_register_handler(void *shmData) {
     // A client left from an earlier register is closed, not leaked.
     close_client();
-    qelipc_client *client = qelipc_create(kClientName);
+    qelipc_client *client = qelipc_create(DSL_REMOTE_MGMT_KPI_CLIENT_NAME);
     set(kpi_state.ipcHandle, client);
-    if (client == nullptr) return kRegisterNoClient;
-    if (qelipc_event_register_notifier(client, kNotification, dsl_remote_mgmt_kpi_event_handler,
-                                       nullptr) != 0) {
+    if (client == nullptr) return DSL_REMOTE_MGMT_KPI_CHANNEL_NO_CLIENT;
+    if (qelipc_event_register_notifier(client, DSL_REMOTE_MGMT_KPI_NOTIFICATION,
+                                       dsl_remote_mgmt_kpi_event_handler, nullptr) != 0) {
         close_client();
-        return kRegisterNoNotifier;
+        return DSL_REMOTE_MGMT_KPI_CHANNEL_NOTIFIER_REFUSED;
     }
     set(kpi_state.shmData, shmData);
     return 0;

@@ -247,7 +247,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     bool channel = false;
     if (c.openChannel || c.viaNotification) {
         const int rc = dsl_remote_mgmt_kpi_register_handler(const_cast<void *>(shm));
-        const int want = !c.client ? 80 : !c.notifier ? 128 : 0;
+        const int want = !c.client     ? DSL_REMOTE_MGMT_KPI_CHANNEL_NO_CLIENT
+                         : !c.notifier ? DSL_REMOTE_MGMT_KPI_CHANNEL_NOTIFIER_REFUSED
+                                       : 0;
         FUZZ_EXPECT(rc == want, "register gave %d, expected %d", rc, want);
         channel = rc == 0;
     }
@@ -257,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (c.viaNotification) {
         if (channel) {
             FUZZ_EXPECT(fuzz::seen().notifier != nullptr, "no notifier registered");
-            fuzz::seen().notifier(fuzz::seen().client, "KPI_PRE_INFORM_NOTIFY", nullptr);
+            fuzz::seen().notifier(fuzz::seen().client, DSL_REMOTE_MGMT_KPI_NOTIFICATION, nullptr);
             if (shm) {
                 check_update(run.area, shm, 0, c, channel, nullptr);
             } else {

@@ -370,7 +370,7 @@ qelipc_client *qelipc_create(const char *) {
 int qelipc_event_register_notifier(qelipc_client *client, const char *notification,
                                    qelipc_notifier fn, void *) {
     FUZZ_EXPECT(client == &fuzz::g_client && g_seen.clientsAlive == 1, "notifier on a dead client");
-    FUZZ_EXPECT(notification && std::strcmp(notification, "KPI_PRE_INFORM_NOTIFY") == 0,
+    FUZZ_EXPECT(notification && std::strcmp(notification, DSL_REMOTE_MGMT_KPI_NOTIFICATION) == 0,
                 "notifier for another notification");
     if (!g_settings.notifier) return -1;
     g_seen.notifier = fn;
@@ -379,7 +379,7 @@ int qelipc_event_register_notifier(qelipc_client *client, const char *notificati
 
 int qelipc_msg_printf(qelipc_client *client, const char *receiver, const char *fmt, ...) {
     FUZZ_EXPECT(client == &fuzz::g_client && g_seen.clientsAlive == 1, "message on a dead client");
-    FUZZ_EXPECT(receiver && std::strcmp(receiver, "KPI") == 0, "message to another receiver");
+    FUZZ_EXPECT(receiver && std::strcmp(receiver, DSL_REMOTE_MGMT_KPI_RECEIVER) == 0, "message to another receiver");
     va_list ap;
     va_start(ap, fmt);
     int n = std::vsnprintf(nullptr, 0, fmt, ap);

@@ -1,5 +1,5 @@
 // The KPI channel over the simulated IPC bus: registration, notifications
-// from another thread, the message at the receiver "KPI", and closing.
+// from another thread, the message at the KPI receiver, and closing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char kNotification[] = "KPI_PRE_INFORM_NOTIFY";
+constexpr const char kNotification[] = DSL_REMOTE_MGMT_KPI_NOTIFICATION;
 
 class KpiChannel : public KpiSimTest {
 protected:
@@ -31,7 +31,7 @@ TEST_F(KpiChannel, ANotificationSendsOneDocumentForPortZero) {
     open_channel();
     const auto created = journal_of(DSLHOST_CALL_IPC_CREATE);
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_STREQ(created[0].text, "dsl_remote_mgmt_kpi");
+    EXPECT_STREQ(created[0].text, DSL_REMOTE_MGMT_KPI_CLIENT_NAME);
     const auto notifier = journal_of(DSLHOST_CALL_IPC_REGISTER_NOTIFIER);
     ASSERT_EQ(notifier.size(), 1u);
     EXPECT_STREQ(notifier[0].text, kNotification);
@@ -59,7 +59,7 @@ TEST_F(KpiChannel, EachNotificationGetsItsOwnDocument) {
 
 TEST_F(KpiChannel, RegisteredWithoutAnAreaIgnoresNotifications) {
     ASSERT_EQ(dsl_remote_mgmt_kpi_register_handler(nullptr), 0);
-    receiver_ = dslhost_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open(DSL_REMOTE_MGMT_KPI_RECEIVER);
     ASSERT_NE(receiver_, nullptr);
     notify_from_another_thread();
     EXPECT_EQ(next_message(300), "");
@@ -81,7 +81,8 @@ TEST_F(KpiChannel, AfterUnregisterNotificationsDoNothing) {
 
 TEST_F(KpiChannel, ARefusedNotifierGives128AndDestroysTheClientOnce) {
     dslhost_ipc_refuse_notifiers(1);
-    EXPECT_EQ(dsl_remote_mgmt_kpi_register_handler(gpDslShmData), 128);
+    EXPECT_EQ(dsl_remote_mgmt_kpi_register_handler(gpDslShmData),
+              DSL_REMOTE_MGMT_KPI_CHANNEL_NOTIFIER_REFUSED);
     dslhost_ipc_refuse_notifiers(0);
     EXPECT_EQ(calls(DSLHOST_CALL_IPC_CREATE), 1u);
     EXPECT_EQ(calls(DSLHOST_CALL_IPC_DESTROY), 1u);

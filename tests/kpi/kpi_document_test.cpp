@@ -29,7 +29,7 @@ TEST_F(KpiDocument, IsTheCompactGoldenTextAndIsSent) {
 
     const std::vector<kpi_fakes::MessageCall> calls = kpi_fakes::message_calls();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].receiver, "KPI");
+    EXPECT_EQ(calls[0].receiver, DSL_REMOTE_MGMT_KPI_RECEIVER);
     EXPECT_EQ(calls[0].format, "DSL %d %s");
     EXPECT_TRUE(log_lines().empty());
     // One generator per update: allocated with yajl's own allocator, set up

@@ -18,6 +18,17 @@ static_assert(DSL_REMOTE_MGMT_KPI_ERR_NO_GENERATOR == kErrNoGenerator);
 static_assert(DSL_REMOTE_MGMT_KPI_ERR_PRINT_CALLBACK == kErrPrintCallback);
 static_assert(DSL_REMOTE_MGMT_KPI_ERR_BEAUTIFY == kErrBeautify);
 
+// The channel's results and bus names are fixed by the peers; every other
+// test uses the names.
+static_assert(DSL_REMOTE_MGMT_KPI_CHANNEL_NO_CLIENT == 80);
+static_assert(DSL_REMOTE_MGMT_KPI_CHANNEL_NOTIFIER_REFUSED == 128);
+
+TEST(KpiResultCodes, TheBusNamesAreThePeersOwn) {
+    EXPECT_STREQ(DSL_REMOTE_MGMT_KPI_CLIENT_NAME, "dsl_remote_mgmt_kpi");
+    EXPECT_STREQ(DSL_REMOTE_MGMT_KPI_NOTIFICATION, "KPI_PRE_INFORM_NOTIFY");
+    EXPECT_STREQ(DSL_REMOTE_MGMT_KPI_RECEIVER, "KPI");
+}
+
 TEST(KpiResultCodes, TheGeneratorStatusBitsAreThoseOfTheStatusCheck) {
     const uint32_t named[] = {
         DSL_REMOTE_MGMT_KPI_ERR_GEN_KEYS_MUST_BE_STRINGS, DSL_REMOTE_MGMT_KPI_ERR_GEN_MAX_DEPTH_EXCEEDED,

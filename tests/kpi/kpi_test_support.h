@@ -79,10 +79,10 @@ protected:
     }
 
     // Opens the KPI channel for the library's view of the area and a
-    // receiver "KPI" that collects what it sends.
+    // KPI receiver that collects what it sends.
     void open_channel() {
         ASSERT_EQ(dsl_remote_mgmt_kpi_register_handler(gpDslShmData), 0);
-        receiver_ = dslhost_receiver_open("KPI");
+        receiver_ = dslhost_receiver_open(DSL_REMOTE_MGMT_KPI_RECEIVER);
         ASSERT_NE(receiver_, nullptr);
     }
     // The next message at the receiver, or "" when none arrives.

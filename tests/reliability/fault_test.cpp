@@ -233,7 +233,7 @@ protected:
     // Notifies once and waits until its handler has returned.
     void notify_and_wait() {
         const unsigned before = dslhost_ipc_handler_calls();
-        ASSERT_EQ(dslhost_notify("KPI_PRE_INFORM_NOTIFY"), 1);
+        ASSERT_EQ(dslhost_notify(DSL_REMOTE_MGMT_KPI_NOTIFICATION), 1);
         ASSERT_EQ(dslhost_ipc_wait_handler_calls(before + 1, 10000), 0);
     }
     std::string next_message(int timeout_ms = 5000) {
@@ -248,7 +248,7 @@ TEST_F(ChannelFaultTest, BusGoneAtSendIsReportedAndExitStillCloses) {
     ASSERT_EQ(init_library(), 0);
     dslhost_manager_stop();  // the bus goes with it
     manager_running_ = false;
-    EXPECT_EQ(dslhost_notify("KPI_PRE_INFORM_NOTIFY"), -1);
+    EXPECT_EQ(dslhost_notify(DSL_REMOTE_MGMT_KPI_NOTIFICATION), -1);
 
     EXPECT_EQ(dsl_remote_mgmt_kpi_update(0, gpDslShmData), -1) << "the message call's -1 with 2 OR-ed in";
     EXPECT_NE(std::string(g_buf).find("\"crc_us\""), std::string::npos) << "the document was built: " << g_buf;
@@ -267,11 +267,11 @@ TEST_F(ChannelFaultTest, BusGoneAtSendIsReportedAndExitStillCloses) {
 
 TEST_F(ChannelFaultTest, ReceiverGoneIsReportedAndTheNextReceiverGetsTheNextDocument) {
     ASSERT_EQ(init_library(), 0);
-    notify_and_wait();  // nobody listens for "KPI"
+    notify_and_wait();  // nobody listens at the KPI receiver
     EXPECT_EQ(count_in_log("retcode: 0xfffffffe"), 1u) << "no receiver: -2 with 2 OR-ed in";
 
     // A receiver that goes away with messages still queued for it.
-    receiver_ = dslhost_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open(DSL_REMOTE_MGMT_KPI_RECEIVER);
     ASSERT_NE(receiver_, nullptr);
     for (int i = 0; i < 5; ++i) notify_and_wait();
     dslhost_receiver_close(receiver_);
@@ -279,7 +279,7 @@ TEST_F(ChannelFaultTest, ReceiverGoneIsReportedAndTheNextReceiverGetsTheNextDocu
     for (int i = 0; i < 5; ++i) notify_and_wait();
     EXPECT_EQ(count_in_log("retcode: 0xfffffffe"), 6u);
 
-    receiver_ = dslhost_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open(DSL_REMOTE_MGMT_KPI_RECEIVER);
     ASSERT_NE(receiver_, nullptr);
     notify_and_wait();
     const std::string msg = next_message();

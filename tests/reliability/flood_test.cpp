@@ -20,7 +20,7 @@ namespace {
 
 using reliability::now_ms;
 
-constexpr const char kNotification[] = "KPI_PRE_INFORM_NOTIFY";
+constexpr const char kNotification[] = DSL_REMOTE_MGMT_KPI_NOTIFICATION;
 
 // The manager's writes that the documents read (without a lock): the
 // history, the day index and the trained modes change all the time.
@@ -77,7 +77,7 @@ protected:
 TEST_F(FloodTest, EveryDeliveredNotificationGivesOneDocumentOrOneLoggedFailure) {
     const size_t fds = reliability::open_fds();
     ASSERT_EQ(init_library(), 0);
-    receiver_ = dslhost_receiver_open("KPI");
+    receiver_ = dslhost_receiver_open(DSL_REMOTE_MGMT_KPI_RECEIVER);
     ASSERT_NE(receiver_, nullptr);
     reliability::ManagerWriter writer(churn);
     writer.start();
