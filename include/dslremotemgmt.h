@@ -51,6 +51,10 @@ typedef struct DslRemoteMgmtMapEntry DslRemoteMgmtMapEntry;
  *        row->dstOffset itself.
  * A converter writes no more than row->dstSize bytes at dstOffset (scalar
  * converters write one 32-bit word), takes no lock and keeps no state.
+ * One row breaks the size rule: the week-aggregate row of the statistics
+ * map of DSL_STATS_TYPE_WEEK says 4 bytes at offset 4, but its converter
+ * writes a whole DslTr69StatsRecord from dst (all slots but 5, 15 and 16).
+ * Whoever runs that row passes dst as the start of a whole record.
  */
 typedef int (*DslRemoteMgmtConverter)(const DslRemoteMgmtMapEntry *row, const uint8_t *src,
                                       uint8_t *dst);
@@ -254,7 +258,10 @@ DSL_ASSERT_OFFSET(DslTr69StatsRecord, ses_ds, 44);
 DSL_ASSERT_OFFSET(DslTr69StatsRecord, resync, 56);
 DSL_ASSERT_OFFSET(DslTr69StatsRecord, stat16, 64);
 
-/* Statistics selector of the statistics getters. */
+/* Statistics selector of the statistics getters and the statistics map
+ * accessor. Any other value (3 to 5, 7 and up) selects no map: the accessor
+ * gives null with a count of 0, and the getters give an all-zero record with
+ * the result 0 after the same refresh and reader lock as a known type. */
 enum {
     DSL_STATS_TYPE_TOTAL = 0,
     DSL_STATS_TYPE_CURRENT_DAY = 1,
@@ -362,7 +369,10 @@ DSL_ASSERT_OFFSET(DslIspParameters, ds_inp, 120);
 DSL_REMOTE_MGMT_API int qelDslRemoteMgmtIf_Init(int level);
 DSL_REMOTE_MGMT_API void qelDslRemoteMgmtIf_Exit(void);
 
-/* The diagnostics log; a host may place its own stream here before Init. */
+/* The diagnostics log; a host may place its own stream here before Init.
+ * The library closes the stream held here and sets it to null at Exit and
+ * when Init fails, a stream the host placed too: after either the host
+ * neither closes nor writes to that stream. */
 DSL_REMOTE_MGMT_API extern FILE *g_LoggingFD;
 
 /* ------------------------------------------------------------------------ */
@@ -504,7 +514,15 @@ DSL_REMOTE_MGMT_API void qel_dsl_remote_mgmt_map_stats_to_tr69(const DslInterval
 DSL_REMOTE_MGMT_API int dsl_remote_mgmt_kpi_register_handler(void *shmData);
 DSL_REMOTE_MGMT_API void dsl_remote_mgmt_kpi_unregister_handler(void);
 /* Builds and sends the KPI document for a port; returns the KPI error code
- * (0 when sent). */
+ * (0 when sent). A null shmData or a port at or beyond
+ * DSL_REMOTE_MGMT_MAX_PORTS reads nothing and sends the fallback document
+ * with a non-zero code.
+ * The document is built in g_buf and the failure detail in g_dbg_buf, the
+ * buffers that the notification handler fills from the IPC service's thread
+ * while the KPI channel is open: a call from another thread then races with
+ * the handler on both. The port blocks are read without the reader lock, so
+ * a document built while the DSL manager writes may mix its old and new
+ * values. */
 DSL_REMOTE_MGMT_API int32_t dsl_remote_mgmt_kpi_update(int32_t port, const void *shmData);
 
 /* The last document built or sent, and the last failure detail. */
