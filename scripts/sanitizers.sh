@@ -32,7 +32,9 @@ ASAN_NO_LEAK_CHECK='LifecycleExitStatus\.'
 
 # -O1 keeps the reports' stacks readable and the run fast enough; the
 # library's own flags (-fno-exceptions and the rest) stay as they are. The
-# soak runs eight simulated days here, half the host run's.
+# Debug build type leaves NDEBUG undefined, so the library's debug
+# assertions are on here (release builds compile them out). The soak runs
+# eight simulated days here, half the host run's.
 configure() {
   local dir=$1 flags=$2
   cmake -S "$DSL_ROOT" -B "$dir" \

@@ -3,6 +3,7 @@
 #ifndef DSLRM_FRAME_H
 #define DSLRM_FRAME_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,11 @@ int qelDslRemoteMgmtIf__poll_triggered_event_response(int32_t handle, uint32_t r
 }  // extern "C"
 
 namespace dslrm {
+
+// Debug assertions (assert) mark an invariant that the code survives with a
+// fallback but whose breaking is a fault: on where NDEBUG is not defined
+// (the Debug builds of the sanitizer runs), compiled out in release builds,
+// which keep the fallback alone.
 
 // One formatted write to g_LoggingFD and a flush; skipped while it is null.
 void log_line(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -52,8 +58,12 @@ int run_map(const char *tag, uint32_t port, void *out, const DslRemoteMgmtMapEnt
 // Fields of scalar converters are written whole, lists from their start
 // (their rest is cleared after the unlock), any other field is cleared
 // before its converter runs. A port that port_block() refuses clears the
-// record and gives -1; a lock that cannot be had clears it, result 0. Rows out of destination order fall back to one
-// clear of the whole record.
+// record and gives -1; a lock that cannot be had clears it, result 0.
+// A write-once map has its rows in destination order and at most
+// kWriteOnceLists lists. A map that breaks either is still read right (rows
+// out of order after one clear of the whole record, a list beyond the kept
+// ones cleared at once), but a debug assertion stops there.
+inline constexpr uint32_t kWriteOnceLists = 8;
 int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
                  const DslRemoteMgmtMapEntry *map, uint32_t count);
 

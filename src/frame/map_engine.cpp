@@ -107,18 +107,18 @@ int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
     const uint8_t *block = port_block(port);
     if (!map) count = 0;
     if (!block || !clear_unfilled(record, size, map, count)) {
+        assert((!block || !"rows of a write-once map out of destination order"));
         std::memset(record, 0, size);
         if (!block) note_no_read();
         return block ? run_map(tag, port, out, map, count) : -1;
     }
 
     // The lists' ends, so that their fields' rest is cleared after the
-    // unlock; a list beyond the first few clears its rest at once.
-    constexpr uint32_t kKeptEnds = 8;
+    // unlock; a list beyond the kept ones clears its rest at once.
     struct {
         uint8_t *end;
         uint32_t rest;
-    } ends[kKeptEnds];
+    } ends[kWriteOnceLists];
     uint32_t kept = 0;
     if (!begin_read(tag)) {
         std::memset(record, 0, size);
@@ -134,10 +134,12 @@ int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
                                          : u8_list(&row, block, record);
             uint8_t *end = record + row.dstOffset + written;
             const uint32_t rest = row.dstSize - written;
-            if (kept < kKeptEnds)
+            if (kept < kWriteOnceLists) {
                 ends[kept++] = {end, rest};
-            else
+            } else {
+                assert(!"more lists in a write-once map than it keeps");
                 clear(end, rest);
+            }
             break;
         }
         case Fill::Whole:

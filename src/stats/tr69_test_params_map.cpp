@@ -3,6 +3,7 @@
 // measurement times and group sizes, and the line attenuation per band.
 // Values pass through unscaled; the upstream lists other than the line
 // attenuation, and the signal attenuation, have no source and stay empty.
+#include "frame/frame.h"
 #include "frame/map_rows.h"
 
 namespace {
@@ -49,6 +50,20 @@ consteval bool number_rows_are_scalar() {
     return true;
 }
 static_assert(number_rows_are_scalar());
+
+// The getter walks the map once (run_map_once): rows in destination order,
+// and no more lists (the fields with a source that are not numbers) than
+// the walk keeps.
+consteval bool fits_the_write_once_walk() {
+    uint32_t end = 0, lists = 0;
+    for (const DslRemoteMgmtMapEntry &r : sDslRemoteMgmtTR69TestParamsDataMapArray) {
+        if (r.dstOffset < end) return false;
+        end = r.dstOffset + r.dstSize;
+        if (r.srcSize != 0 && r.dstSize != 4) ++lists;
+    }
+    return lists <= dslrm::kWriteOnceLists;
+}
+static_assert(fits_the_write_once_walk());
 
 }  // namespace
 

@@ -310,10 +310,9 @@ TEST_F(StatsGetters, TestParamsClearEveryByteTheRowsDoNotWrite) {
     }
 }
 
-// The write-once map walk on maps other than the test parameters': rows out
-// of destination order, gaps, converters whose fields it does not know, lists
-// cut at their field; each over a buffer of 0xAB, against the map's output
-// over a cleared record.
+// The write-once map walk on maps other than the test parameters': gaps,
+// converters whose fields it does not know, lists cut at their field; each
+// over a buffer of 0xAB, against the map's output over a cleared record.
 TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
     static constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
     const auto row = [](size_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
@@ -336,8 +335,6 @@ TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
     } const cases[] = {
         {"in order with gaps", {row(kHlogMt, 2, 4, 4, uint), row(kQln, 512, 20, 300, u8),
                                 row(kHlog, 40, 330, 50, u16), row(0, 0, 390, 8, nullptr)}},
-        {"out of order", {row(kQln, 512, 100, 64, u8), row(kHlogMt, 2, 8, 4, uint),
-                          row(kHlog, 1024, 200, 200, u16)}},
         {"unknown converter and odd sizes", {row(kQln, 16, 1, 7, u8), row(kText, 30, 9, 31, text),
                                              row(kHlog, 6, 41, 3, u16), row(kHlogMt, 2, 45, 2, uint)}},
         {"lists cut and empty", {row(kQln, 0, 0, 10, u8), row(kHlog, 0, 12, 10, u16),
@@ -360,6 +357,56 @@ TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
                                   nullptr, 0),
               -1);
     EXPECT_TRUE(all_zero(refused, sizeof refused));
+}
+
+// A map that breaks the write-once walk's invariants: rows out of
+// destination order, or more lists than the walk keeps. A release build
+// still gives the cleared walk's bytes; a build with debug assertions stops
+// at the break.
+TEST_F(StatsGetters, WriteOnceWalkOffItsInvariantsFallsBackOrStops) {
+    static constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
+    const auto row = [](size_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
+                        DslRemoteMgmtConverter c) {
+        return DslRemoteMgmtMapEntry{.srcOffset = static_cast<uint32_t>(src), .srcSize = srcSize,
+                                     .dstOffset = dst, .dstSize = dstSize, .converter = c,
+                                     .arg = kNoArg};
+    };
+    constexpr size_t kHlogMt = offsetof(Port, hlogMeasTime);
+    constexpr size_t kHlog = offsetof(Port, hlogPerGroup);
+    constexpr size_t kQln = offsetof(Port, qlnPerGroup);
+    const DslRemoteMgmtConverter u16 = dsl_remote_mgmt_utils_U16ArrayToString;
+    const DslRemoteMgmtConverter u8 = dsl_remote_mgmt_utils_U8ArrayToString;
+    const DslRemoteMgmtConverter uint = dsl_remote_mgmt_utils_NumberToUInt;
+    std::vector<DslRemoteMgmtMapEntry> lists;
+    for (uint32_t i = 0; i <= dslrm::kWriteOnceLists; ++i)
+        lists.push_back(row(kQln + 4 * i, 8, 40 * i, 30, i % 2 ? u16 : u8));
+    struct Case {
+        const char *name;
+        std::vector<DslRemoteMgmtMapEntry> rows;
+        const char *stop;  // what the assertion says
+    } const cases[] = {
+        {"out of order",
+         {row(kQln, 512, 100, 64, u8), row(kHlogMt, 2, 8, 4, uint), row(kHlog, 1024, 200, 200, u16)},
+         "destination order"},
+        {"one list more than kept", lists, "more lists"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    attach_shm();
+    load_both();
+    for (const Case &c : cases) {
+        uint8_t got[512], want[512];
+        std::memset(got, 0xAB, sizeof got);
+        std::memset(want, 0, sizeof want);
+        const auto n = static_cast<uint32_t>(c.rows.size());
+        const auto walk = [&] { return dslrm::run_map_once("write-once", 0, got, sizeof got, c.rows.data(), n); };
+#ifdef NDEBUG
+        ASSERT_EQ(walk(), 0) << c.name;
+        linehist::walk_map(c.rows.data(), n, images_[0]->bytes(), want);
+        EXPECT_EQ(std::memcmp(got, want, sizeof want), 0) << c.name;
+#else
+        EXPECT_DEATH(walk(), c.stop) << c.name;
+#endif
+    }
 }
 
 TEST_F(StatsGetters, TestParamsPort0FormReadsPort0) {
