@@ -54,6 +54,16 @@ bool zero_outside(const DslTr69ConfigRecord &rec, size_t offset, size_t size) {
 
 // ---- standard used ----------------------------------------------------------
 
+// The port block's codes as the DSL manager writes them. The cases below
+// give them as numbers, so that a name that moved off its code fails here.
+static_assert(DSL_TRAINED_MODE_T1_413 == 2 && DSL_TRAINED_MODE_G_DMT == 3 &&
+              DSL_TRAINED_MODE_G_LITE == 4 && DSL_TRAINED_MODE_G_DMT_BIS == 5 &&
+              DSL_TRAINED_MODE_ADSL2PLUS == 6 && DSL_TRAINED_MODE_VDSL == 7 &&
+              DSL_TRAINED_MODE_G9701 == 8);
+static_assert(DSL_ANNEX_FLAG_A == 0x01 && DSL_ANNEX_FLAG_B == 0x02 && DSL_ANNEX_FLAG_J == 0x10 &&
+              DSL_ANNEX_FLAG_M == 0x40);
+static_assert(DSL_GVECT_TYPE_LEGACY == 0 && DSL_GVECT_TYPE_FRIENDLY == 1 && DSL_GVECT_TYPE_FULL == 2);
+
 struct StandardCase {
     uint8_t trainedMode;
     uint8_t annexFlags;
