@@ -226,7 +226,7 @@ Device::Device() {
     if (!g_LoggingFD) fail("cannot open the log");
     if (qelDslRemoteMgmtIf_Init(1) != 0) fail("Init failed");
 
-    g_receiver = dslhost_receiver_open("KPI");
+    g_receiver = dslhost_receiver_open(DSL_REMOTE_MGMT_KPI_RECEIVER);
     if (!g_receiver) fail("cannot open the KPI receiver");
     if (pthread_create(&g_drain, nullptr, drain, nullptr) != 0) fail("cannot start the drain");
 }

@@ -32,7 +32,7 @@ int32_t dsl_remote_mgmt_kpi_add_misc(int32_t port, const void *shmData, yajl_gen
 // The closing "err":0 member; 0 or the failing check's code.
 int32_t dsl_remote_mgmt_kpi_add_err_indicator(yajl_gen *gen);
 
-// Sends a document to the receiver "KPI": 0, 64 without a channel, or the
+// Sends a document to the KPI receiver: 0, 64 without a channel, or the
 // failed message call's negative result with 2 OR-ed in.
 int dsl_remote_mgmt_kpi_send(const char *document);
 
