@@ -377,4 +377,39 @@ enum {
     DSL_GVECT_TYPE_FULL = 2
 };
 
+/* dataPath: the data path, index of the DataPath texts. */
+enum {
+    DSL_DATA_PATH_FAST = 0,
+    DSL_DATA_PATH_INTERLEAVED = 1,
+    DSL_DATA_PATH_NONE = 2
+};
+
+/* currentProfile: the VDSL profile, index of the CurrentProfile texts. */
+enum {
+    DSL_PROFILE_UNDEFINED = 0,
+    DSL_PROFILE_8A = 1,
+    DSL_PROFILE_8B = 2,
+    DSL_PROFILE_8C = 3,
+    DSL_PROFILE_8D = 4,
+    DSL_PROFILE_12A = 5,
+    DSL_PROFILE_12B = 6,
+    DSL_PROFILE_17A = 7,
+    DSL_PROFILE_30A = 8,
+    DSL_PROFILE_35B = 9,
+    DSL_PROFILE_17B = 10,
+    DSL_PROFILE_106A = 11,
+    DSL_PROFILE_212A = 12
+};
+
+/* rtxType5496 and rtxType5520: the retransmission state, index of the
+ * RtxType texts. */
+enum {
+    DSL_RTX_NOT_IN_USE_UNDEFINED = 0,
+    DSL_RTX_IN_USE = 1,
+    DSL_RTX_NOT_IN_USE_FORBIDDEN = 2,
+    DSL_RTX_NOT_SUPPORTED_XTUC = 3,
+    DSL_RTX_NOT_SUPPORTED_XTUR = 4,
+    DSL_RTX_NOT_SUPPORTED_XTUC_NOR_XTUR = 5
+};
+
 #endif /* DSL_PORT_LAYOUT_H */

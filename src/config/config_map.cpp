@@ -57,16 +57,35 @@ static_assert(dslrm::keyed_in_code_order(kStandardRows) &&
 constexpr auto kStandardTexts = dslrm::texts_of(kStandardRows);
 constexpr DslRemoteMgmtStringMap sStandardSupportedMap = dslrm::string_map(kStandardTexts.texts);
 
-constexpr const char *kDataPathTexts[] = {"Fast", "Interleaved", "None"};
-constexpr DslRemoteMgmtStringMap sDataPathMap = dslrm::string_map(kDataPathTexts);
+constexpr dslrm::KeyedText kDataPathRows[] = {
+    {.code = DSL_DATA_PATH_FAST,        .text = "Fast"},
+    {.code = DSL_DATA_PATH_INTERLEAVED, .text = "Interleaved"},
+    {.code = DSL_DATA_PATH_NONE,        .text = "None"},
+};
+static_assert(dslrm::keyed_in_code_order(kDataPathRows), "the data path texts are indexed by path");
+constexpr auto kDataPathTexts = dslrm::texts_of(kDataPathRows);
+constexpr DslRemoteMgmtStringMap sDataPathMap = dslrm::string_map(kDataPathTexts.texts);
 
 // Entry 0 is longer than the 9-byte field: the field holds "UNDEFINED" and
 // the pad byte after it ends the text.
-constexpr const char *kProfileTexts[] = {
-    "UNDEFINED PROFILE", "8a", "8b", "8c", "8d", "12a", "12b",
-    "17a", "30a", "35b", "17b", "106a", "212a",
+constexpr dslrm::KeyedText kProfileRows[] = {
+    {.code = DSL_PROFILE_UNDEFINED, .text = "UNDEFINED PROFILE"},
+    {.code = DSL_PROFILE_8A,        .text = "8a"},
+    {.code = DSL_PROFILE_8B,        .text = "8b"},
+    {.code = DSL_PROFILE_8C,        .text = "8c"},
+    {.code = DSL_PROFILE_8D,        .text = "8d"},
+    {.code = DSL_PROFILE_12A,       .text = "12a"},
+    {.code = DSL_PROFILE_12B,       .text = "12b"},
+    {.code = DSL_PROFILE_17A,       .text = "17a"},
+    {.code = DSL_PROFILE_30A,       .text = "30a"},
+    {.code = DSL_PROFILE_35B,       .text = "35b"},
+    {.code = DSL_PROFILE_17B,       .text = "17b"},
+    {.code = DSL_PROFILE_106A,      .text = "106a"},
+    {.code = DSL_PROFILE_212A,      .text = "212a"},
 };
-constexpr DslRemoteMgmtStringMap CurrentProfileMap = dslrm::string_map(kProfileTexts);
+static_assert(dslrm::keyed_in_code_order(kProfileRows), "the profile texts are indexed by profile");
+constexpr auto kProfileTexts = dslrm::texts_of(kProfileRows);
+constexpr DslRemoteMgmtStringMap CurrentProfileMap = dslrm::string_map(kProfileTexts.texts);
 
 constexpr dslrm::KeyedText kGvectTypeRows[] = {
     {.code = DSL_GVECT_TYPE_LEGACY,   .text = "LEGACY"},
@@ -77,15 +96,17 @@ static_assert(dslrm::keyed_in_code_order(kGvectTypeRows), "the G.vector texts ar
 constexpr auto kGvectTypeTexts = dslrm::texts_of(kGvectTypeRows);
 constexpr DslRemoteMgmtStringMap sGvectTypeMap = dslrm::string_map(kGvectTypeTexts.texts);
 
-constexpr const char *kRtxTypeTexts[] = {
-    "NOT_IN_USE_REASON_UNDEFINED",
-    "RTX_IN_USE",
-    "RTX_NOT_IN_USE_FORBIDDEN",
-    "NOT_IN_USE_NOT_SUPPORTED_XTUC",
-    "NOT_IN_USE_NOT_SUPPORTED_XTUR",
-    "NOT_IN_USE_NOT_SUPPORTED_XTUC_NOR_XTUR",
+constexpr dslrm::KeyedText kRtxTypeRows[] = {
+    {.code = DSL_RTX_NOT_IN_USE_UNDEFINED,        .text = "NOT_IN_USE_REASON_UNDEFINED"},
+    {.code = DSL_RTX_IN_USE,                      .text = "RTX_IN_USE"},
+    {.code = DSL_RTX_NOT_IN_USE_FORBIDDEN,        .text = "RTX_NOT_IN_USE_FORBIDDEN"},
+    {.code = DSL_RTX_NOT_SUPPORTED_XTUC,          .text = "NOT_IN_USE_NOT_SUPPORTED_XTUC"},
+    {.code = DSL_RTX_NOT_SUPPORTED_XTUR,          .text = "NOT_IN_USE_NOT_SUPPORTED_XTUR"},
+    {.code = DSL_RTX_NOT_SUPPORTED_XTUC_NOR_XTUR, .text = "NOT_IN_USE_NOT_SUPPORTED_XTUC_NOR_XTUR"},
 };
-constexpr DslRemoteMgmtStringMap sRtxToTR98TypeMap = dslrm::string_map(kRtxTypeTexts);
+static_assert(dslrm::keyed_in_code_order(kRtxTypeRows), "the retransmission texts are indexed by state");
+constexpr auto kRtxTypeTexts = dslrm::texts_of(kRtxTypeRows);
+constexpr DslRemoteMgmtStringMap sRtxToTR98TypeMap = dslrm::string_map(kRtxTypeTexts.texts);
 // Entry 5 is longer than the 33-byte fields, which have no pad byte after
 // them: their rows cut it to 32 characters so the field stays terminated.
 

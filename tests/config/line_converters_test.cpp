@@ -63,6 +63,11 @@ static_assert(DSL_TRAINED_MODE_T1_413 == 2 && DSL_TRAINED_MODE_G_DMT == 3 &&
 static_assert(DSL_ANNEX_FLAG_A == 0x01 && DSL_ANNEX_FLAG_B == 0x02 && DSL_ANNEX_FLAG_J == 0x10 &&
               DSL_ANNEX_FLAG_M == 0x40);
 static_assert(DSL_GVECT_TYPE_LEGACY == 0 && DSL_GVECT_TYPE_FRIENDLY == 1 && DSL_GVECT_TYPE_FULL == 2);
+static_assert(DSL_DATA_PATH_FAST == 0 && DSL_DATA_PATH_INTERLEAVED == 1 && DSL_DATA_PATH_NONE == 2);
+static_assert(DSL_PROFILE_UNDEFINED == 0 && DSL_PROFILE_8A == 1 && DSL_PROFILE_17A == 7 &&
+              DSL_PROFILE_35B == 9 && DSL_PROFILE_17B == 10 && DSL_PROFILE_212A == 12);
+static_assert(DSL_RTX_NOT_IN_USE_UNDEFINED == 0 && DSL_RTX_IN_USE == 1 &&
+              DSL_RTX_NOT_SUPPORTED_XTUC_NOR_XTUR == 5);
 
 struct StandardCase {
     uint8_t trainedMode;
