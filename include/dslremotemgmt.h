@@ -260,8 +260,9 @@ DSL_ASSERT_OFFSET(DslTr69StatsRecord, stat16, 64);
 
 /* Statistics selector of the statistics getters and the statistics map
  * accessor. Any other value (3 to 5, 7 and up) selects no map: the accessor
- * gives null with a count of 0, and the getters give an all-zero record with
- * the result 0 after the same refresh and reader lock as a known type. */
+ * gives null with a count of 0, and the getters give an all-zero record for
+ * a port they serve, with the result 0 after the same refresh and reader
+ * lock as a known type. */
 enum {
     DSL_STATS_TYPE_TOTAL = 0,
     DSL_STATS_TYPE_CURRENT_DAY = 1,
