@@ -29,9 +29,11 @@ int getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(uint32_t port, DslTr69WeekSt
     const DslIntervalStats *in = dslrm::history_record(block, 0, 0);
     for (DslTr69StatsRecord &record : out->hours) {
         dslrm::hour_to_stats_slots(in++, &record);
-        record.stat5 = 0;
-        record.stat15 = 0;
-        record.stat16 = 0;
+#define DSL_WEEK_SOURCED(slot, total, showtime)
+#define DSL_WEEK_NO_SOURCE(slot) record.slot = 0;
+        DSL_STATS_SLOTS(DSL_WEEK_SOURCED, DSL_WEEK_NO_SOURCE)
+#undef DSL_WEEK_SOURCED
+#undef DSL_WEEK_NO_SOURCE
     }
     dsl_shared_memory_interface_reader_unlock(kTag);
     return 0;
