@@ -107,7 +107,7 @@ int run_map_once(const char *tag, uint32_t port, void *out, uint32_t size,
     const uint8_t *block = port_block(port);
     if (!map) count = 0;
     if (!block || !clear_unfilled(record, size, map, count)) {
-        assert((!block || !"rows of a write-once map out of destination order"));
+        assert(!block && "rows of a write-once map out of destination order");
         std::memset(record, 0, size);
         if (!block) note_no_read();
         return block ? run_map(tag, port, out, map, count) : -1;
