@@ -127,10 +127,10 @@ constexpr DslRemoteMgmtTrainedModeCheck sCheckTrainmodeForSRA = {
 
 // The line configuration's own converters by the names that its table gives
 // them (the generic ones come from map_rows.h).
-constexpr DslRemoteMgmtConverter getStandardUsed = dsl_remote_mgmt_tr69_config_getStandardUsed;
-constexpr DslRemoteMgmtConverter standardsSupported = dsl_remote_mgmt_tr69_config_standardsSupported;
-constexpr DslRemoteMgmtConverter getCurrentDayStartTime = dsl_remote_mgmt_tr69_config_getCurrentDayStartTime;
-constexpr DslRemoteMgmtConverter getTotalTime = dsl_remote_mgmt_tr69_config_getTotalTime;
+constexpr DslRemoteMgmtConverter getStandardUsed = dsl_renmote_mgmt_tr69_config_getStandardUsed;
+constexpr DslRemoteMgmtConverter standardsSupported = dsl_renmote_mgmt_tr69_config_standardsSupported;
+constexpr DslRemoteMgmtConverter getCurrentDayStartTime = dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime;
+constexpr DslRemoteMgmtConverter getTotalTime = dsl_renmote_mgmt_tr69_config_getTotalTime;
 constexpr DslRemoteMgmtConverter getDslMgrUptime = dsl_remote_mgmt_tr69_config_getDslMgrUptime;
 // NumberToStringWithMap for the two retransmission texts (see sRtxToTR98TypeMap).
 constexpr DslRemoteMgmtConverter terminatedStringWithMap = dsl_remote_mgmt_config_terminatedStringWithMap;

@@ -103,8 +103,8 @@ uint32_t seconds_since_total_start(const uint8_t *block) {
 
 extern "C" {
 
-int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
-                                                const uint8_t *src, uint8_t *dst) {
+int dsl_renmote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
+                                                 const uint8_t *src, uint8_t *dst) {
     uint32_t index = standard_index(src);
     if (index == DSL_STANDARD_USED_NONE) return 0;
     // The generic converter reads the index from a cell of our own; its row
@@ -117,8 +117,8 @@ int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row
     return dsl_remote_mgmt_utils_NumberToStringWithMap(&lookup, cell, dst);
 }
 
-int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
-                                                   const uint8_t *src, uint8_t *dst) {
+int dsl_renmote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
+                                                    const uint8_t *src, uint8_t *dst) {
     const uint8_t *bits = src + row->srcOffset;
     char *p = reinterpret_cast<char *>(dst + row->dstOffset);
     uint32_t left = row->dstSize;
@@ -145,8 +145,8 @@ int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *
     return 0;
 }
 
-int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
-                                                       const uint8_t *src, uint8_t *dst) {
+int dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
+                                                        const uint8_t *src, uint8_t *dst) {
     if (!total_time_running(src)) return 0;
     // Elapsed time first, then the wall clock.
     uint32_t elapsed = seconds_since_total_start(src);
@@ -160,8 +160,8 @@ int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEnt
     return 0;
 }
 
-int dsl_remote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
-                                             const uint8_t *src, uint8_t *dst) {
+int dsl_renmote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
+                                              const uint8_t *src, uint8_t *dst) {
     if (!total_time_running(src)) return 0;
     store_u32(dst + row->dstOffset, seconds_since_total_start(src));
     return 0;

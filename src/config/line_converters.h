@@ -8,6 +8,9 @@
 
 #include "dslremotemgmt.h"
 
+// The "dsl_renmote_mgmt_" names are these converters' given names, spelling
+// included; other documents and traces refer to them by it.
+
 // What the standard-used converter chooses: the index of the standard's
 // text in the config map's sStandardSupportedMap, whose rows are keyed by
 // these names (a build check holds the two in step).
@@ -41,18 +44,18 @@ extern "C" {
 // converter reads the port block itself and hands the standard's index to
 // NumberToStringWithMap in a 4-byte cell of its own, which its row's source
 // (DSL_STANDARD_USED_CELL) describes.
-int dsl_remote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
-                                                const uint8_t *src, uint8_t *dst);
+int dsl_renmote_mgmt_tr69_config_getStandardUsed(const DslRemoteMgmtMapEntry *row,
+                                                 const uint8_t *src, uint8_t *dst);
 // Comma-separated list of the standards marked in the 8-byte bit map at the
 // row's source.
-int dsl_remote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
-                                                   const uint8_t *src, uint8_t *dst);
+int dsl_renmote_mgmt_tr69_config_standardsSupported(const DslRemoteMgmtMapEntry *row,
+                                                    const uint8_t *src, uint8_t *dst);
 // Seconds since the later of local midnight and the line's total-time stamp.
-int dsl_remote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
-                                                       const uint8_t *src, uint8_t *dst);
+int dsl_renmote_mgmt_tr69_config_getCurrentDayStartTime(const DslRemoteMgmtMapEntry *row,
+                                                        const uint8_t *src, uint8_t *dst);
 // Seconds since the line's total-time stamp.
-int dsl_remote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
-                                             const uint8_t *src, uint8_t *dst);
+int dsl_renmote_mgmt_tr69_config_getTotalTime(const DslRemoteMgmtMapEntry *row,
+                                              const uint8_t *src, uint8_t *dst);
 // Seconds since the stamp at the row's source (the DSL manager's start).
 int dsl_remote_mgmt_tr69_config_getDslMgrUptime(const DslRemoteMgmtMapEntry *row,
                                                 const uint8_t *src, uint8_t *dst);

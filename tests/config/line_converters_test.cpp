@@ -199,7 +199,7 @@ TEST(StandardsSupported, ListIsCutInASmallFieldAndKeepsItsComma) {
         const DslRemoteMgmtMapEntry r = {.srcOffset = 8, .srcSize = 8, .dstOffset = 16,
                                          .dstSize = c.dstSize, .converter = nullptr,
                                          .arg = {.number = 0}};
-        dsl_remote_mgmt_tr69_config_standardsSupported(&r, src.data(), dst.data());
+        dsl_renmote_mgmt_tr69_config_standardsSupported(&r, src.data(), dst.data());
         EXPECT_EQ(c.expected, std::string(reinterpret_cast<char *>(&dst[16]), c.dstSize));
         EXPECT_EQ(std::vector<uint8_t>(16, 0xA5), std::vector<uint8_t>(dst.begin(), dst.begin() + 16));
         EXPECT_EQ(std::vector<uint8_t>(16, 0xA5), std::vector<uint8_t>(dst.end() - 16, dst.end()));

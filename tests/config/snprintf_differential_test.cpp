@@ -252,7 +252,7 @@ TEST(SnprintfDifferential, StandardsSupported) {
         maps.push_back(m);
     }
     for (const auto &m : maps)
-        EXPECT_SAME_FOR_ALL_SIZES(dsl_remote_mgmt_tr69_config_standardsSupported,
+        EXPECT_SAME_FOR_ALL_SIZES(dsl_renmote_mgmt_tr69_config_standardsSupported,
                                   snprintf_ref::standardsSupported, input(m, 8), 257u);
 }
 
