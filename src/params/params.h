@@ -151,6 +151,7 @@ inline constexpr uint32_t kMagic = 0x44534c50;  // "DSLP"
 
 // The workspace behind the caller's memory; null when it is not initialized.
 Workspace *workspace(DslRemoteMgmtParamsWorkspace *ws);
+const Workspace *workspace(const DslRemoteMgmtParamsWorkspace *ws);
 
 // The port an object's instance number stands for, or -1.
 int port_of(const Workspace &w, uint8_t object, uint32_t number);
@@ -192,7 +193,9 @@ inline char *decimal(uint32_t v, char *end) {
 
 
 // Validates a path and finds what it names: DSL_REMOTE_MGMT_PARAMS_OK or the
-// result that says why not.
+// result that says why not. A name not served below an instance
+// (DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED) still gives that instance's objects
+// and port.
 int parse(const Workspace &w, const char *path, std::size_t length, Target *t);
 
 // Whether a row lies below a partial path's part below the object.
@@ -241,11 +244,12 @@ const char *format_field(const Row &r, const uint8_t *record, bool up, char *scr
     return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length);
 }
 
-// The model's name of a row's type.
+// The model's name of a row's wire type: a list's is string, whatever its
+// elements' type.
 inline const char *type_name(const Row &r) {
     // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
     static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
-    return r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
+    return !r.list && r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
 }
 
 }  // namespace dslparams
