@@ -72,7 +72,7 @@ constexpr Row kTr098Rows[] = {
     {.name = "Stats.Total.ATUCErroredSecs",              .object = kWanDsl, DSL_STATS(TOTAL, es_us),  DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Total.ATUCSeverelyErroredSecs",      .object = kWanDsl, DSL_STATS(TOTAL, ses_us), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Total." DSL_X("LossOfSignal"),       .object = kWanDsl, DSL_STATS(TOTAL, stat6),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
-    {.name = "Stats.Total." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(TOTAL, stat7),  DSL_UNSIGNED_INT(kNoUnits, NORMAL)},
+    {.name = "Stats.Total." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(TOTAL, stat7),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.Total." DSL_X("ShortInterruptions"), .object = kWanDsl, DSL_STATS(TOTAL, stat0),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     // No LinkRetrain: the showtime record's resync slot holds the totals'
@@ -88,7 +88,7 @@ constexpr Row kTr098Rows[] = {
     {.name = "Stats.Showtime.ATUCErroredSecs",              .object = kWanDsl, DSL_STATS(SHOWTIME, es_us),  DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Showtime.ATUCSeverelyErroredSecs",      .object = kWanDsl, DSL_STATS(SHOWTIME, ses_us), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Showtime." DSL_X("LossOfSignal"),       .object = kWanDsl, DSL_STATS(SHOWTIME, stat6),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
-    {.name = "Stats.Showtime." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(SHOWTIME, stat7),  DSL_UNSIGNED_INT(kNoUnits, NORMAL)},
+    {.name = "Stats.Showtime." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(SHOWTIME, stat7),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.Showtime." DSL_X("ShortInterruptions"), .object = kWanDsl, DSL_STATS(SHOWTIME, stat0),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     {.name = "Stats.CurrentDay.ReceiveBlocks",                .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat12), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
@@ -103,7 +103,7 @@ constexpr Row kTr098Rows[] = {
     {.name = "Stats.CurrentDay.ATUCErroredSecs",              .object = kWanDsl, DSL_STATS(CURRENT_DAY, es_us),  DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.CurrentDay.ATUCSeverelyErroredSecs",      .object = kWanDsl, DSL_STATS(CURRENT_DAY, ses_us), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.CurrentDay." DSL_X("LossOfSignal"),       .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat6),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
-    {.name = "Stats.CurrentDay." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits, NORMAL)},
+    {.name = "Stats.CurrentDay." DSL_X("ATUCLossOfSignal"),   .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.CurrentDay." DSL_X("ShortInterruptions"), .object = kWanDsl, DSL_STATS(CURRENT_DAY, stat0),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     {.name = "TestParams.HLOGGds",  .object = kWanDsl, DSL_TEST(HLOGGds),  DSL_MEASURED_NUMBER(CAN_DENY)},

@@ -78,7 +78,7 @@ constexpr Row kTr181Rows[] = {
     {.name = "Stats.Total." DSL_X("XTUCSeverelyErroredSecs"), .object = kLine, DSL_STATS(TOTAL, ses_us), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Total." DSL_X("LinkRetrain"),             .object = kLine, DSL_STATS(TOTAL, resync), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.Total." DSL_X("LossOfSignal"),            .object = kLine, DSL_STATS(TOTAL, stat6),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
-    {.name = "Stats.Total." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(TOTAL, stat7),  DSL_UNSIGNED_INT(kNoUnits, NORMAL)},
+    {.name = "Stats.Total." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(TOTAL, stat7),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.Total." DSL_X("ShortInterruptions"),      .object = kLine, DSL_STATS(TOTAL, stat0),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     // No LinkRetrain: the showtime record's resync slot holds the totals'
@@ -88,7 +88,7 @@ constexpr Row kTr181Rows[] = {
     {.name = "Stats.Showtime." DSL_X("XTUCErroredSecs"),         .object = kLine, DSL_STATS(SHOWTIME, es_us),  DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Showtime." DSL_X("XTUCSeverelyErroredSecs"), .object = kLine, DSL_STATS(SHOWTIME, ses_us), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Showtime." DSL_X("LossOfSignal"),            .object = kLine, DSL_STATS(SHOWTIME, stat6),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
-    {.name = "Stats.Showtime." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(SHOWTIME, stat7),  DSL_UNSIGNED_INT(kNoUnits, NORMAL)},
+    {.name = "Stats.Showtime." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(SHOWTIME, stat7),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.Showtime." DSL_X("ShortInterruptions"),      .object = kLine, DSL_STATS(SHOWTIME, stat0),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     {.name = "Stats.CurrentDay.ErroredSecs",                       .object = kLine, DSL_STATS(CURRENT_DAY, es_ds),  DSL_UNSIGNED_INT("seconds", CAN_DENY)},
@@ -97,7 +97,7 @@ constexpr Row kTr181Rows[] = {
     {.name = "Stats.CurrentDay." DSL_X("XTUCSeverelyErroredSecs"), .object = kLine, DSL_STATS(CURRENT_DAY, ses_us), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.CurrentDay." DSL_X("LinkRetrain"),             .object = kLine, DSL_STATS(CURRENT_DAY, resync), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.CurrentDay." DSL_X("LossOfSignal"),            .object = kLine, DSL_STATS(CURRENT_DAY, stat6),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
-    {.name = "Stats.CurrentDay." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits, NORMAL)},
+    {.name = "Stats.CurrentDay." DSL_X("XTUCLossOfSignal"),        .object = kLine, DSL_STATS(CURRENT_DAY, stat7),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.CurrentDay." DSL_X("ShortInterruptions"),      .object = kLine, DSL_STATS(CURRENT_DAY, stat0),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     {.name = "TestParams.HLOGGds",  .object = kLine, DSL_TEST(HLOGGds),  DSL_MEASURED_NUMBER(CAN_DENY)},
