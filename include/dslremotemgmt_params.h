@@ -403,16 +403,24 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_resolve(DslRemoteMgmtParam
 
 /* GetParameterNames: nextLevel 0 visits the path itself and everything below
  * it, objects before their contents; nextLevel 1 visits what lies one level
- * below an object (DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT for a parameter).
- * Every parameter served is read-only. Reads no record but the TR-181
- * lines' config records, which say which instances exist. */
+ * below an object (DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT for a parameter). A
+ * table is visited also when it has no instance (Device.FAST.Line. while no
+ * line runs G.fast). Every parameter served is read-only. For TR-181 it
+ * reads the config record of each port the path selects, which says which
+ * instances exist; for TR-098 no record. */
 DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_names(
     DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength, int nextLevel,
     DslRemoteMgmtParamsVisitor visit, void *user);
 
 /* One row's value formatted from a record the caller read itself (with the
  * row's getter, for its port and interval): the same string a walk gives
- * for a line that is up (dsl_remote_mgmt_params_format_line_value for any).
+ * FOR A LINE THAT IS UP ONLY. It cannot tell whether the line is up, so on a
+ * line that is down a measurement row (convert DSL_REMOTE_MGMT_PARAMS_MARGIN
+ * and after) comes out as the record's leftover word, a measured-looking
+ * "0" or "-12" where a walk serves G.997.1's "not available" code: never use
+ * it for a measurement row unless the same read's config record says the
+ * line is up; dsl_remote_mgmt_params_format_line_value takes that record
+ * and gives what a walk gives for any line.
  * recordSize is the record's size; a row whose field does not lie inside it,
  * and a count, which has no record, are refused
  * (DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT). buf, capacity and *needed
