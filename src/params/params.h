@@ -219,12 +219,18 @@ inline const char *format_number(uint32_t word, bool isSigned, char *scratch, ui
     return first;
 }
 
+// How a text field's length is found: by a scan for its NUL, or, in a record
+// a core getter filled (which zeroes the record before it writes a list),
+// by a binary search for a list's end, as only NULs follow a list's text.
+enum class Texts { Scanned, GetterFilled };
+
 // The value's string form, NUL-terminated: in the record itself where the
 // record's text is the value, else in `scratch` (72 bytes). `record` is the
 // row's record; `up` whether the line is (a measurement's value needs it).
-const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length);
-// The same, from a port's records. Inline: it runs for every value a walk
-// visits.
+const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length,
+                         Texts texts = Texts::Scanned);
+// The same, from a port's records as the core's getters filled them. Inline:
+// it runs for every value a walk visits.
 [[gnu::always_inline]] inline const char *format_value(const Row &r, const PortRecords &records, char *scratch,
                                                        uint32_t *length) {
     const void *record;
@@ -241,7 +247,8 @@ const char *format_field(const Row &r, const uint8_t *record, bool up, char *scr
         std::memcpy(&word, static_cast<const uint8_t *>(record) + r.offset, sizeof word);
         return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
     }
-    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length);
+    // The workspace's records are the core getters' own.
+    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length, Texts::GetterFilled);
 }
 
 // The model's name of a row's wire type: a list's is string, whatever its
