@@ -59,7 +59,9 @@ enum {
     DSL_REMOTE_MGMT_PARAMS_E_TOO_LONG = -5,    /* longer than DSL_REMOTE_MGMT_PARAMS_PATH_MAX */
     DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE = -6, /* instance 0, leading zeros, a number beyond 32 bits,
                                                   or one that numbers no port */
-    DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN = -7,     /* well formed, but names nothing the layer serves */
+    DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN = -7,     /* well formed, but names nothing the model has under
+                                                  the objects the layer serves (a typo, or
+                                                  another object) */
     DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER = -8, /* a partial path where a parameter is needed */
     DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT = -9,  /* a parameter where an object is needed */
     DSL_REMOTE_MGMT_PARAMS_E_BUFFER = -10,     /* the caller's buffer is too small; see *needed */
