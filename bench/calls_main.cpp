@@ -56,6 +56,12 @@ void params_request(const DslRemoteMgmtParamsPath (&paths)[N]) {
     dsl_remote_mgmt_params_get_request(&g_ws, paths, N, bench::look_at_value, &g_bytes, nullptr);
 }
 
+template <size_t N>
+void params_each(const DslRemoteMgmtParamsPath (&paths)[N]) {
+    static int results[N];
+    dsl_remote_mgmt_params_get_each(&g_ws, paths, N, bench::look_at_value, &g_bytes, results);
+}
+
 struct Call {
     const char *name;
     void (*fn)();
@@ -78,8 +84,10 @@ const Call kCalls[] = {
     {"kpi_update", [] { dsl_remote_mgmt_kpi_update(0, g_port0); }},
     {"kpi_update_plain", [] { bench::plain_kpi_document(g_port0, g_plain_document, sizeof g_plain_document); }},
     {"params_dsl_request", [] { params_request(bench::kDslRequest); }},
+    {"params_dsl_each", [] { params_each(bench::kDslRequest); }},
     {"params_dsl_getters", [] { bench::dsl_request_getters(g_port_records); }},
     {"params_scattered_request", [] { params_request(bench::kScatteredRequest); }},
+    {"params_scattered_each", [] { params_each(bench::kScatteredRequest); }},
     {"params_scattered_getters", [] { bench::scattered_request_getters(g_port_records); }},
 };
 

@@ -102,6 +102,10 @@ public:
                        "BM_Params_DslBareGetters", 1.3);
         target_at_most("data-model request of 10 names / bare getters", "BM_Params_ScatteredRequest",
                        "BM_Params_ScatteredBareGetters", 1.3);
+        // A USP Get's answer per path against the same paths as one request.
+        target_at_most("data-model each Device.DSL. / request", "BM_Params_DslEach", "BM_Params_DslRequest", 1.1);
+        target_at_most("data-model each of 10 names / request", "BM_Params_ScatteredEach",
+                       "BM_Params_ScatteredRequest", 1.1);
         for (const char *c : {"HlogList", "QlnList", "LatnLists", "FarEndHex", "U32Hex",
                               "PrintMap", "StandardsSupported"}) {
             std::string lib = std::string("BM_Convert_") + c;

@@ -1,7 +1,8 @@
 // The data-model layer's whole TR-098 object
 // (InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.) as a
-// GetParameterValues walk, and an agent's requests of many paths, each
-// beside the bare getter calls it needs. The cost above them is the
+// GetParameterValues walk, and an agent's requests of many paths, each as
+// one request (get_request) and as an answer per path (get_each), beside
+// the bare getter calls it needs. The cost above them is the
 // layer's: parsing, names and values.
 #include <benchmark/benchmark.h>
 
@@ -67,6 +68,15 @@ void request(benchmark::State &state, const DslRemoteMgmtParamsPath (&paths)[N])
     });
 }
 
+// The same paths as a USP Get: an answer per path.
+template <size_t N>
+void each(benchmark::State &state, const DslRemoteMgmtParamsPath (&paths)[N]) {
+    static int results[N];
+    layer_calls(state, [&](size_t *bytes) {
+        return dsl_remote_mgmt_params_get_each(&g_ws, paths, N, bench::look_at_value, bytes, results);
+    });
+}
+
 template <int (*Getters)(bench::PortRecords (&)[2])>
 void getters(benchmark::State &state) {
     bench::Device::get().mark_fresh();
@@ -78,8 +88,10 @@ void getters(benchmark::State &state) {
 }
 
 void BM_Params_DslRequest(benchmark::State &state) { request(state, bench::kDslRequest); }
+void BM_Params_DslEach(benchmark::State &state) { each(state, bench::kDslRequest); }
 void BM_Params_DslBareGetters(benchmark::State &state) { getters<bench::dsl_request_getters>(state); }
 void BM_Params_ScatteredRequest(benchmark::State &state) { request(state, bench::kScatteredRequest); }
+void BM_Params_ScatteredEach(benchmark::State &state) { each(state, bench::kScatteredRequest); }
 void BM_Params_ScatteredBareGetters(benchmark::State &state) { getters<bench::scattered_request_getters>(state); }
 
 }  // namespace
@@ -87,6 +99,8 @@ void BM_Params_ScatteredBareGetters(benchmark::State &state) { getters<bench::sc
 BENCHMARK(BM_Params_Tr098ObjectWalk);
 BENCHMARK(BM_Params_Tr098BareGetters);
 BENCHMARK(BM_Params_DslRequest);
+BENCHMARK(BM_Params_DslEach);
 BENCHMARK(BM_Params_DslBareGetters);
 BENCHMARK(BM_Params_ScatteredRequest);
+BENCHMARK(BM_Params_ScatteredEach);
 BENCHMARK(BM_Params_ScatteredBareGetters);

@@ -59,7 +59,9 @@ enum {
     DSL_REMOTE_MGMT_PARAMS_E_TOO_LONG = -5,    /* longer than DSL_REMOTE_MGMT_PARAMS_PATH_MAX */
     DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE = -6, /* instance 0, leading zeros, a number beyond 32 bits,
                                                   or one that numbers no port */
-    DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN = -7,     /* well formed, but names nothing the layer serves */
+    DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN = -7,     /* well formed, but names nothing the model has under
+                                                  the objects the layer serves (a typo, or
+                                                  another object) */
     DSL_REMOTE_MGMT_PARAMS_E_NOT_PARAMETER = -8, /* a partial path where a parameter is needed */
     DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT = -9,  /* a parameter where an object is needed */
     DSL_REMOTE_MGMT_PARAMS_E_BUFFER = -10,     /* the caller's buffer is too small; see *needed */
@@ -68,7 +70,8 @@ enum {
                                                   DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS, or they could
                                                   not be read under its lock: nothing is served */
     DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED = -13  /* a name the model defines under a served object
-                                                  that the agent must answer itself */
+                                                  that the layer does not serve: the agent answers
+                                                  it (dsl_remote_mgmt_params_get_unserved) */
 };
 
 /* The models and their objects. */
@@ -87,7 +90,8 @@ enum {
     DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE = 5 /* TR-181 Device.FAST.Line: a line running G.fast */
 };
 
-/* The model's type of a parameter (of each element, for a list). */
+/* The model's type of a parameter (of each element, for a list: a list is a
+ * string on the wire, so a walk's typeName for it is "string"). */
 enum {
     DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT = 0,
     DSL_REMOTE_MGMT_PARAMS_INT = 1,
@@ -132,10 +136,22 @@ enum {
                                                 empty list, 0 groups, measured in 0 symbols */
 };
 
+/* The model's notification attribute of a parameter (activeNotify). */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_NOTIFY_NORMAL = 0,  /* an ACS may set Active Notification on it */
+    DSL_REMOTE_MGMT_PARAMS_NOTIFY_CAN_DENY = 1 /* it changes often: the CPE may refuse Active
+                                                  Notification (CWMP fault 9009) */
+};
+
 /*
  * One parameter of a model's table, in the order of the model's own list.
- *   name:     the path below the object ("Stats.Total.CRCErrors"); vendor
- *             extensions are "X_<VENDOR>_Name", VENDOR a build option
+ *   name:     the path below the object kind's instance ("Stats.Total.CRCErrors"
+ *             below Device.DSL.Line.{i}. or below InternetGatewayDevice.
+ *             WANDevice.{i}.WANDSLInterfaceConfig.); vendor extensions are
+ *             "X_<VENDOR>_Name", VENDOR a build option. The full path, in
+ *             both models: the path of the row's object (objects[parent].path
+ *             of dsl_remote_mgmt_params_get_objects) followed by the name's
+ *             last part, what follows its last dot (all of it when it has none)
  *   object:   DSL_REMOTE_MGMT_PARAMS_OBJECT_*: the kind of instance it lies in
  *   record:   DSL_REMOTE_MGMT_PARAMS_RECORD_*
  *   interval: for a statistics record, the statsType the getter is given
@@ -144,10 +160,14 @@ enum {
  *             else 0
  *   offset, size: the field in the record (0 and 0 for a count)
  *   field:    DSL_REMOTE_MGMT_PARAMS_FIELD_*
- *   type:     DSL_REMOTE_MGMT_PARAMS_* type; list: 1 for a comma-separated list
+ *   type:     DSL_REMOTE_MGMT_PARAMS_* type, of each element for a list;
+ *             list: 1 for a comma-separated list, whose wire type is string
  *   convert:  DSL_REMOTE_MGMT_PARAMS_AS_IS, _NONZERO_TRUE, _HEX_TO_TEXT, ...
  *   parent:   the row's object: its index in the model's object table
  *             (dsl_remote_mgmt_params_get_objects)
+ *   activeNotify: DSL_REMOTE_MGMT_PARAMS_NOTIFY_NORMAL or _CAN_DENY, as the
+ *             model marks the parameter (a vendor extension: as the model
+ *             marks its kind, counters and measurements _CAN_DENY)
  *   units:    as the model states them ("0.1dB", "Kbps", "seconds"), or null
  */
 typedef struct DslRemoteMgmtParamsRow {
@@ -162,6 +182,7 @@ typedef struct DslRemoteMgmtParamsRow {
     uint8_t list;
     uint8_t convert;
     uint8_t parent;
+    uint8_t activeNotify;
     const char *units;
 } DslRemoteMgmtParamsRow;
 
@@ -298,6 +319,73 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_request(
     DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths, size_t count,
     DslRemoteMgmtParamsVisitor visit, void *user, size_t *failed);
 
+/*
+ * A USP Get: an answer per path, from one snapshot. Every path is checked
+ * first and results[i] (count entries, the caller's) receives path i's own
+ * result: 0 when it is served, else its refusal, the one get_request would
+ * give for it alone (DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED for a name the agent
+ * answers itself, DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE for an instance the
+ * records say does not exist, ...). Then each record the served paths need
+ * is read once per port, and the served paths are visited in the order of
+ * the request, each path's parameters in the model's order; refused paths
+ * are skipped. Returns 0 when the snapshot was read, also when some or all
+ * paths were refused; else the reason no path could be answered
+ * (DSL_REMOTE_MGMT_PARAMS_E_READ, _E_STALE: every served path's results[i]
+ * receives it too, nothing is visited) or the visitor's non-zero result,
+ * which ends the visits (results[] then hold each path's check). A path to
+ * a port's instance that the layer refuses as not served still reads that
+ * port's config record, so that the agent answers Status and LinkStatus
+ * from the same snapshot (dsl_remote_mgmt_params_snapshot_config).
+ */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_each(
+    DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths, size_t count,
+    DslRemoteMgmtParamsVisitor visit, void *user, int *results);
+
+/*
+ * The config record of a port as the workspace's last call that read
+ * records read it (get, get_values, get_request, get_each, get_names,
+ * resolve), or null when that call did not read it or failed to. The
+ * pointer is into the workspace: valid until its next call. With
+ * dsl_remote_mgmt_params_line_up it gives the port's line state from the
+ * same snapshot as the values just visited: TR-181's Status and LinkStatus
+ * are "Up" exactly when the line is up.
+ */
+DSL_REMOTE_MGMT_PARAMS_API const DslTr69ConfigRecord *dsl_remote_mgmt_params_snapshot_config(
+    const DslRemoteMgmtParamsWorkspace *ws, uint32_t port);
+
+/* Whose a name of the model is that the layer does not serve. */
+enum {
+    DSL_REMOTE_MGMT_PARAMS_OWNER_AGENT = 0,      /* the agent's own: the interface's state and
+                                                    stacking, its traffic counters, its tables */
+    DSL_REMOTE_MGMT_PARAMS_OWNER_NOT_CARRIED = 1 /* the model's, but no record carries it: the
+                                                    agent sources it elsewhere or leaves it out */
+};
+
+/*
+ * A parameter the model defines under the objects the layer serves that the
+ * layer does not serve (it refuses it, and any object holding only such
+ * parameters, with DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED):
+ *   path:   the full path, "{i}" for an instance number
+ *           ("Device.DSL.Line.{i}.Status")
+ *   owner:  DSL_REMOTE_MGMT_PARAMS_OWNER_*
+ *   object: DSL_REMOTE_MGMT_PARAMS_OBJECT_*: the kind of object it lies in
+ *   why:    what the records lack, and whose the value is, in a few words
+ * With the model's table, exactly the model's parameters of those objects.
+ */
+typedef struct DslRemoteMgmtParamsUnserved {
+    const char *path;
+    uint8_t owner;
+    uint8_t object;
+    uint8_t reserved[2]; /* 0 */
+    const char *why;
+} DslRemoteMgmtParamsUnserved;
+
+/* A model's unserved parameters in the model's order of objects: stores the
+ * count and returns the first, or null with count 0 for another model.
+ * Constant; needs no workspace. */
+DSL_REMOTE_MGMT_PARAMS_API const DslRemoteMgmtParamsUnserved *dsl_remote_mgmt_params_get_unserved(
+    uint32_t model, uint32_t *count);
+
 /* Where a parameter's value lies, for an agent that reads the records
  * itself: the row, the port whose getter reads it (DSL_REMOTE_MGMT_PARAMS_NO_PORT
  * for a count), the statistics interval (the row's; 0 for other records)
@@ -317,16 +405,24 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_resolve(DslRemoteMgmtParam
 
 /* GetParameterNames: nextLevel 0 visits the path itself and everything below
  * it, objects before their contents; nextLevel 1 visits what lies one level
- * below an object (DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT for a parameter).
- * Every parameter served is read-only. Reads no record but the TR-181
- * lines' config records, which say which instances exist. */
+ * below an object (DSL_REMOTE_MGMT_PARAMS_E_NOT_OBJECT for a parameter). A
+ * table is visited also when it has no instance (Device.FAST.Line. while no
+ * line runs G.fast). Every parameter served is read-only. For TR-181 it
+ * reads the config record of each port the path selects, which says which
+ * instances exist; for TR-098 no record. */
 DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_names(
     DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength, int nextLevel,
     DslRemoteMgmtParamsVisitor visit, void *user);
 
 /* One row's value formatted from a record the caller read itself (with the
  * row's getter, for its port and interval): the same string a walk gives
- * for a line that is up (dsl_remote_mgmt_params_format_line_value for any).
+ * FOR A LINE THAT IS UP ONLY. It cannot tell whether the line is up, so on a
+ * line that is down a measurement row (convert DSL_REMOTE_MGMT_PARAMS_MARGIN
+ * and after) comes out as the record's leftover word, a measured-looking
+ * "0" or "-12" where a walk serves G.997.1's "not available" code: never use
+ * it for a measurement row unless the same read's config record says the
+ * line is up; dsl_remote_mgmt_params_format_line_value takes that record
+ * and gives what a walk gives for any line.
  * recordSize is the record's size; a row whose field does not lie inside it,
  * and a count, which has no record, are refused
  * (DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT). buf, capacity and *needed
@@ -354,9 +450,14 @@ DSL_REMOTE_MGMT_PARAMS_API const char *dsl_remote_mgmt_params_result_text(int re
 
 /* The layouts an agent's own code may rely on. */
 DSL_ASSERT_OFFSET(DslRemoteMgmtParamsRow, parent, sizeof(void *) + 11);
+/* activeNotify takes the padding before units where a pointer is 8 bytes (the
+ * row stays 32 bytes); where it is 4, the row grows from 20 to 24 bytes. */
+DSL_ASSERT_OFFSET(DslRemoteMgmtParamsRow, activeNotify, sizeof(void *) + 12);
+DSL_ASSERT_SIZE(DslRemoteMgmtParamsRow, sizeof(void *) == 8 ? 32 : 24);
 DSL_ASSERT_OFFSET(DslRemoteMgmtParamsObject, parent, sizeof(void *) + 2);
 DSL_ASSERT_SIZE(DslRemoteMgmtParamsInstances, 16 * DSL_REMOTE_MGMT_MAX_PORTS);
 DSL_ASSERT_OFFSET(DslRemoteMgmtParamsResolved, instance, sizeof(void *) + 8);
+DSL_ASSERT_OFFSET(DslRemoteMgmtParamsUnserved, why, sizeof(void *) == 8 ? 16 : 8);
 
 #ifdef __cplusplus
 }

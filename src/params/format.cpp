@@ -75,19 +75,36 @@ const char *standard(const char *text, std::size_t n, char *scratch, uint32_t *l
     return scratch;
 }
 
+// The length of a list's text in a field that holds only NULs after it:
+// the first NUL, found in log2(size) probes instead of a scan of the list
+// (the lists of per-sub-carrier figures run to 2 KiB).
+std::size_t list_length(const char *text, std::size_t size) {
+    std::size_t lo = 0, hi = size;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (text[mid] != '\0')
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 }  // namespace
 
 bool line_up(const DslTr69ConfigRecord &config) {
     return config.StandardUsed[0] != '\0' && config.Value8 != 0 && config.Value12 != 0;
 }
 
-const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length) {
+const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length,
+                         Texts texts) {
     const uint8_t *field = record + r.offset;
     if (!up && measurement(r)) return not_measured(r, field, scratch, length);
 
     if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT) {
         const char *text = reinterpret_cast<const char *>(field);
-        const std::size_t n = strnlen(text, r.size);
+        const std::size_t n =
+            r.list && texts == Texts::GetterFilled ? list_length(text, r.size) : strnlen(text, r.size);
         // A decoded text is at most half its digits; a field's own text may
         // lack a terminator only when it fills the field (a 9-byte profile).
         if (r.convert == DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT && n / 2 < 72 &&

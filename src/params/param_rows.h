@@ -81,32 +81,34 @@ inline constexpr uint8_t kHexToText = DSL_REMOTE_MGMT_PARAMS_HEX_TO_TEXT;
     .record = DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT, .interval = (object),                   \
     .field = DSL_REMOTE_MGMT_PARAMS_FIELD_U32, .offset = 0, .size = 0
 
-// The model's type of a row, with how the record value becomes it and the
-// units the model states (kNoUnits where it states none).
-#define DSL_PARAM_TYPE_(t, isList, how, u) \
-    .type = (t), .list = (isList), .convert = (how), .parent = dslparams::kNoParent, .units = (u)
-#define DSL_UNSIGNED_INT(units) DSL_PARAM_TYPE_(dslparams::kUnsignedInt, 0, dslparams::kAsIs, units)
-#define DSL_INT(units)          DSL_PARAM_TYPE_(dslparams::kInt, 0, dslparams::kAsIs, units)
-#define DSL_STRING              DSL_PARAM_TYPE_(dslparams::kString, 0, dslparams::kAsIs, kNoUnits)
-#define DSL_HEX_BINARY          DSL_PARAM_TYPE_(dslparams::kHexBinary, 0, dslparams::kAsIs, kNoUnits)
-#define DSL_LIST_OF_STRING      DSL_PARAM_TYPE_(dslparams::kString, 1, dslparams::kAsIs, kNoUnits)
-#define DSL_LIST_OF_INT         DSL_PARAM_TYPE_(dslparams::kInt, 1, dslparams::kAsIs, kNoUnits)
+// The model's type of a row, with how the record value becomes it, the
+// units the model states (kNoUnits where it states none) and its
+// notification attribute: NORMAL or CAN_DENY, as the model marks it.
+#define DSL_PARAM_TYPE_(t, isList, how, u, notify)                                                         \
+    .type = (t), .list = (isList), .convert = (how), .parent = dslparams::kNoParent,                        \
+    .activeNotify = DSL_REMOTE_MGMT_PARAMS_NOTIFY_##notify, .units = (u)
+#define DSL_UNSIGNED_INT(units, n) DSL_PARAM_TYPE_(dslparams::kUnsignedInt, 0, dslparams::kAsIs, units, n)
+#define DSL_INT(units, n)          DSL_PARAM_TYPE_(dslparams::kInt, 0, dslparams::kAsIs, units, n)
+#define DSL_STRING(n)              DSL_PARAM_TYPE_(dslparams::kString, 0, dslparams::kAsIs, kNoUnits, n)
+#define DSL_HEX_BINARY(n)          DSL_PARAM_TYPE_(dslparams::kHexBinary, 0, dslparams::kAsIs, kNoUnits, n)
+#define DSL_LIST_OF_STRING(n)      DSL_PARAM_TYPE_(dslparams::kString, 1, dslparams::kAsIs, kNoUnits, n)
+#define DSL_LIST_OF_INT(n)         DSL_PARAM_TYPE_(dslparams::kInt, 1, dslparams::kAsIs, kNoUnits, n)
 // A 32-bit word that is 0 or not: the boolean "false" or "true".
-#define DSL_BOOLEAN_WORD        DSL_PARAM_TYPE_(dslparams::kBoolean, 0, dslparams::kNonZeroTrue, kNoUnits)
+#define DSL_BOOLEAN_WORD(n)        DSL_PARAM_TYPE_(dslparams::kBoolean, 0, dslparams::kNonZeroTrue, kNoUnits, n)
 // The standard in use as its member of StandardsSupported; the profile, or
 // none for the device's "UNDEFINED".
-#define DSL_STANDARD            DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_STANDARD, kNoUnits)
-#define DSL_PROFILE             DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_PROFILE, kNoUnits)
+#define DSL_STANDARD(n)            DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_STANDARD, kNoUnits, n)
+#define DSL_PROFILE(n)             DSL_PARAM_TYPE_(dslparams::kString, 0, DSL_REMOTE_MGMT_PARAMS_PROFILE, kNoUnits, n)
 // Measurements, which a line that is not up has not got.
-#define DSL_MARGIN              DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_MARGIN, "0.1dB")
-#define DSL_ATTENUATION         DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, "0.1dB")
-#define DSL_POWER               DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_POWER, "0.1dBmV")
-#define DSL_ATTENUATION_LIST    DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, kNoUnits)
-#define DSL_MEASURED_NUMBER     DSL_PARAM_TYPE_(dslparams::kUnsignedInt, 0, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
-#define DSL_MEASURED_LIST_OF_STRING DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
-#define DSL_MEASURED_LIST_OF_INT    DSL_PARAM_TYPE_(dslparams::kInt, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits)
+#define DSL_MARGIN(n)              DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_MARGIN, "0.1dB", n)
+#define DSL_ATTENUATION(n)         DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, "0.1dB", n)
+#define DSL_POWER(n)               DSL_PARAM_TYPE_(dslparams::kInt, 0, DSL_REMOTE_MGMT_PARAMS_POWER, "0.1dBmV", n)
+#define DSL_ATTENUATION_LIST(n)    DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_ATTENUATION, kNoUnits, n)
+#define DSL_MEASURED_NUMBER(n)     DSL_PARAM_TYPE_(dslparams::kUnsignedInt, 0, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits, n)
+#define DSL_MEASURED_LIST_OF_STRING(n) DSL_PARAM_TYPE_(dslparams::kString, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits, n)
+#define DSL_MEASURED_LIST_OF_INT(n)    DSL_PARAM_TYPE_(dslparams::kInt, 1, DSL_REMOTE_MGMT_PARAMS_MEASURED, kNoUnits, n)
 // Hex digits of a text's bytes (the far end's serial number): the text.
-#define DSL_STRING_FROM_HEX     DSL_PARAM_TYPE_(dslparams::kString, 0, dslparams::kHexToText, kNoUnits)
+#define DSL_STRING_FROM_HEX(n)     DSL_PARAM_TYPE_(dslparams::kString, 0, dslparams::kHexToText, kNoUnits, n)
 
 namespace dslparams {
 
@@ -192,6 +194,7 @@ constexpr bool type_fits_field(const Row &r) {
 
 // What a reviewer checks by eye, for a model's table: every row's object
 // belongs to the model, its field lies inside its record and fits its type,
+// its notification attribute is one of the two,
 // a statistics row names an interval and no other row does, names are sound
 // and unique within their object, each object's rows stand together and so
 // do the rows of each object below it (the order of a names walk), and the
@@ -211,6 +214,9 @@ constexpr bool table_is_sound(const std::array<Row, N> &rows, uint8_t model) {
         const std::size_t size = record_size(r.record);
         if (!count && (size == 0 || r.offset + r.size > size)) return false;
         if (!type_fits_field(r)) return false;
+        if (r.activeNotify != DSL_REMOTE_MGMT_PARAMS_NOTIFY_NORMAL &&
+            r.activeNotify != DSL_REMOTE_MGMT_PARAMS_NOTIFY_CAN_DENY)
+            return false;
         const bool stats = r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS;
         if (stats && r.interval != DSL_STATS_TYPE_TOTAL && r.interval != DSL_STATS_TYPE_SHOWTIME &&
             r.interval != DSL_STATS_TYPE_CURRENT_DAY)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "params/params.h"
+#include "params/unserved.h"
 
 namespace dslparams {
 
@@ -15,6 +16,12 @@ static_assert(alignof(Workspace) <= alignof(DslRemoteMgmtParamsWorkspace),
 Workspace *workspace(DslRemoteMgmtParamsWorkspace *ws) {
     if (!ws) return nullptr;
     auto *w = std::launder(reinterpret_cast<Workspace *>(ws));
+    return w->magic == kMagic ? w : nullptr;
+}
+
+const Workspace *workspace(const DslRemoteMgmtParamsWorkspace *ws) {
+    if (!ws) return nullptr;
+    const auto *w = std::launder(reinterpret_cast<const Workspace *>(ws));
     return w->magic == kMagic ? w : nullptr;
 }
 
@@ -73,14 +80,6 @@ int read_records(Workspace &w, uint32_t port, uint32_t wanted) {
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
-// One snapshot: every record the calls's targets need, read once per port.
-int read_all(Workspace &w, const uint32_t (&wanted)[DSL_REMOTE_MGMT_MAX_PORTS]) {
-    std::memset(w.read, 0, sizeof w.read);
-    for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
-        if (int r = read_records(w, p, wanted[p]); r != 0) return r;
-    return DSL_REMOTE_MGMT_PARAMS_OK;
-}
-
 bool numbered(const Workspace &w, uint8_t object, uint32_t port) {
     return kObjects[object].numbers && (w.instances.*kObjects[object].numbers)[port] != 0;
 }
@@ -101,10 +100,37 @@ uint32_t instance_count(const Workspace &w, uint8_t object) {
     return n;
 }
 
+// The records a call needs, a bit per record kind of each port: those it
+// reads in any case, and those it reads only for an object instance that
+// exists (a TR-181 port is a DSL line or a G.fast line, never both).
+struct Wanted {
+    uint32_t always[DSL_REMOTE_MGMT_MAX_PORTS];
+    uint32_t ifPresent[DSL_REMOTE_MGMT_MAX_PORTS][kObjectCount];
+};
+
+// One snapshot: every record the call's targets need, read once per port;
+// the config records first where they say which instances exist. Nothing
+// counts as read when a read fails.
+int read_all(Workspace &w, const Wanted &wanted) {
+    std::memset(w.read, 0, sizeof w.read);
+    for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p) {
+        int r = read_records(w, p, wanted.always[p]);
+        uint32_t more = 0;
+        for (uint8_t id = 0; r == 0 && id < kObjectCount; ++id)
+            if (wanted.ifPresent[p][id] && present(w, id, p)) more |= wanted.ifPresent[p][id];
+        if (r == 0 && more) r = read_records(w, p, more);
+        if (r != 0) {
+            std::memset(w.read, 0, sizeof w.read);
+            return r;
+        }
+    }
+    return DSL_REMOTE_MGMT_PARAMS_OK;
+}
+
 // Adds the records a target needs to each port's bits: with `values` the
 // records its parameters read; for TR-181 the config records that say which
 // instances exist.
-void add_wanted(const Workspace &w, const Target &t, bool values, uint32_t (&wanted)[DSL_REMOTE_MGMT_MAX_PORTS]) {
+void add_wanted(const Workspace &w, const Target &t, bool values, Wanted &wanted) {
     const Table &table = model_table(t.model);
     const uint32_t presence = t.model == DSL_REMOTE_MGMT_PARAMS_TR181 ? kConfigBit : 0;
     for (uint8_t id = 0; id < kObjectCount; ++id) {
@@ -114,10 +140,10 @@ void add_wanted(const Workspace &w, const Target &t, bool values, uint32_t (&wan
             if (!values) continue;
             for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
                 for (uint8_t k = 0; k < kObjectCount; ++k)
-                    if (kObjects[k].model == t.model && numbered(w, k, p)) wanted[p] |= presence;
+                    if (kObjects[k].model == t.model && numbered(w, k, p)) wanted.always[p] |= presence;
             continue;
         }
-        uint32_t need = presence;
+        uint32_t need = 0;
         if (!values)
             ;
         else if (t.row)
@@ -127,8 +153,14 @@ void add_wanted(const Workspace &w, const Target &t, bool values, uint32_t (&wan
         else
             for (std::size_t i = table.first[id]; i < table.end[id]; ++i)
                 if (row_selected(t, table.rows[i])) need |= record_bit(table.rows[i]);
-        for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p)
-            if (numbered(w, id, p) && (t.port < 0 || p == static_cast<uint32_t>(t.port))) wanted[p] |= need;
+        for (uint32_t p = 0; p < DSL_REMOTE_MGMT_MAX_PORTS; ++p) {
+            if (!numbered(w, id, p) || (t.port >= 0 && p != static_cast<uint32_t>(t.port))) continue;
+            wanted.always[p] |= presence;
+            if (presence)
+                wanted.ifPresent[p][id] |= need;
+            else
+                wanted.always[p] |= need;
+        }
     }
 }
 
@@ -145,7 +177,7 @@ int check_present(const Workspace &w, const Target &t) {
 // read too; else only those that tell which instances exist), then its
 // instance checked against them.
 int read_present(Workspace &w, const Target &t, bool values) {
-    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
+    Wanted wanted{};
     add_wanted(w, t, values, wanted);
     if (int r = read_all(w, wanted); r != 0) return r;
     return check_present(w, t);
@@ -176,15 +208,18 @@ std::size_t instance_path(Workspace &w, uint8_t object, uint32_t port) {
 
 // Calls fn(object, port) for each object instance a target selects that
 // exists, in the model's order: objects in the model's order, instances by
-// their numbers; an object above the instances once, with kNoPort.
-template <class Fn>
-int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
+// their numbers; an object above the instances once, with kNoPort. A target
+// above a table calls onTable(object) before its instances, if any.
+template <class Fn, class OnTable>
+int each_instance(const Workspace &w, const Target &t, Fn &&fn, OnTable &&onTable) {
     for (uint8_t id : kWalkOrder) {
         if (!(t.objects & (1u << id))) continue;
         if (single(id)) {
             if (int r = fn(id, DSL_REMOTE_MGMT_PARAMS_NO_PORT); r != 0) return r;
             continue;
         }
+        if (t.port < 0)
+            if (int r = onTable(id); r != 0) return r;
         uint32_t ports[DSL_REMOTE_MGMT_MAX_PORTS];
         const unsigned n = served_ports(w, id, ports);
         for (unsigned i = 0; i < n; ++i) {
@@ -194,6 +229,10 @@ int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
         }
     }
     return 0;
+}
+template <class Fn>
+int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
+    return each_instance(w, t, fn, [](uint8_t) { return 0; });
 }
 
 // Visits one parameter of an instance: its full path after the instance's,
@@ -262,7 +301,7 @@ int get_request(Workspace &w, const DslRemoteMgmtParamsPath *paths, std::size_t 
         if (failed) *failed = at;
         return r;
     };
-    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
+    Wanted wanted{};
     for (std::size_t i = 0; i < count; ++i) {
         Target t;
         if (int r = parse(w, paths[i].path, paths[i].length, &t); r != 0) return fail(i, r);
@@ -283,6 +322,54 @@ int get_request(Workspace &w, const DslRemoteMgmtParamsPath *paths, std::size_t 
         if (int r = check_present(w, target(i, &spare)); r != 0) return fail(i, r);
     for (std::size_t i = 0; i < count; ++i)
         if (int r = visit_values(w, target(i, &spare), visit, user); r != 0) return fail(count, r);
+    return DSL_REMOTE_MGMT_PARAMS_OK;
+}
+
+// A USP Get: every path checked, the records of those served read once,
+// then each served path visited; a path refused keeps its own result.
+int get_each(Workspace &w, const DslRemoteMgmtParamsPath *paths, std::size_t count,
+             DslRemoteMgmtParamsVisitor visit, void *user, int *results) {
+    Wanted wanted{};
+    bool any = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        Target t;
+        int r = parse(w, paths[i].path, paths[i].length, &t);
+        if (r == DSL_REMOTE_MGMT_PARAMS_OK) {
+            add_wanted(w, t, true, wanted);
+            any = true;
+        } else if (r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED && t.port >= 0) {
+            // The agent answers it, as likely as not from the line's state.
+            wanted.always[t.port] |= kConfigBit;
+            any = true;
+        }
+        results[i] = r;
+        if (i < kKeptTargets) keep(t, paths[i].path, &w.targets[i]);
+    }
+    if (!any) {
+        std::memset(w.read, 0, sizeof w.read);
+        return DSL_REMOTE_MGMT_PARAMS_OK;
+    }
+    if (int r = read_all(w, wanted); r != 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (results[i] == DSL_REMOTE_MGMT_PARAMS_OK) results[i] = r;
+        return r;
+    }
+    Target spare;
+    auto target = [&](std::size_t i) -> const Target & {
+        if (i < kKeptTargets)
+            spare = kept(w.targets[i], paths[i].path);
+        else
+            parse(w, paths[i].path, paths[i].length, &spare);
+        return spare;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool served = results[i] == DSL_REMOTE_MGMT_PARAMS_OK;
+        if (!served && results[i] != DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED) continue;
+        if (check_present(w, target(i)) != 0) results[i] = DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (results[i] == DSL_REMOTE_MGMT_PARAMS_OK)
+            if (int r = visit_values(w, target(i), visit, user); r != 0) return r;
     return DSL_REMOTE_MGMT_PARAMS_OK;
 }
 
@@ -347,7 +434,13 @@ int get_names(Workspace &w, const Target &t, const char *path, std::size_t lengt
     if (int r = read_present(w, t, false); r != 0) return r;
     NamesWalk walk{w, path, length, nextLevel, visit, user};
     const Table &table = model_table(t.model);
-    return each_instance(w, t, [&](uint8_t id, uint32_t port) {
+    // A table is named also when it has no instance (a G.fast table while
+    // no line runs G.fast), as GetParameterNames names an empty table.
+    auto table_object = [&](uint8_t id) {
+        const char *tablePath = kObjects[id].table;
+        return walk.objects(tablePath, std::strlen(tablePath));
+    };
+    auto instance = [&](uint8_t id, uint32_t port) {
         const std::size_t prefix = instance_path(w, id, port);
         if (int r = walk.objects(w.name, prefix); r != 0) return r;
         for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
@@ -361,7 +454,8 @@ int get_names(Workspace &w, const Target &t, const char *path, std::size_t lengt
             if (int r = walk.visit_node(w.name, prefix + k, &row); r != 0) return r;
         }
         return 0;
-    });
+    };
+    return each_instance(w, t, instance, table_object);
 }
 
 struct CopyOut {
@@ -398,6 +492,19 @@ int format_out(const Row *row, const void *record, std::size_t recordSize, bool 
 
 using dslparams::Target;
 using dslparams::Workspace;
+
+namespace {
+
+// The workspace of a call that reads records: no record counts as read until
+// the call reads it, so that a call refused before its read leaves no
+// snapshot of an earlier call's.
+Workspace *reading_workspace(DslRemoteMgmtParamsWorkspace *ws) {
+    Workspace *w = dslparams::workspace(ws);
+    if (w) std::memset(w->read, 0, sizeof w->read);
+    return w;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -443,7 +550,7 @@ int dsl_remote_mgmt_params_init(DslRemoteMgmtParamsWorkspace *ws,
 
 int dsl_remote_mgmt_params_get(DslRemoteMgmtParamsWorkspace *ws, const char *path,
                                size_t pathLength, char *buf, size_t capacity, size_t *needed) {
-    Workspace *w = dslparams::workspace(ws);
+    Workspace *w = reading_workspace(ws);
     if (!w) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
     Target t;
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
@@ -455,7 +562,7 @@ int dsl_remote_mgmt_params_get(DslRemoteMgmtParamsWorkspace *ws, const char *pat
 int dsl_remote_mgmt_params_get_values(DslRemoteMgmtParamsWorkspace *ws, const char *path,
                                       size_t pathLength, DslRemoteMgmtParamsVisitor visit,
                                       void *user) {
-    Workspace *w = dslparams::workspace(ws);
+    Workspace *w = reading_workspace(ws);
     if (!w || !visit) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
     Target t;
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
@@ -465,7 +572,7 @@ int dsl_remote_mgmt_params_get_values(DslRemoteMgmtParamsWorkspace *ws, const ch
 int dsl_remote_mgmt_params_get_request(DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths,
                                        size_t count, DslRemoteMgmtParamsVisitor visit, void *user,
                                        size_t *failed) {
-    Workspace *w = dslparams::workspace(ws);
+    Workspace *w = reading_workspace(ws);
     if (!w || !visit || (!paths && count > 0)) {
         if (failed) *failed = count;
         return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
@@ -473,9 +580,31 @@ int dsl_remote_mgmt_params_get_request(DslRemoteMgmtParamsWorkspace *ws, const D
     return dslparams::get_request(*w, paths, count, visit, user, failed);
 }
 
+int dsl_remote_mgmt_params_get_each(DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths,
+                                    size_t count, DslRemoteMgmtParamsVisitor visit, void *user, int *results) {
+    Workspace *w = reading_workspace(ws);
+    if (!w || !visit || ((!paths || !results) && count > 0)) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    return dslparams::get_each(*w, paths, count, visit, user, results);
+}
+
+const DslTr69ConfigRecord *dsl_remote_mgmt_params_snapshot_config(const DslRemoteMgmtParamsWorkspace *ws,
+                                                                  uint32_t port) {
+    const Workspace *w = dslparams::workspace(ws);
+    if (!w || port >= DSL_REMOTE_MGMT_MAX_PORTS || !(w->read[port] & dslparams::kConfigBit)) return nullptr;
+    return &w->ports[port].config;
+}
+
+const DslRemoteMgmtParamsUnserved *dsl_remote_mgmt_params_get_unserved(uint32_t model, uint32_t *count) {
+    std::span<const DslRemoteMgmtParamsUnserved> names;
+    if (model == DSL_REMOTE_MGMT_PARAMS_TR098 || model == DSL_REMOTE_MGMT_PARAMS_TR181)
+        names = dslparams::unserved(static_cast<uint8_t>(model));
+    if (count) *count = static_cast<uint32_t>(names.size());
+    return names.empty() ? nullptr : names.data();
+}
+
 int dsl_remote_mgmt_params_resolve(DslRemoteMgmtParamsWorkspace *ws, const char *path, size_t pathLength,
                                    DslRemoteMgmtParamsResolved *out) {
-    Workspace *w = dslparams::workspace(ws);
+    Workspace *w = reading_workspace(ws);
     if (!w || !out) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
     Target t;
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
@@ -492,7 +621,7 @@ int dsl_remote_mgmt_params_resolve(DslRemoteMgmtParamsWorkspace *ws, const char 
 int dsl_remote_mgmt_params_get_names(DslRemoteMgmtParamsWorkspace *ws, const char *path,
                                      size_t pathLength, int nextLevel,
                                      DslRemoteMgmtParamsVisitor visit, void *user) {
-    Workspace *w = dslparams::workspace(ws);
+    Workspace *w = reading_workspace(ws);
     if (!w || !visit) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
     Target t;
     if (int r = dslparams::parse(*w, path, pathLength, &t); r != 0) return r;
@@ -531,7 +660,7 @@ const char *dsl_remote_mgmt_params_result_text(int result) {
     case DSL_REMOTE_MGMT_PARAMS_E_BUFFER: return "buffer too small";
     case DSL_REMOTE_MGMT_PARAMS_E_READ: return "line data unavailable";
     case DSL_REMOTE_MGMT_PARAMS_E_STALE: return "line data not refreshed by the DSL manager";
-    case DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED: return "served by the agent, not by this layer";
+    case DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED: return "a name of the model this layer does not serve";
     default: return result > 0 ? "stopped by the visitor" : "unknown result";
     }
 }

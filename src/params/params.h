@@ -151,6 +151,7 @@ inline constexpr uint32_t kMagic = 0x44534c50;  // "DSLP"
 
 // The workspace behind the caller's memory; null when it is not initialized.
 Workspace *workspace(DslRemoteMgmtParamsWorkspace *ws);
+const Workspace *workspace(const DslRemoteMgmtParamsWorkspace *ws);
 
 // The port an object's instance number stands for, or -1.
 int port_of(const Workspace &w, uint8_t object, uint32_t number);
@@ -192,7 +193,9 @@ inline char *decimal(uint32_t v, char *end) {
 
 
 // Validates a path and finds what it names: DSL_REMOTE_MGMT_PARAMS_OK or the
-// result that says why not.
+// result that says why not. A name not served below an instance
+// (DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED) still gives that instance's objects
+// and port.
 int parse(const Workspace &w, const char *path, std::size_t length, Target *t);
 
 // Whether a row lies below a partial path's part below the object.
@@ -216,12 +219,18 @@ inline const char *format_number(uint32_t word, bool isSigned, char *scratch, ui
     return first;
 }
 
+// How a text field's length is found: by a scan for its NUL, or, in a record
+// a core getter filled (which zeroes the record before it writes a list),
+// by a binary search for a list's end, as only NULs follow a list's text.
+enum class Texts { Scanned, GetterFilled };
+
 // The value's string form, NUL-terminated: in the record itself where the
 // record's text is the value, else in `scratch` (72 bytes). `record` is the
 // row's record; `up` whether the line is (a measurement's value needs it).
-const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length);
-// The same, from a port's records. Inline: it runs for every value a walk
-// visits.
+const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length,
+                         Texts texts = Texts::Scanned);
+// The same, from a port's records as the core's getters filled them. Inline:
+// it runs for every value a walk visits.
 [[gnu::always_inline]] inline const char *format_value(const Row &r, const PortRecords &records, char *scratch,
                                                        uint32_t *length) {
     const void *record;
@@ -238,14 +247,16 @@ const char *format_field(const Row &r, const uint8_t *record, bool up, char *scr
         std::memcpy(&word, static_cast<const uint8_t *>(record) + r.offset, sizeof word);
         return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
     }
-    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length);
+    // The workspace's records are the core getters' own.
+    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length, Texts::GetterFilled);
 }
 
-// The model's name of a row's type.
+// The model's name of a row's wire type: a list's is string, whatever its
+// elements' type.
 inline const char *type_name(const Row &r) {
     // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
     static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
-    return r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
+    return !r.list && r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
 }
 
 }  // namespace dslparams

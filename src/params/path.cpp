@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "params/params.h"
+#include "params/unserved.h"
 
 namespace dslparams {
 namespace {
@@ -143,7 +144,9 @@ int match_rows(const Target &t, uint8_t id, const char *rest, std::size_t n, con
             below = true;  // an object's name without its dot
         }
     }
-    return below ? DSL_REMOTE_MGMT_PARAMS_E_SYNTAX : DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;
+    if (below) return DSL_REMOTE_MGMT_PARAMS_E_SYNTAX;
+    // A name of the model that the agent answers, or a typo.
+    return unserved_result(t.model, id, rest, n);
 }
 
 }  // namespace
@@ -173,11 +176,14 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
             continue;
         }
         if (m.match == Match::Instance) {
-            const int r = match_rows(*t, id, m.rest, m.restLength, &t->row);
-            if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
+            // The instance also for a name not served: its port's config
+            // record says whether the instance exists and whether the line
+            // is up.
             t->objects = static_cast<uint8_t>(1u << id);
             t->port = m.port;
             t->instance = m.instance;
+            const int r = match_rows(*t, id, m.rest, m.restLength, &t->row);
+            if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
             if (!t->row) {
                 t->rest = m.rest;
                 t->restLength = m.restLength;
@@ -201,7 +207,7 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
         if (t->objects || refused != DSL_REMOTE_MGMT_PARAMS_OK || !starts_with(path, n, table, k)) continue;
         const Row *row = nullptr;
         const int r = match_rows(*t, id, path + k, n - k, &row);
-        if (r == DSL_REMOTE_MGMT_PARAMS_E_SYNTAX) refused = r;
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_SYNTAX || r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED) refused = r;
         if (!row) continue;
         t->objects = static_cast<uint8_t>(1u << id);
         t->row = row;

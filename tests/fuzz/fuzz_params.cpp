@@ -156,6 +156,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                                                            ? 2u
                                                            : 0u),
                         "%s twice: failed %zu after %u visits", c.path.c_str(), failed, both.visits);
+        // Beside a typo, answered on its own: the walk's result and visits.
+        static constexpr char kTypo[] = "Device.DSL.Statuss";
+        const DslRemoteMgmtParamsPath mixed[] = {{path, c.path.size()}, {kTypo, sizeof kTypo - 1}};
+        int results[2] = {99, 99};
+        Walk each(&c.path);
+        const int re = dsl_remote_mgmt_params_get_each(&ws, mixed, 2, check_visit, &each, results);
+        FUZZ_EXPECT(results[1] == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN, "%s: the typo's result %d", c.path.c_str(),
+                    results[1]);
+        FUZZ_EXPECT(results[0] == r || (r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED &&
+                                        results[0] == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE),
+                    "%s: each %d, walk %d", c.path.c_str(), results[0], r);
+        FUZZ_EXPECT(each.visits == (r == DSL_REMOTE_MGMT_PARAMS_OK ? walk.visits : 0u), "%s: each visited %u, the walk %u",
+                    c.path.c_str(), each.visits, walk.visits);
+        FUZZ_EXPECT(re == DSL_REMOTE_MGMT_PARAMS_OK || re == DSL_REMOTE_MGMT_PARAMS_E_READ ||
+                        re == DSL_REMOTE_MGMT_PARAMS_E_STALE,
+                    "%s: each returned %d", c.path.c_str(), re);
     } else {
         walk.names = true;
         walk.nextLevel = c.call == 3;

@@ -24,6 +24,7 @@ static void put(Out *o, const char *s, size_t n) {
 static void puts_(Out *o, const char *s) { put(o, s, strlen(s)); }
 
 static const char *type_of(const DslRemoteMgmtParamsRow *r) {
+    if (r->list) return "string"; /* a list is a string on the wire */
     switch (r->type) {
     case DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT: return "unsignedInt";
     case DSL_REMOTE_MGMT_PARAMS_INT: return "int";
@@ -100,4 +101,77 @@ int agent_get_parameter_values(DslRemoteMgmtParamsWorkspace *ws, const char *con
     a.user = user;
     a.visits = 0;
     return dsl_remote_mgmt_params_get_request(ws, request, count, answer, &a, failed);
+}
+
+/* The port of a TR-181 line path ("Device.DSL.Line.N." or
+ * "Device.FAST.Line.N."), instance N being port N - 1 as the workspace
+ * numbers them by default; -1 for another path. */
+static long line_port(const char *path) {
+    static const char *const tables[] = {"Device.DSL.Line.", "Device.FAST.Line."};
+    size_t t;
+    for (t = 0; t < 2; ++t) {
+        const size_t n = strlen(tables[t]);
+        long number = 0;
+        const char *c;
+        if (strncmp(path, tables[t], n) != 0) continue;
+        for (c = path + n; *c >= '0' && *c <= '9'; ++c) number = number * 10 + (*c - '0');
+        return *c == '.' && number > 0 ? number - 1 : -1;
+    }
+    return -1;
+}
+
+static void put_number(Out *o, long v) {
+    char digits[24];
+    size_t n = sizeof digits;
+    const int negative = v < 0;
+    unsigned long u = negative ? 0ul - (unsigned long)v : (unsigned long)v;
+    do {
+        digits[--n] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative) digits[--n] = '-';
+    put(o, digits + n, sizeof digits - n);
+}
+
+int agent_usp_get(DslRemoteMgmtParamsWorkspace *ws, const char *const *paths, size_t count, char *out,
+                  size_t capacity) {
+    DslRemoteMgmtParamsPath request[16] = {{0, 0}};
+    int results[16] = {0};
+    Answer a;
+    size_t i;
+    int r;
+    if (count > sizeof request / sizeof request[0] || capacity == 0) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    for (i = 0; i < count; ++i) {
+        request[i].path = paths[i];
+        request[i].length = strlen(paths[i]);
+    }
+    a.out.at = out;
+    a.out.left = capacity;
+    a.out.full = 0;
+    out[0] = '\0';
+    a.hook = 0;
+    a.user = 0;
+    a.visits = 0;
+    r = dsl_remote_mgmt_params_get_each(ws, request, count, answer, &a, results);
+    if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
+    for (i = 0; i < count; ++i) {
+        const char *last = strrchr(paths[i], '.');
+        const long port = line_port(paths[i]);
+        if (results[i] == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED && last && port >= 0 &&
+            (strcmp(last, ".Status") == 0 || strcmp(last, ".LinkStatus") == 0)) {
+            /* The agent's own, from the snapshot that served the values. */
+            const DslTr69ConfigRecord *config = dsl_remote_mgmt_params_snapshot_config(ws, (uint32_t)port);
+            if (config) {
+                puts_(&a.out, paths[i]);
+                puts_(&a.out, dsl_remote_mgmt_params_line_up(config) ? " Up\n" : " Down\n");
+                continue;
+            }
+        }
+        if (results[i] == DSL_REMOTE_MGMT_PARAMS_OK) continue;
+        puts_(&a.out, paths[i]);
+        puts_(&a.out, " error ");
+        put_number(&a.out, results[i]);
+        puts_(&a.out, "\n");
+    }
+    return a.out.full ? DSL_REMOTE_MGMT_PARAMS_E_BUFFER : DSL_REMOTE_MGMT_PARAMS_OK;
 }

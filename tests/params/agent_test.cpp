@@ -5,6 +5,7 @@
 // single-path calls is not.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -132,6 +133,37 @@ TEST_F(Agent, ARefusedPathFailsTheWholeAnswer) {
     int r = 0;
     EXPECT_TRUE(ask({"Device.DSL.Channel.1.DownstreamCurrRate", "Device.DSL.Line.2.StandardUsed"}, nullptr, &r).empty());
     EXPECT_EQ(r, DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE) << "port 1 runs G.fast: no Device.DSL.Line.2";
+}
+
+// A USP Get with the agent's own paths among the layer's: the rest is
+// answered, the line state comes from the same snapshot as the values.
+TEST_F(Agent, AnswersAUspGetPathByPathWithTheLineStateFromTheSameRead) {
+    // Port 0 down: no standard, no rates; port 1 a G.fast line that is up.
+    dslhost_write_lock();
+    dslhost_port(0)[DSL_SHM_OFF_TRAINED_MODE] = 0;
+    std::memset(dslhost_port(0) + linemodel::field::kDsRate, 0, 4);
+    std::memset(dslhost_port(0) + linemodel::field::kUsRate, 0, 4);
+    dslhost_write_unlock();
+    mark_fresh();
+    const std::vector<const char *> request = {"Device.DSL.Line.1.Status", "Device.DSL.Channel.1.DownstreamCurrRate",
+                                               "Device.FAST.Line.2.LinkStatus", "Device.DSL.Line.1.Statuss",
+                                               "Device.FAST.Line.2.CurrentProfile"};
+    string rate, profile;
+    ASSERT_EQ(get("Device.DSL.Channel.1.DownstreamCurrRate", &rate), DSL_REMOTE_MGMT_PARAMS_OK);
+    ASSERT_EQ(get("Device.FAST.Line.2.CurrentProfile", &profile), DSL_REMOTE_MGMT_PARAMS_OK);
+    static char out[1 << 12];
+    dslhost_journal_clear();
+    ASSERT_EQ(agent_usp_get(ws_, request.data(), request.size(), out, sizeof out), DSL_REMOTE_MGMT_PARAMS_OK);
+    std::vector<string> lines;
+    std::istringstream in(out);
+    for (string line; std::getline(in, line);) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<string>{"Device.DSL.Channel.1.DownstreamCurrRate " + rate,
+                                          "Device.FAST.Line.2.CurrentProfile " + profile,
+                                          "Device.DSL.Line.1.Status Down", "Device.FAST.Line.2.LinkStatus Up",
+                                          "Device.DSL.Line.1.Statuss error -7"}));
+    // One config read per port: the line state took no getter call of its own.
+    const string config = "getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort";
+    EXPECT_EQ(getter_holds(), (std::multiset<string>{config, config}));
 }
 
 }  // namespace

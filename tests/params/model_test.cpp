@@ -1,10 +1,11 @@
 // The tables against the Forum's own models: every row served under a Forum
-// name exists there with the same type, list flag and units, its record
-// field can hold the longest value the model allows no more than the field
-// holds, vendor extensions never take a Forum name, and every Forum
-// parameter is either served or listed as one the records do not carry.
+// name exists there with the same type, list flag, units and notification
+// attribute, its record field can hold the longest value the model allows
+// no more than the field holds, vendor extensions never take a Forum name,
+// and every Forum parameter is either served or listed as unserved.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -92,27 +93,98 @@ TEST_P(Tables, VendorExtensionsTakeNoForumName) {
     }
 }
 
-TEST_P(Tables, EveryForumParameterIsServedOrDocumentedAsNotCarried) {
-    std::set<std::string> served;
-    for (const DslRemoteMgmtParamsRow &r : rows()) served.insert(template_path(GetParam().model, r));
-    const std::vector<std::string> &absent = documented_not_carried(GetParam().model);
-    ASSERT_FALSE(absent.empty());
-    // The list's "why" column has no code spans: every span is a path.
-    for (const auto &[key, facts] : model()) {
-        bool listed = false;
-        for (const std::string &a : absent) {
-            const bool prefix = a.ends_with("*");
-            if (prefix ? key.rfind(a.substr(0, a.size() - 1), 0) == 0 : key == a) listed = true;
+TEST_P(Tables, ServedAndUnservedAreTogetherExactlyTheModelsParameters) {
+    std::map<std::string, std::string> seen;  // template path -> "served" or "unserved"
+    for (const DslRemoteMgmtParamsRow &r : rows())
+        if (!is_vendor(r)) {
+            EXPECT_TRUE(seen.emplace(template_path(GetParam().model, r), "served").second) << r.name;
         }
-        EXPECT_NE(served.count(key) != 0, listed) << key << (listed ? " is served and listed as not carried"
-                                                                     : " is neither served nor listed");
+    const std::vector<DslRemoteMgmtParamsUnserved> unserved = unserved_of(GetParam().model);
+    ASSERT_GT(unserved.size(), 50u);
+    for (const DslRemoteMgmtParamsUnserved &u : unserved) {
+        SCOPED_TRACE(u.path);
+        EXPECT_EQ(model().count(u.path), 1u) << "not a parameter of the model";
+        const auto [at, added] = seen.emplace(u.path, "unserved");
+        EXPECT_TRUE(added) << "already " << at->second;
     }
-    // Nothing listed that the model does not have.
-    for (const std::string &a : absent) {
-        bool found = false;
-        for (const auto &[key, facts] : model())
-            if (a.ends_with("*") ? key.rfind(a.substr(0, a.size() - 1), 0) == 0 : key == a) found = true;
-        EXPECT_TRUE(found) << a << " names nothing in the model";
+    for (const auto &[key, facts] : model()) EXPECT_EQ(seen.count(key), 1u) << key << " is neither served nor unserved";
+}
+
+// The agent's own are the interfaces' state, stacking and traffic and its
+// own tables; each unserved name is refused as not served, and a near miss
+// as unknown; so is an object that holds only unserved names.
+TEST_P(Tables, EachUnservedNameIsRefusedAsNotServedAndANearMissAsUnknown) {
+    const std::set<std::string> agents = {"Enable",     "Status",      "Alias",    "Name",
+                                          "LastChange", "LowerLayers", "Upstream", "LinkStatus",
+                                          "SuccessFailureCause"};
+    DslRemoteMgmtParamsWorkspace ws;
+    ASSERT_EQ(dsl_remote_mgmt_params_init(&ws, nullptr), DSL_REMOTE_MGMT_PARAMS_OK);
+    auto get = [&](const std::string &path) {
+        char buf[8];
+        return dsl_remote_mgmt_params_get(&ws, path.data(), path.size(), buf, sizeof buf, nullptr);
+    };
+    auto values = [&](const std::string &path) {
+        auto none = [](void *, const DslRemoteMgmtParam *) { return 0; };
+        return dsl_remote_mgmt_params_get_values(&ws, path.data(), path.size(), none, nullptr);
+    };
+    for (const DslRemoteMgmtParamsUnserved &u : unserved_of(GetParam().model)) {
+        std::string path = u.path;
+        SCOPED_TRACE(path);
+        if (const size_t i = path.find("{i}"); i != std::string::npos) path.replace(i, 3, "1");
+        const std::string last = path.substr(path.rfind('.') + 1);
+        if (agents.count(last)) {
+            EXPECT_EQ(u.owner, DSL_REMOTE_MGMT_PARAMS_OWNER_AGENT);
+        }
+        EXPECT_EQ(get(path), DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED);
+        EXPECT_EQ(get(path + "Q"), DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN);
+        EXPECT_STRNE(u.why, "");
+    }
+    EXPECT_EQ(values(GetParam().model == DSL_REMOTE_MGMT_PARAMS_TR098
+                         ? "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.Stats.QuarterHour."
+                         : "Device.DSL.Line.1.Stats.QuarterHour."),
+              DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED);
+}
+
+// docs/data-model.md lists the layer's unserved names reason by reason:
+// each documented path (an object's with "*": all below it) stands for
+// entries of that reason and owner, and each entry is documented once.
+TEST_P(Tables, TheDocsListTheUnservedNamesWithTheirOwnerAndReason) {
+    const std::vector<DslRemoteMgmtParamsUnserved> unserved = unserved_of(GetParam().model);
+    std::map<std::string, int> documented;
+    for (const DocumentedUnserved &row : documented_unserved(GetParam().model)) {
+        for (const std::string &p : row.paths) {
+            SCOPED_TRACE(p);
+            const bool below = p.ends_with("*");
+            const std::string prefix = below ? p.substr(0, p.size() - 1) : p;
+            int matched = 0;
+            for (const DslRemoteMgmtParamsUnserved &u : unserved) {
+                const std::string path = u.path;
+                if (below ? path.rfind(prefix, 0) != 0 : path != prefix) continue;
+                ++matched;
+                ++documented[path];
+                EXPECT_EQ(row.why, u.why) << path;
+                EXPECT_EQ(row.whose, u.owner == DSL_REMOTE_MGMT_PARAMS_OWNER_AGENT ? "the agent's" : "no record's")
+                    << path;
+            }
+            EXPECT_GT(matched, 0) << "names nothing the layer lists";
+        }
+    }
+    for (const DslRemoteMgmtParamsUnserved &u : unserved) EXPECT_EQ(documented[u.path], 1) << u.path;
+}
+
+TEST_P(Tables, EveryRowCarriesTheModelsNotificationAttribute) {
+    for (const DslRemoteMgmtParamsRow &r : rows()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_LE(r.activeNotify, DSL_REMOTE_MGMT_PARAMS_NOTIFY_CAN_DENY);
+        if (is_vendor(r)) {
+            // As the model marks its kind: a counter can be denied.
+            if (r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_STATS) {
+                EXPECT_EQ(r.activeNotify, DSL_REMOTE_MGMT_PARAMS_NOTIFY_CAN_DENY);
+            }
+            continue;
+        }
+        const Facts &f = model().at(template_path(GetParam().model, r));
+        EXPECT_EQ(r.activeNotify == DSL_REMOTE_MGMT_PARAMS_NOTIFY_CAN_DENY ? "canDeny" : "normal", f.activeNotify);
     }
 }
 

@@ -60,6 +60,7 @@ Model load(const char *file, Model model = {}) {
                                     integer(member(r->u.array.values[k], "maxInclusive"))});
         if (yajl_val u = member(v, "units"); u && YAJL_IS_STRING(u)) f.units = YAJL_GET_STRING(u);
         if (yajl_val a = member(v, "access"); a && YAJL_IS_STRING(a)) f.access = YAJL_GET_STRING(a);
+        if (yajl_val a = member(v, "activeNotify"); a && YAJL_IS_STRING(a)) f.activeNotify = YAJL_GET_STRING(a);
         model.emplace(root->u.object.keys[i], std::move(f));
     }
     yajl_tree_free(root);
@@ -262,12 +263,34 @@ const std::vector<Difference> &documented_differences() {
     return list;
 }
 
-const std::vector<std::string> &documented_not_carried(uint32_t model) {
-    static const std::vector<std::string> lists[2] = {
-        code_spans(section(docs(), "### Not carried: TR-098")),
-        code_spans(section(docs(), "### Not carried: TR-181")),
+const std::vector<DocumentedUnserved> &documented_unserved(uint32_t model) {
+    auto rows = [](const char *heading) {
+        std::vector<DocumentedUnserved> out;
+        std::stringstream lines(section(docs(), heading));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("| `", 0) != 0) continue;
+            std::vector<std::string> cells = split(line, '|');
+            EXPECT_EQ(cells.size(), 5u) << line;
+            if (cells.size() != 5) continue;
+            for (std::string &c : cells) {
+                c.erase(0, c.find_first_not_of(' '));
+                c.erase(c.find_last_not_of(' ') + 1);
+            }
+            out.push_back({code_spans(cells[1]), cells[2], cells[3]});
+        }
+        EXPECT_FALSE(out.empty()) << heading;
+        return out;
     };
+    static const std::vector<DocumentedUnserved> lists[2] = {rows("### Not served: TR-098"),
+                                                             rows("### Not served: TR-181")};
     return lists[model == DSL_REMOTE_MGMT_PARAMS_TR098 ? 0 : 1];
+}
+
+std::vector<DslRemoteMgmtParamsUnserved> unserved_of(uint32_t model) {
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsUnserved *u = dsl_remote_mgmt_params_get_unserved(model, &n);
+    EXPECT_NE(u, nullptr);
+    return std::vector<DslRemoteMgmtParamsUnserved>(u, u + n);
 }
 
 // ---- the device ---------------------------------------------------------------

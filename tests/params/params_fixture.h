@@ -33,6 +33,7 @@ struct Facts {
     std::vector<Range> ranges;
     std::optional<std::string> units;
     std::string access;
+    std::string activeNotify;  // "normal" or "canDeny"
 };
 
 // A model's facts keyed by their full template path
@@ -63,8 +64,17 @@ struct Difference {
     bool matches(const std::string &v) const;
 };
 const std::vector<Difference> &documented_differences();
-// Template paths or prefixes ending in "*".
-const std::vector<std::string> &documented_not_carried(uint32_t model);
+// A row of the lists of what the layer does not serve: its paths (template
+// paths, or an object's path and "*" for everything below it), whose they
+// are ("the agent's" or "no record's") and why.
+struct DocumentedUnserved {
+    std::vector<std::string> paths;
+    std::string whose;
+    std::string why;
+};
+const std::vector<DocumentedUnserved> &documented_unserved(uint32_t model);
+// A model's unserved names as the layer lists them.
+std::vector<DslRemoteMgmtParamsUnserved> unserved_of(uint32_t model);
 
 // A model's table as a list (empty, with a failure, for an unknown model).
 std::vector<DslRemoteMgmtParamsRow> rows_of(uint32_t model);

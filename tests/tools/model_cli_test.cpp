@@ -220,6 +220,22 @@ TEST_F(ModelCli, NamesWalksBelowAnObjectOrOneLevelDown) {
     EXPECT_EQ(to_text(member(first, "object")), "true");
     EXPECT_EQ(to_text(member(list->u.array.values[1], "writable")), "false");
     EXPECT_EQ(member(list->u.array.values[1], "value"), nullptr) << "names carry no values";
+    // Each parameter with the model's notification attribute; a list of
+    // numbers with its wire type.
+    for (size_t i = 1; i < list->u.array.len; ++i) {
+        yajl_val p = list->u.array.values[i];
+        const std::string name = to_text(member(p, "name"));
+        EXPECT_EQ(to_text(member(p, "activeNotify")), "canDeny") << name << ": test parameters can be denied";
+        if (name.ends_with("QLNpsds")) {
+            EXPECT_EQ(to_text(member(p, "type")), "string") << name;
+        }
+    }
+    r = tool({"--json", "names", "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.StandardUsed"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    doc = dsltools::json::parse(r.out, &why);
+    list = member(doc.get(), "names");
+    ASSERT_TRUE(list && YAJL_IS_ARRAY(list) && list->u.array.len == 1);
+    EXPECT_EQ(to_text(member(list->u.array.values[0], "activeNotify")), "normal");
 }
 
 TEST_F(ModelCli, PathsThatNameNothingAreRefusedWithTheirReason) {

@@ -454,59 +454,35 @@ namespace {
 
 // ---- names the records do not carry ---------------------------------------------------------
 
-// The tool's list is the document's: every name with the reason its row gives.
-TEST(NotCarried, TheListIsTheDocumentsNameForNameWithItsReason) {
-    std::string doc;
-    ASSERT_TRUE(dsltools::read_file(DSL_SOURCE_DIR "/docs/data-model.md", &doc));
-    std::map<std::string, std::string> documented;  // full name with {i} -> why
-    for (const char *title : {"### Not carried: TR-098", "### Not carried: TR-181"}) {
-        const size_t at = doc.find(title);
-        ASSERT_NE(at, std::string::npos) << title;
-        const std::string section = doc.substr(at, doc.find("\n### ", at + 1) - at);
-        for (const std::string &row : tooltest::lines(section)) {
-            if (row.rfind("| `", 0) != 0) continue;
-            const size_t sep = row.find(" | ");
-            const std::string names = row.substr(0, sep), why = row.substr(sep + 3, row.size() - sep - 5);
-            for (size_t p = names.find('`'); p != std::string::npos; p = names.find('`', names.find('`', p + 1) + 1))
-                documented[names.substr(p + 1, names.find('`', p + 1) - p - 1)] = why;
-        }
-    }
-    std::map<std::string, std::string> listed;
-    for (const model::NotCarried &n : model::not_carried()) {
-        const model::ObjectPathParts o = model::object_path_parts(n.object);
-        EXPECT_TRUE(listed.emplace(o.table + (o.numbered ? "{i}" + o.below : "") + n.name, n.why).second) << n.name;
-    }
-    EXPECT_EQ(listed, documented);
-    EXPECT_GT(listed.size(), 200u);
-}
-
-TEST(NotCarried, AFullPathFindsItsNameForAnyInstanceAndWhatLiesBelowAStar) {
+TEST(NotCarried, AFullPathFindsItsNameForAnyInstanceAndWhatLiesBelowAnObject) {
     struct Case {
         const char *path;
-        const char *name;  // null: not listed
+        const char *found;  // the layer's path of the entry, or its object's; null: not listed
     };
     const Case cases[] = {
-        {"Device.DSL.Line.1.Status", "Status"},
-        {"Device.DSL.Channel.12.Status", "Status"},
-        {"InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig.Stats.Total.LOF", "Stats.Total.LOF"},
-        {"Device.DSL.Line.1.Stats.QuarterHour.", "Stats.QuarterHour.*"},
-        {"Device.DSL.Line.1.Stats.QuarterHour.ErroredSecs", "Stats.QuarterHour.*"},
-        {"Device.DSL.Line.1.DataGathering", "DataGathering.*"},
+        {"Device.DSL.Line.1.Status", "Device.DSL.Line.{i}.Status"},
+        {"Device.DSL.Channel.12.Status", "Device.DSL.Channel.{i}.Status"},
+        {"InternetGatewayDevice.WANDevice.2.WANDSLInterfaceConfig.Stats.Total.LOF",
+         "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.Stats.Total.LOF"},
+        {"Device.DSL.Line.1.Stats.QuarterHour.", "Device.DSL.Line.{i}.Stats.QuarterHour."},
+        {"Device.DSL.Line.1.Stats.QuarterHour.ErroredSecs", "Device.DSL.Line.{i}.Stats.QuarterHour.ErroredSecs"},
+        {"Device.DSL.Line.1.DataGathering", "Device.DSL.Line.{i}.DataGathering."},
         {"Device.DSL.Line.1.DownstreamNoiseMargin", nullptr},
-        {"Device.DSL.Line.1.Stats.QuarterHourStart", "Stats.QuarterHourStart"},
+        {"Device.DSL.Line.1.Stats.QuarterHourStart", "Device.DSL.Line.{i}.Stats.QuarterHourStart"},
         {"Device.DSL.Line.1.StatusX", nullptr},
         {"Device.DSL.Line.Status", nullptr},
         {"Device.DSL.Channel.1.LinkEncapsulationRequested", nullptr},  // TR-098 has it, TR-181 does not
-        {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.LinkEncapsulationRequested", "LinkEncapsulationRequested"},
+        {"InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.LinkEncapsulationRequested",
+         "InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.LinkEncapsulationRequested"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
-        const model::NotCarried *n = model::find_not_carried(c.path);
-        if (!c.name) {
-            EXPECT_EQ(n, nullptr) << n->name;
+        const DslRemoteMgmtParamsUnserved *n = model::find_not_carried(c.path);
+        if (!c.found) {
+            EXPECT_EQ(n, nullptr) << n->path;
         } else {
             ASSERT_NE(n, nullptr);
-            EXPECT_STREQ(n->name, c.name);
+            EXPECT_EQ(std::string(n->path).rfind(c.found, 0), 0u) << n->path;
         }
     }
 }

@@ -43,6 +43,7 @@ void write_members(dsltools::json::Writer &w, const Value &v) {
         if (v.hasValue) w.key("value").string(v.value);
         w.key("type").string(v.type);
         if (v.row->units) w.key("units").string(v.row->units);
+        w.key("activeNotify").string(v.row->activeNotify == DSL_REMOTE_MGMT_PARAMS_NOTIFY_CAN_DENY ? "canDeny" : "normal");
         // HLOGpsds and LATNds are typed as strings but hold numbers too.
         if (v.row->list && v.hasValue) {
             const std::vector<long long> numbers = list_numbers(v.value);
@@ -171,7 +172,8 @@ int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, s
             if (found == DSL_REMOTE_MGMT_PARAMS_OK) full.push_back(p);
             return found;
         });
-        if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED)
+            explain_unknown(m, port, path, error);
         if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
     }
     std::vector<DslRemoteMgmtParamsPath> request;
@@ -198,19 +200,20 @@ int Params::names(Model m, unsigned port, const std::string &path, bool nextLeve
         each_expansion(expand(m, port, path), path, out, error, [&](const std::string &p, std::vector<Value> *part) {
             return dsl_remote_mgmt_params_get_names(ws_, p.data(), p.size(), nextLevel ? 1 : 0, collect, part);
         });
-    if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+    if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED)
+        explain_unknown(m, port, path, error);
     return r;
 }
 
 void Params::explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const {
-    auto not_carried = [&](Model in, const std::string &full, const NotCarried &n) {
+    auto not_carried = [&](Model in, const std::string &full, const DslRemoteMgmtParamsUnserved &n) {
         return "'" + path + "': " + model_title(in) + " has " + (full == path ? "it" : full) +
                ", but no record carries it (" + n.why +
                "), so it is not served: an agent takes it from elsewhere or leaves it out";
     };
     const Model other = m == Model::Tr098 ? Model::Tr181 : Model::Tr098;
     for (const std::string &p : expand(m, port, path))
-        if (const NotCarried *n = find_not_carried(p))
+        if (const DslRemoteMgmtParamsUnserved *n = find_not_carried(p))
             return void(*error = not_carried(n->object == DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL ? Model::Tr098 : Model::Tr181, p, *n));
     // A short path of the other model.
     if (has_root(path)) return;
@@ -218,7 +221,7 @@ void Params::explain_unknown(Model m, unsigned port, const std::string &path, st
         if (check(p) == DSL_REMOTE_MGMT_PARAMS_OK)
             return void(*error = "'" + path + "': not a " + model_title(m) + " name; " + model_title(other) +
                                  " has it (" + p + "): give --model " + model_name(other));
-        if (const NotCarried *n = find_not_carried(p)) return void(*error = not_carried(other, p, *n));
+        if (const DslRemoteMgmtParamsUnserved *n = find_not_carried(p)) return void(*error = not_carried(other, p, *n));
     }
 }
 
