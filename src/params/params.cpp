@@ -394,6 +394,8 @@ int format_out(const Row *row, const void *record, std::size_t recordSize, bool 
 
 }  // namespace
 
+int read_snapshot(Workspace &w, const uint32_t (&wanted)[DSL_REMOTE_MGMT_MAX_PORTS]) { return read_all(w, wanted); }
+
 }  // namespace dslparams
 
 using dslparams::Target;

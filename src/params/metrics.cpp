@@ -1,0 +1,227 @@
+// The lines as Prometheus metrics: the text exposition of every port that
+// has a WANDevice number, from one snapshot of its records, each sample a
+// TR-098 row's value in the family's base unit.
+#include <cstring>
+
+#include "params/metrics.h"
+#include "params/params.h"
+
+namespace dslparams {
+namespace {
+
+// The caller's buffer, filled while the text fits and counted to the end.
+struct Text {
+    char *buf;
+    std::size_t capacity;
+    std::size_t length = 0;
+    bool fits = true;
+
+    void put(const char *s, std::size_t n) {
+        // Room for the text and its NUL.
+        if (fits && length + n < capacity)
+            std::memcpy(buf + length, s, n);
+        else
+            fits = false;
+        length += n;
+    }
+    void put(const char *s) { put(s, std::strlen(s)); }
+    void put(char c) { put(&c, 1); }
+    void put_decimal(uint32_t v) {
+        char digits[10];
+        const char *first = decimal(v, digits + sizeof digits);
+        put(first, static_cast<std::size_t>(digits + sizeof digits - first));
+    }
+    // v / 10^places, exactly, without trailing zeros after the point.
+    void put_fixed(int64_t v, unsigned places) {
+        if (v < 0) put('-');
+        const uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        uint64_t scale = 1;
+        for (unsigned i = 0; i < places; ++i) scale *= 10;
+        put_decimal(static_cast<uint32_t>(magnitude / scale));
+        uint64_t fraction = magnitude % scale;
+        if (fraction == 0) return;
+        char digits[8];
+        unsigned n = places;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --n;
+        }
+        for (unsigned i = n; i > 0; --i) {
+            digits[i - 1] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        put('.');
+        put(digits, n);
+    }
+    // A label value: backslash, double quote and line feed escaped.
+    void put_label_value(const char *s, std::size_t n) {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = s[i];
+            if (c != '\\' && c != '"' && c != '\n') continue;
+            put(s + from, i - from);
+            put(c == '\n' ? "\\n" : c == '"' ? "\\\"" : "\\\\", 2);
+            from = i + 1;
+        }
+        put(s + from, n - from);
+    }
+};
+
+const void *record_of(const Row &r, const PortRecords &records) {
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return &records.config;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return &records.stats[r.interval];
+    default: return &records.testParams;
+    }
+}
+
+// A number row's value in the sample's unit. The rows are read only where
+// their value is the record's number: a measurement only on a line that is up.
+void put_number(Text &t, const Row &r, const PortRecords &records, MetricUnit unit) {
+    uint32_t word;
+    std::memcpy(&word, static_cast<const uint8_t *>(record_of(r, records)) + r.offset, sizeof word);
+    const int64_t v = r.type == DSL_REMOTE_MGMT_PARAMS_INT ? int64_t{static_cast<int32_t>(word)} : int64_t{word};
+    switch (unit) {
+    case MetricUnit::kTenths: t.put_fixed(v, 1); break;
+    case MetricUnit::kPowerDbm: t.put_fixed(v - 500, 1); break;
+    case MetricUnit::kKbps: t.put_fixed(v * 1000, 0); break;
+    case MetricUnit::kMillis: t.put_fixed(v, 3); break;
+    default: t.put_fixed(v, 0); break;
+    }
+}
+
+// A text row's value as the layer serves it, as one label or (StandardUsed)
+// two: the standard and its annex ("G.993.2_Annex_B": G.993.2 and B).
+void put_text_labels(Text &t, const Row &r, const PortRecords &records, const MetricSample &m, char *scratch) {
+    uint32_t n = 0;
+    const char *v = format_value(r, records, scratch, &n);
+    std::size_t standard = n;
+    if (m.unit == MetricUnit::kStandard) {
+        static constexpr char kAnnex[] = "_Annex_";
+        const std::size_t k = sizeof kAnnex - 1;
+        const char *at = n >= k ? static_cast<const char *>(memmem(v, n, kAnnex, k)) : nullptr;
+        standard = at ? static_cast<std::size_t>(at - v) : n;
+        t.put(",annex=\"");
+        if (at) t.put_label_value(at + k, n - standard - k);
+        t.put('"');
+    }
+    t.put(',');
+    t.put(m.labels);
+    t.put("=\"");
+    t.put_label_value(v, standard);
+    t.put('"');
+}
+
+// The ISP offset on the downstream target margin in tenths of a dB, as the
+// DSL manager reads it; false when the device has no configuration block
+// (the read then leaves its output as it was, which two reads over
+// different fillings tell).
+bool margin_offset(int32_t *tenths) {
+    DslIspParameters a, b;
+    std::memset(&a, 0, sizeof a);
+    std::memset(&b, 0xFF, sizeof b);
+    dsl_remote_mgmt_isp_get_parameters(&a);
+    dsl_remote_mgmt_isp_get_parameters(&b);
+    if (std::memcmp(&a, &b, sizeof a) != 0) return false;
+    *tenths = static_cast<int32_t>(a.ds_margin_offset);
+    return true;
+}
+
+void put_sample_start(Text &t, const MetricFamily &f, const char *line, std::size_t lineLength) {
+    t.put(f.name);
+    t.put("{line=\"");
+    t.put(line, lineLength);
+    t.put('"');
+}
+
+int get_metrics(Workspace &w, char *buf, std::size_t capacity, std::size_t *needed) {
+    const Table &table = tr098_table();
+    const MetricRows &rows = tr098_metric_rows();
+    uint32_t ports[DSL_REMOTE_MGMT_MAX_PORTS];
+    const unsigned count = served_ports(w, DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, ports);
+
+    uint32_t wanted[DSL_REMOTE_MGMT_MAX_PORTS] = {};
+    const uint32_t records = kConfigBit | stats_bit(DSL_STATS_TYPE_TOTAL) | stats_bit(DSL_STATS_TYPE_SHOWTIME) |
+                             stats_bit(DSL_STATS_TYPE_CURRENT_DAY);
+    for (unsigned i = 0; i < count; ++i) wanted[ports[i]] = records;
+    if (int r = read_snapshot(w, wanted); r != 0) return r;
+
+    bool up[DSL_REMOTE_MGMT_MAX_PORTS];
+    char lines[DSL_REMOTE_MGMT_MAX_PORTS][10];
+    std::size_t lineLengths[DSL_REMOTE_MGMT_MAX_PORTS];
+    const char *lineText[DSL_REMOTE_MGMT_MAX_PORTS];
+    for (unsigned i = 0; i < count; ++i) {
+        up[i] = line_up(w.ports[ports[i]].config);
+        char *end = lines[i] + sizeof lines[i];
+        lineText[i] = decimal(w.instances.wanDevice[ports[i]], end);
+        lineLengths[i] = static_cast<std::size_t>(end - lineText[i]);
+    }
+    int32_t offset = 0;
+    const bool haveOffset = count > 0 && margin_offset(&offset);
+
+    Text t{buf, buf ? capacity : 0};
+    for (uint8_t id = 0; id < kFamilyCount; ++id) {
+        const MetricFamily &f = kMetricFamilies[id];
+        t.put("# HELP ");
+        t.put(f.name);
+        t.put(' ');
+        t.put(f.help);
+        t.put("\n# TYPE ");
+        t.put(f.name);
+        t.put(' ');
+        t.put(f.type);
+        t.put('\n');
+        for (unsigned i = 0; i < count; ++i) {
+            if (f.whileUp && !up[i]) continue;
+            const PortRecords &pr = w.ports[ports[i]];
+            switch (f.kind) {
+            case MetricKind::kUp:
+                put_sample_start(t, f, lineText[i], lineLengths[i]);
+                t.put(up[i] ? ",detail=\"Up\"} 1\n" : ",detail=\"Down\"} 0\n");
+                break;
+            case MetricKind::kIsp:
+                if (!haveOffset) break;
+                put_sample_start(t, f, lineText[i], lineLengths[i]);
+                t.put("} ");
+                t.put_fixed(offset, 1);
+                t.put('\n');
+                break;
+            case MetricKind::kLabels:
+                put_sample_start(t, f, lineText[i], lineLengths[i]);
+                for (std::size_t s = 0; s < kMetricSampleCount; ++s)
+                    if (kMetricSamples[s].family == id)
+                        put_text_labels(t, table.rows[rows[s]], pr, kMetricSamples[s], w.value);
+                t.put("} 1\n");
+                break;
+            case MetricKind::kNumbers:
+                for (std::size_t s = 0; s < kMetricSampleCount; ++s) {
+                    const MetricSample &m = kMetricSamples[s];
+                    if (m.family != id) continue;
+                    put_sample_start(t, f, lineText[i], lineLengths[i]);
+                    if (m.labels[0] != '\0') {
+                        t.put(',');
+                        t.put(m.labels);
+                    }
+                    t.put("} ");
+                    put_number(t, table.rows[rows[s]], pr, m.unit);
+                    t.put('\n');
+                }
+                break;
+            }
+        }
+    }
+    if (needed) *needed = t.length + 1;
+    if (!t.fits) return DSL_REMOTE_MGMT_PARAMS_E_BUFFER;
+    buf[t.length] = '\0';
+    return DSL_REMOTE_MGMT_PARAMS_OK;
+}
+
+}  // namespace
+}  // namespace dslparams
+
+extern "C" int dsl_remote_mgmt_params_get_metrics(DslRemoteMgmtParamsWorkspace *ws, char *buf, size_t capacity,
+                                                  size_t *needed) {
+    dslparams::Workspace *w = dslparams::workspace(ws);
+    if (!w) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    return dslparams::get_metrics(*w, buf, capacity, needed);
+}
