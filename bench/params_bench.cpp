@@ -10,6 +10,7 @@
 #include "dslremotemgmt.h"
 #include "dslremotemgmt_params.h"
 #include "line_data.h"
+#include "params_metrics.h"
 #include "params_requests.h"
 
 namespace {
@@ -82,6 +83,15 @@ void BM_Params_DslBareGetters(benchmark::State &state) { getters<bench::dsl_requ
 void BM_Params_ScatteredRequest(benchmark::State &state) { request(state, bench::kScatteredRequest); }
 void BM_Params_ScatteredBareGetters(benchmark::State &state) { getters<bench::scattered_request_getters>(state); }
 
+char g_metrics[bench::kMetricsCapacity];
+
+void BM_Params_Metrics(benchmark::State &state) {
+    layer_calls(state, [](size_t *bytes) {
+        return dsl_remote_mgmt_params_get_metrics(&g_ws, g_metrics, sizeof g_metrics, bytes);
+    });
+}
+void BM_Params_MetricsBareGetters(benchmark::State &state) { getters<bench::metrics_getters>(state); }
+
 }  // namespace
 
 BENCHMARK(BM_Params_Tr098ObjectWalk);
@@ -90,3 +100,5 @@ BENCHMARK(BM_Params_DslRequest);
 BENCHMARK(BM_Params_DslBareGetters);
 BENCHMARK(BM_Params_ScatteredRequest);
 BENCHMARK(BM_Params_ScatteredBareGetters);
+BENCHMARK(BM_Params_Metrics);
+BENCHMARK(BM_Params_MetricsBareGetters);

@@ -9,6 +9,71 @@
 namespace dslparams {
 namespace {
 
+// The constant parts of the text, laid out once when the library is built:
+// each family's # HELP and # TYPE lines and the start of its samples
+// ("name{line=\""), each number sample's end of labels ("\",direction=\"up\"} ")
+// and each label sample's start (",mode=\"").
+struct Piece {
+    uint16_t at;
+    uint16_t length;
+};
+constexpr void append(char *text, std::size_t &n, const char *s) {
+    for (; *s; ++s) {
+        if (text) text[n] = *s;
+        ++n;
+    }
+}
+// Writes the pieces into text (when not null) and returns their size.
+constexpr std::size_t lay_out(char *text, Piece *header, Piece *head, Piece *tail) {
+    std::size_t n = 0;
+    auto piece = [&](Piece *p, auto &&fill) {
+        const std::size_t at = n;
+        fill();
+        if (p) *p = {static_cast<uint16_t>(at), static_cast<uint16_t>(n - at)};
+    };
+    for (uint8_t f = 0; f < kFamilyCount; ++f) {
+        const MetricFamily &m = kMetricFamilies[f];
+        piece(header ? &header[f] : nullptr, [&] {
+            for (const char *s : {"# HELP ", m.name, " ", m.help, "\n# TYPE ", m.name, " ", m.type, "\n"})
+                append(text, n, s);
+        });
+        piece(head ? &head[f] : nullptr, [&] {
+            append(text, n, m.name);
+            append(text, n, "{line=\"");
+        });
+    }
+    for (std::size_t s = 0; s < kMetricSampleCount; ++s) {
+        const MetricSample &m = kMetricSamples[s];
+        piece(tail ? &tail[s] : nullptr, [&] {
+            if (kMetricFamilies[m.family].kind == MetricKind::kLabels) {
+                for (const char *t : {",", m.labels, "=\""}) append(text, n, t);
+                return;
+            }
+            append(text, n, "\"");
+            if (m.labels[0] != '\0') {
+                append(text, n, ",");
+                append(text, n, m.labels);
+            }
+            append(text, n, "} ");
+        });
+    }
+    return n;
+}
+inline constexpr std::size_t kPiecesSize = lay_out(nullptr, nullptr, nullptr, nullptr);
+static_assert(kPiecesSize < 65536, "a piece's place is 16 bits");
+struct Pieces {
+    char text[kPiecesSize];
+    Piece header[kFamilyCount];
+    Piece head[kFamilyCount];
+    Piece tail[kMetricSampleCount];
+};
+constexpr Pieces make_pieces() {
+    Pieces p{};
+    lay_out(p.text, p.header, p.head, p.tail);
+    return p;
+}
+constexpr Pieces kPieces = make_pieces();
+
 // The caller's buffer, filled while the text fits and counted to the end.
 struct Text {
     char *buf;
@@ -25,8 +90,13 @@ struct Text {
         length += n;
     }
     void put(const char *s) { put(s, std::strlen(s)); }
+    void put(const Piece &p) { put(kPieces.text + p.at, p.length); }
+    template <std::size_t N>
+    void put_literal(const char (&s)[N]) {
+        put(s, N - 1);
+    }
     void put(char c) { put(&c, 1); }
-    void put_decimal(uint32_t v) {
+    [[gnu::always_inline]] void put_decimal(uint32_t v) {
         char digits[10];
         const char *first = decimal(v, digits + sizeof digits);
         put(first, static_cast<std::size_t>(digits + sizeof digits - first));
@@ -84,15 +154,25 @@ void put_number(Text &t, const Row &r, const PortRecords &records, MetricUnit un
     switch (unit) {
     case MetricUnit::kTenths: t.put_fixed(v, 1); break;
     case MetricUnit::kPowerDbm: t.put_fixed(v - 500, 1); break;
-    case MetricUnit::kKbps: t.put_fixed(v * 1000, 0); break;
+    case MetricUnit::kKbps:
+        t.put_decimal(word);
+        if (word != 0) t.put_literal("000");
+        break;
     case MetricUnit::kMillis: t.put_fixed(v, 3); break;
-    default: t.put_fixed(v, 0); break;
+    default:
+        if (v >= 0) {
+            t.put_decimal(word);
+            break;
+        }
+        t.put_fixed(v, 0);
+        break;
     }
 }
 
 // A text row's value as the layer serves it, as one label or (StandardUsed)
 // two: the standard and its annex ("G.993.2_Annex_B": G.993.2 and B).
-void put_text_labels(Text &t, const Row &r, const PortRecords &records, const MetricSample &m, char *scratch) {
+void put_text_labels(Text &t, const Row &r, const PortRecords &records, const MetricSample &m, const Piece &tail,
+                     char *scratch) {
     uint32_t n = 0;
     const char *v = format_value(r, records, scratch, &n);
     std::size_t standard = n;
@@ -105,9 +185,7 @@ void put_text_labels(Text &t, const Row &r, const PortRecords &records, const Me
         if (at) t.put_label_value(at + k, n - standard - k);
         t.put('"');
     }
-    t.put(',');
-    t.put(m.labels);
-    t.put("=\"");
+    t.put(tail);
     t.put_label_value(v, standard);
     t.put('"');
 }
@@ -125,13 +203,6 @@ bool margin_offset(int32_t *tenths) {
     if (std::memcmp(&a, &b, sizeof a) != 0) return false;
     *tenths = static_cast<int32_t>(a.ds_margin_offset);
     return true;
-}
-
-void put_sample_start(Text &t, const MetricFamily &f, const char *line, std::size_t lineLength) {
-    t.put(f.name);
-    t.put("{line=\"");
-    t.put(line, lineLength);
-    t.put('"');
 }
 
 int get_metrics(Workspace &w, char *buf, std::size_t capacity, std::size_t *needed) {
@@ -162,48 +233,43 @@ int get_metrics(Workspace &w, char *buf, std::size_t capacity, std::size_t *need
     Text t{buf, buf ? capacity : 0};
     for (uint8_t id = 0; id < kFamilyCount; ++id) {
         const MetricFamily &f = kMetricFamilies[id];
-        t.put("# HELP ");
-        t.put(f.name);
-        t.put(' ');
-        t.put(f.help);
-        t.put("\n# TYPE ");
-        t.put(f.name);
-        t.put(' ');
-        t.put(f.type);
-        t.put('\n');
+        const Piece &head = kPieces.head[id];
+        const MetricRange range = kMetricRanges[id];
+        t.put(kPieces.header[id]);
         for (unsigned i = 0; i < count; ++i) {
             if (f.whileUp && !up[i]) continue;
             const PortRecords &pr = w.ports[ports[i]];
             switch (f.kind) {
             case MetricKind::kUp:
-                put_sample_start(t, f, lineText[i], lineLengths[i]);
-                t.put(up[i] ? ",detail=\"Up\"} 1\n" : ",detail=\"Down\"} 0\n");
+                t.put(head);
+                t.put(lineText[i], lineLengths[i]);
+                if (up[i])
+                    t.put_literal("\",detail=\"Up\"} 1\n");
+                else
+                    t.put_literal("\",detail=\"Down\"} 0\n");
                 break;
             case MetricKind::kIsp:
                 if (!haveOffset) break;
-                put_sample_start(t, f, lineText[i], lineLengths[i]);
-                t.put("} ");
+                t.put(head);
+                t.put(lineText[i], lineLengths[i]);
+                t.put_literal("\"} ");
                 t.put_fixed(offset, 1);
                 t.put('\n');
                 break;
             case MetricKind::kLabels:
-                put_sample_start(t, f, lineText[i], lineLengths[i]);
-                for (std::size_t s = 0; s < kMetricSampleCount; ++s)
-                    if (kMetricSamples[s].family == id)
-                        put_text_labels(t, table.rows[rows[s]], pr, kMetricSamples[s], w.value);
-                t.put("} 1\n");
+                t.put(head);
+                t.put(lineText[i], lineLengths[i]);
+                t.put('"');
+                for (std::size_t s = range.first; s < range.end; ++s)
+                    put_text_labels(t, table.rows[rows[s]], pr, kMetricSamples[s], kPieces.tail[s], w.value);
+                t.put_literal("} 1\n");
                 break;
             case MetricKind::kNumbers:
-                for (std::size_t s = 0; s < kMetricSampleCount; ++s) {
-                    const MetricSample &m = kMetricSamples[s];
-                    if (m.family != id) continue;
-                    put_sample_start(t, f, lineText[i], lineLengths[i]);
-                    if (m.labels[0] != '\0') {
-                        t.put(',');
-                        t.put(m.labels);
-                    }
-                    t.put("} ");
-                    put_number(t, table.rows[rows[s]], pr, m.unit);
+                for (std::size_t s = range.first; s < range.end; ++s) {
+                    t.put(head);
+                    t.put(lineText[i], lineLengths[i]);
+                    t.put(kPieces.tail[s]);
+                    put_number(t, table.rows[rows[s]], pr, kMetricSamples[s].unit);
                     t.put('\n');
                 }
                 break;

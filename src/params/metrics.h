@@ -119,22 +119,25 @@ struct MetricSample {
 };
 
 // clang-format off
-#define DSL_ERROR_SAMPLES_(f, interval, fecs)                                                                     \
-    {.family = (f), .row = interval "FECErrors",     .labels = R"(err="forward error correction",loc="near")",  .unit = MetricUnit::kCount}, \
-    {.family = (f), .row = interval "ATUCFECErrors", .labels = R"(err="forward error correction",loc="far")",   .unit = MetricUnit::kCount}, \
-    {.family = (f), .row = interval "CRCErrors",     .labels = R"(err="non pre-emptive crc error",loc="near")", .unit = MetricUnit::kCount}, \
-    {.family = (f), .row = interval "ATUCCRCErrors", .labels = R"(err="non pre-emptive crc error",loc="far")",  .unit = MetricUnit::kCount}, \
-    {.family = (f), .row = interval DSL_X("LossOfSignal"),     .labels = R"(err="loss of signal",loc="near")", .unit = MetricUnit::kCount}, \
-    {.family = (f), .row = interval DSL_X("ATUCLossOfSignal"), .labels = R"(err="loss of signal",loc="far")",  .unit = MetricUnit::kCount}, \
-    {.family = (fecs), .row = interval "ErroredSecs",                 .labels = R"(err="errored",loc="near")",          .unit = MetricUnit::kCount}, \
-    {.family = (fecs), .row = interval "ATUCErroredSecs",             .labels = R"(err="errored",loc="far")",           .unit = MetricUnit::kCount}, \
-    {.family = (fecs), .row = interval "SeverelyErroredSecs",         .labels = R"(err="severely errored",loc="near")", .unit = MetricUnit::kCount}, \
-    {.family = (fecs), .row = interval "ATUCSeverelyErroredSecs",     .labels = R"(err="severely errored",loc="far")",  .unit = MetricUnit::kCount}
+#define DSL_ERROR_SECONDS_SAMPLES_(f, interval) \
+    {.family = (f), .row = interval "ErroredSecs",             .labels = R"(err="errored",loc="near")",          .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval "ATUCErroredSecs",         .labels = R"(err="errored",loc="far")",           .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval "SeverelyErroredSecs",     .labels = R"(err="severely errored",loc="near")", .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval "ATUCSeverelyErroredSecs", .labels = R"(err="severely errored",loc="far")",  .unit = MetricUnit::kCount}
+#define DSL_ERROR_SAMPLES_(f, interval) \
+    {.family = (f), .row = interval "FECErrors",               .labels = R"(err="forward error correction",loc="near")",  .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval "ATUCFECErrors",           .labels = R"(err="forward error correction",loc="far")",   .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval "CRCErrors",               .labels = R"(err="non pre-emptive crc error",loc="near")", .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval "ATUCCRCErrors",           .labels = R"(err="non pre-emptive crc error",loc="far")",  .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval DSL_X("LossOfSignal"),     .labels = R"(err="loss of signal",loc="near")",            .unit = MetricUnit::kCount}, \
+    {.family = (f), .row = interval DSL_X("ATUCLossOfSignal"), .labels = R"(err="loss of signal",loc="far")",             .unit = MetricUnit::kCount}
 #define DSL_BLOCK_SAMPLES_(f, interval) \
     {.family = (f), .row = interval "ReceiveBlocks",  .labels = R"(direction="down")", .unit = MetricUnit::kCount}, \
     {.family = (f), .row = interval "TransmitBlocks", .labels = R"(direction="up")",   .unit = MetricUnit::kCount}
+#define DSL_COUNT_SAMPLE_(f, row_) {.family = (f), .row = (row_), .labels = "", .unit = MetricUnit::kCount}
 
-// In any order: each family's samples are written in the order they stand here.
+// By family, in the families' order (metric_ranges checks it); a family's
+// samples are written in the order they stand here.
 inline constexpr MetricSample kMetricSamples[] = {
     {.family = kInfo,     .row = "ATUCVendor",     .labels = "atuc_vendor", .unit = MetricUnit::kText},
     {.family = kLineInfo, .row = "StandardUsed",   .labels = "standard",    .unit = MetricUnit::kStandard},
@@ -154,25 +157,50 @@ inline constexpr MetricSample kMetricSamples[] = {
     {.family = kMaxRate,         .row = "DownstreamMaxRate",     .labels = R"(direction="down")", .unit = MetricUnit::kKbps},
     {.family = kMaxRate,         .row = "UpstreamMaxRate",       .labels = R"(direction="up")",   .unit = MetricUnit::kKbps},
 
-    DSL_ERROR_SAMPLES_(kErrors, "Stats.Total.", kErrorSeconds),
-    DSL_ERROR_SAMPLES_(kShowtimeErrors, "Stats.Showtime.", kShowtimeErrorSeconds),
-    DSL_ERROR_SAMPLES_(kCurrentDayErrors, "Stats.CurrentDay.", kCurrentDayErrorSeconds),
+    DSL_ERROR_SECONDS_SAMPLES_(kErrorSeconds, "Stats.Total."),
+    DSL_ERROR_SAMPLES_(kErrors, "Stats.Total."),
+    DSL_ERROR_SECONDS_SAMPLES_(kShowtimeErrorSeconds, "Stats.Showtime."),
+    DSL_ERROR_SAMPLES_(kShowtimeErrors, "Stats.Showtime."),
+    DSL_ERROR_SECONDS_SAMPLES_(kCurrentDayErrorSeconds, "Stats.CurrentDay."),
+    DSL_ERROR_SAMPLES_(kCurrentDayErrors, "Stats.CurrentDay."),
 
-    {.family = kRetrains,           .row = "Stats.Total.LinkRetrain",      .labels = "", .unit = MetricUnit::kCount},
-    {.family = kCurrentDayRetrains, .row = "Stats.CurrentDay.LinkRetrain", .labels = "", .unit = MetricUnit::kCount},
-    {.family = kShortInterruptions,           .row = "Stats.Total." DSL_X("ShortInterruptions"),      .labels = "", .unit = MetricUnit::kCount},
-    {.family = kShowtimeShortInterruptions,   .row = "Stats.Showtime." DSL_X("ShortInterruptions"),   .labels = "", .unit = MetricUnit::kCount},
-    {.family = kCurrentDayShortInterruptions, .row = "Stats.CurrentDay." DSL_X("ShortInterruptions"), .labels = "", .unit = MetricUnit::kCount},
+    DSL_COUNT_SAMPLE_(kRetrains, "Stats.Total.LinkRetrain"),
+    DSL_COUNT_SAMPLE_(kCurrentDayRetrains, "Stats.CurrentDay.LinkRetrain"),
+    DSL_COUNT_SAMPLE_(kShortInterruptions, "Stats.Total." DSL_X("ShortInterruptions")),
+    DSL_COUNT_SAMPLE_(kShowtimeShortInterruptions, "Stats.Showtime." DSL_X("ShortInterruptions")),
+    DSL_COUNT_SAMPLE_(kCurrentDayShortInterruptions, "Stats.CurrentDay." DSL_X("ShortInterruptions")),
     DSL_BLOCK_SAMPLES_(kBlocks, "Stats.Total."),
     DSL_BLOCK_SAMPLES_(kShowtimeBlocks, "Stats.Showtime."),
     DSL_BLOCK_SAMPLES_(kCurrentDayBlocks, "Stats.CurrentDay."),
-    {.family = kTrainings,     .row = DSL_X("Trainings"),        .labels = "", .unit = MetricUnit::kCount},
-    {.family = kManagerUptime, .row = DSL_X("DSLManagerUptime"), .labels = "", .unit = MetricUnit::kCount},
+    DSL_COUNT_SAMPLE_(kTrainings, DSL_X("Trainings")),
+    DSL_COUNT_SAMPLE_(kManagerUptime, DSL_X("DSLManagerUptime")),
 };
+#undef DSL_ERROR_SECONDS_SAMPLES_
 #undef DSL_ERROR_SAMPLES_
 #undef DSL_BLOCK_SAMPLES_
+#undef DSL_COUNT_SAMPLE_
 // clang-format on
 inline constexpr std::size_t kMetricSampleCount = sizeof kMetricSamples / sizeof kMetricSamples[0];
+
+// Each family's samples, [first, end) in kMetricSamples.
+struct MetricRange {
+    uint8_t first;
+    uint8_t end;
+};
+constexpr std::array<MetricRange, kFamilyCount> metric_ranges() {
+    std::array<MetricRange, kFamilyCount> out{};
+    std::size_t s = 0;
+    for (uint8_t f = 0; f < kFamilyCount; ++f) {
+        out[f].first = static_cast<uint8_t>(s);
+        while (s < kMetricSampleCount && kMetricSamples[s].family == f) ++s;
+        out[f].end = static_cast<uint8_t>(s);
+    }
+    return out;
+}
+inline constexpr std::array<MetricRange, kFamilyCount> kMetricRanges = metric_ranges();
+static_assert(kMetricRanges[kFamilyCount - 1].end == kMetricSampleCount,
+              "the samples do not stand by family in the families' order");
+static_assert(kMetricSampleCount < 256, "a range's bounds are bytes");
 
 // Each sample's row: its index in the TR-098 table.
 using MetricRows = std::array<uint16_t, kMetricSampleCount>;
