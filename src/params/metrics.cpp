@@ -11,8 +11,9 @@ namespace {
 
 // The constant parts of the text, laid out once when the library is built:
 // each family's # HELP and # TYPE lines and the start of its samples
-// ("name{line=\""), each number sample's end of labels ("\",direction=\"up\"} ")
-// and each label sample's start (",mode=\"").
+// ("name{line=\""); each number sample's start with its own labels first
+// ("name{direction=\"up\",line=\""), so that the port's number, the value and
+// the line's end follow as one run; each label sample's start (",mode=\"").
 struct Piece {
     uint16_t at;
     uint16_t length;
@@ -24,7 +25,7 @@ constexpr void append(char *text, std::size_t &n, const char *s) {
     }
 }
 // Writes the pieces into text (when not null) and returns their size.
-constexpr std::size_t lay_out(char *text, Piece *header, Piece *head, Piece *tail) {
+constexpr std::size_t lay_out(char *text, Piece *header, Piece *head, Piece *sample) {
     std::size_t n = 0;
     auto piece = [&](Piece *p, auto &&fill) {
         const std::size_t at = n;
@@ -44,17 +45,18 @@ constexpr std::size_t lay_out(char *text, Piece *header, Piece *head, Piece *tai
     }
     for (std::size_t s = 0; s < kMetricSampleCount; ++s) {
         const MetricSample &m = kMetricSamples[s];
-        piece(tail ? &tail[s] : nullptr, [&] {
+        piece(sample ? &sample[s] : nullptr, [&] {
             if (kMetricFamilies[m.family].kind == MetricKind::kLabels) {
                 for (const char *t : {",", m.labels, "=\""}) append(text, n, t);
                 return;
             }
-            append(text, n, "\"");
+            append(text, n, kMetricFamilies[m.family].name);
+            append(text, n, "{");
             if (m.labels[0] != '\0') {
-                append(text, n, ",");
                 append(text, n, m.labels);
+                append(text, n, ",");
             }
-            append(text, n, "} ");
+            append(text, n, "line=\"");
         });
     }
     return n;
@@ -65,14 +67,79 @@ struct Pieces {
     char text[kPiecesSize];
     Piece header[kFamilyCount];
     Piece head[kFamilyCount];
-    Piece tail[kMetricSampleCount];
+    Piece sample[kMetricSampleCount];
 };
 constexpr Pieces make_pieces() {
     Pieces p{};
-    lay_out(p.text, p.header, p.head, p.tail);
+    lay_out(p.text, p.header, p.head, p.sample);
     return p;
 }
 constexpr Pieces kPieces = make_pieces();
+
+// A number as the text writes it: sign, whole part, and the digits after
+// the point without trailing zeros (for a value in tenths or thousandths);
+// for bit/s, the Kbps figure and three zeros.
+struct Decimal {
+    bool negative = false;
+    uint32_t whole = 0;
+    uint32_t fraction = 0;
+    unsigned fractionDigits = 0;
+    bool thousands = false;
+};
+
+// v / 10^places, exactly; |v| / 10^places fits 32 bits.
+Decimal fixed(int64_t v, unsigned places) {
+    Decimal d;
+    d.negative = v < 0;
+    const uint32_t magnitude = static_cast<uint32_t>(v < 0 ? -v : v);
+    const uint32_t scale = places == 3 ? 1000u : places == 1 ? 10u : 1u;
+    d.whole = magnitude / scale;
+    d.fraction = magnitude % scale;
+    d.fractionDigits = d.fraction ? places : 0;
+    while (d.fractionDigits > 0 && d.fraction % 10 == 0) {
+        d.fraction /= 10;
+        --d.fractionDigits;
+    }
+    return d;
+}
+
+constexpr std::size_t digit_count(uint32_t v) {
+    if (v < 10) return 1;
+    if (v < 100) return 2;
+    if (v < 1000) return 3;
+    if (v < 10000) return 4;
+    if (v < 100000) return 5;
+    if (v < 1000000) return 6;
+    if (v < 10000000) return 7;
+    if (v < 100000000) return 8;
+    return v < 1000000000 ? 9 : 10;
+}
+
+std::size_t length_of(const Decimal &d) {
+    return d.negative + digit_count(d.whole) + (d.fractionDigits ? 1 + d.fractionDigits : 0) +
+           (d.thousands && d.whole ? 3 : 0);
+}
+
+// Writes the number so that it ends right before `end`; returns its first
+// character.
+char *write_backwards(const Decimal &d, char *end) {
+    char *p = end;
+    if (d.thousands && d.whole) {
+        p -= 3;
+        p[0] = p[1] = p[2] = '0';
+    }
+    if (d.fractionDigits) {
+        uint32_t f = d.fraction;
+        for (unsigned i = 0; i < d.fractionDigits; ++i) {
+            *--p = static_cast<char>('0' + f % 10);
+            f /= 10;
+        }
+        *--p = '.';
+    }
+    p = decimal(d.whole, p);
+    if (d.negative) *--p = '-';
+    return p;
+}
 
 // The caller's buffer, filled while the text fits and counted to the end.
 struct Text {
@@ -96,32 +163,19 @@ struct Text {
         put(s, N - 1);
     }
     void put(char c) { put(&c, 1); }
-    [[gnu::always_inline]] void put_decimal(uint32_t v) {
-        char digits[10];
-        const char *first = decimal(v, digits + sizeof digits);
-        put(first, static_cast<std::size_t>(digits + sizeof digits - first));
-    }
-    // v / 10^places, exactly, without trailing zeros after the point.
     void put_fixed(int64_t v, unsigned places) {
-        if (v < 0) put('-');
-        const uint64_t magnitude = v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        uint64_t scale = 1;
-        for (unsigned i = 0; i < places; ++i) scale *= 10;
-        put_decimal(static_cast<uint32_t>(magnitude / scale));
-        uint64_t fraction = magnitude % scale;
-        if (fraction == 0) return;
-        char digits[8];
-        unsigned n = places;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --n;
-        }
-        for (unsigned i = n; i > 0; --i) {
-            digits[i - 1] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        put('.');
-        put(digits, n);
+        char digits[24];
+        char *end = digits + sizeof digits;
+        const char *first = write_backwards(fixed(v, places), end);
+        put(first, static_cast<std::size_t>(end - first));
+    }
+    // Room for n more bytes and the NUL, to be written there; null when the
+    // text no longer fits (n is counted all the same).
+    char *reserve(std::size_t n) {
+        char *at = fits && length + n < capacity ? buf + length : nullptr;
+        if (!at) fits = false;
+        length += n;
+        return at;
     }
     // A label value: backslash, double quote and line feed escaped.
     void put_label_value(const char *s, std::size_t n) {
@@ -137,41 +191,61 @@ struct Text {
     }
 };
 
-const void *record_of(const Row &r, const PortRecords &records) {
-    switch (r.record) {
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return &records.config;
-    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return &records.stats[r.interval];
-    default: return &records.testParams;
-    }
-}
-
-// A number row's value in the sample's unit. The rows are read only where
-// their value is the record's number: a measurement only on a line that is up.
-void put_number(Text &t, const Row &r, const PortRecords &records, MetricUnit unit) {
+// A number sample's end: the port's number, the end of the labels, the
+// row's value in the sample's unit and the line's end, written in place.
+// The rows are read only where their value is the record's number: a
+// measurement only on a line that is up.
+void put_number_run(Text &t, const MetricRow &m, const PortRecords &records, MetricUnit unit, const char *line,
+                    std::size_t lineLength) {
     uint32_t word;
-    std::memcpy(&word, static_cast<const uint8_t *>(record_of(r, records)) + r.offset, sizeof word);
-    const int64_t v = r.type == DSL_REMOTE_MGMT_PARAMS_INT ? int64_t{static_cast<int32_t>(word)} : int64_t{word};
+    std::memcpy(&word, reinterpret_cast<const uint8_t *>(&records) + m.at, sizeof word);
+    // Most samples are counters: their number as it is.
+    if (unit == MetricUnit::kCount && !m.isSigned) {
+        const std::size_t n = lineLength + 3 + digit_count(word) + 1;
+        char *at = t.reserve(n);
+        if (!at) return;
+        char *end = at + n;
+        *--end = '\n';
+        char *p = decimal(word, end);
+        *--p = ' ';
+        *--p = '}';
+        *--p = '"';
+        for (std::size_t i = lineLength; i > 0; --i) *--p = line[i - 1];
+        return;
+    }
+    const int64_t v = m.isSigned ? int64_t{static_cast<int32_t>(word)} : int64_t{word};
+    Decimal d;
     switch (unit) {
-    case MetricUnit::kTenths: t.put_fixed(v, 1); break;
-    case MetricUnit::kPowerDbm: t.put_fixed(v - 500, 1); break;
+    case MetricUnit::kTenths: d = fixed(v, 1); break;
+    case MetricUnit::kPowerDbm: d = fixed(v - 500, 1); break;
+    case MetricUnit::kMillis: d = fixed(v, 3); break;
     case MetricUnit::kKbps:
-        t.put_decimal(word);
-        if (word != 0) t.put_literal("000");
+        d.whole = word;
+        d.thousands = true;
         break;
-    case MetricUnit::kMillis: t.put_fixed(v, 3); break;
     default:
-        if (v >= 0) {
-            t.put_decimal(word);
-            break;
+        if (v < 0) {
+            d = fixed(v, 0);
+        } else {
+            d.whole = word;
         }
-        t.put_fixed(v, 0);
         break;
     }
+    const std::size_t n = lineLength + 3 + length_of(d) + 1;
+    char *at = t.reserve(n);
+    if (!at) return;
+    char *end = at + n;
+    *--end = '\n';
+    char *p = write_backwards(d, end);
+    *--p = ' ';
+    *--p = '}';
+    *--p = '"';
+    for (std::size_t i = lineLength; i > 0; --i) *--p = line[i - 1];
 }
 
 // A text row's value as the layer serves it, as one label or (StandardUsed)
 // two: the standard and its annex ("G.993.2_Annex_B": G.993.2 and B).
-void put_text_labels(Text &t, const Row &r, const PortRecords &records, const MetricSample &m, const Piece &tail,
+void put_text_labels(Text &t, const Row &r, const PortRecords &records, const MetricSample &m, const Piece &start,
                      char *scratch) {
     uint32_t n = 0;
     const char *v = format_value(r, records, scratch, &n);
@@ -185,7 +259,7 @@ void put_text_labels(Text &t, const Row &r, const PortRecords &records, const Me
         if (at) t.put_label_value(at + k, n - standard - k);
         t.put('"');
     }
-    t.put(tail);
+    t.put(start);
     t.put_label_value(v, standard);
     t.put('"');
 }
@@ -261,16 +335,13 @@ int get_metrics(Workspace &w, char *buf, std::size_t capacity, std::size_t *need
                 t.put(lineText[i], lineLengths[i]);
                 t.put('"');
                 for (std::size_t s = range.first; s < range.end; ++s)
-                    put_text_labels(t, table.rows[rows[s]], pr, kMetricSamples[s], kPieces.tail[s], w.value);
+                    put_text_labels(t, table.rows[rows[s].row], pr, kMetricSamples[s], kPieces.sample[s], w.value);
                 t.put_literal("} 1\n");
                 break;
             case MetricKind::kNumbers:
                 for (std::size_t s = range.first; s < range.end; ++s) {
-                    t.put(head);
-                    t.put(lineText[i], lineLengths[i]);
-                    t.put(kPieces.tail[s]);
-                    put_number(t, table.rows[rows[s]], pr, kMetricSamples[s].unit);
-                    t.put('\n');
+                    t.put(kPieces.sample[s]);
+                    put_number_run(t, rows[s], pr, kMetricSamples[s].unit, lineText[i], lineLengths[i]);
                 }
                 break;
             }

@@ -202,17 +202,36 @@ static_assert(kMetricRanges[kFamilyCount - 1].end == kMetricSampleCount,
               "the samples do not stand by family in the families' order");
 static_assert(kMetricSampleCount < 256, "a range's bounds are bytes");
 
-// Each sample's row: its index in the TR-098 table.
-using MetricRows = std::array<uint16_t, kMetricSampleCount>;
+// Each sample's row: its index in the TR-098 table, and where its field
+// lies in a port's records (PortRecords), so that a number is one load.
+struct MetricRow {
+    uint16_t row;
+    uint16_t at;
+    uint8_t isSigned;
+};
+using MetricRows = std::array<MetricRow, kMetricSampleCount>;
 inline constexpr uint16_t kNoMetricRow = 0xFFFF;
+
+constexpr std::size_t place_in_records(const Row &r) {
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return offsetof(PortRecords, config) + r.offset;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS:
+        return offsetof(PortRecords, stats) + r.interval * sizeof(DslTr69StatsRecord) + r.offset;
+    default: return offsetof(PortRecords, testParams) + r.offset;
+    }
+}
 
 template <std::size_t N>
 constexpr MetricRows metric_rows(const std::array<Row, N> &rows) {
     MetricRows out{};
     for (std::size_t s = 0; s < kMetricSampleCount; ++s) {
-        out[s] = kNoMetricRow;
-        for (std::size_t i = 0; i < N; ++i)
-            if (same_name(rows[i].name, kMetricSamples[s].row)) out[s] = static_cast<uint16_t>(i);
+        out[s].row = kNoMetricRow;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!same_name(rows[i].name, kMetricSamples[s].row)) continue;
+            out[s].row = static_cast<uint16_t>(i);
+            out[s].at = static_cast<uint16_t>(place_in_records(rows[i]));
+            out[s].isSigned = rows[i].type == DSL_REMOTE_MGMT_PARAMS_INT;
+        }
     }
     return out;
 }
@@ -222,8 +241,8 @@ constexpr MetricRows metric_rows(const std::array<Row, N> &rows) {
 template <std::size_t N>
 constexpr bool metric_rows_are_sound(const std::array<Row, N> &rows, const MetricRows &found) {
     for (std::size_t s = 0; s < kMetricSampleCount; ++s) {
-        if (found[s] == kNoMetricRow) return false;
-        const Row &r = rows[found[s]];
+        if (found[s].row == kNoMetricRow) return false;
+        const Row &r = rows[found[s].row];
         const MetricSample &m = kMetricSamples[s];
         const bool text = m.unit == MetricUnit::kText || m.unit == MetricUnit::kStandard;
         if (text != (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT)) return false;
