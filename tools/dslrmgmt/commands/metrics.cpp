@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <iostream>
@@ -84,6 +85,13 @@ void write_textfile(const std::string &dir, const std::string &text) {
 // line at all rather than the last one as if it were current.
 void withdraw_textfile(const std::string &dir) { unlink((dir + "/" + kTextfile).c_str()); }
 
+// Whether this run wrote the file; a run that ends before it did (the
+// device unreachable before the first reading) withdraws the old one.
+bool g_written = false;
+void withdraw_unless_written() {
+    if (!g_written) withdraw_textfile(g_textfile_dir);
+}
+
 int cmd_metrics(Session &s, const Args &) {
     if (g_textfile_dir.empty()) {
         std::cout << read_metrics(s);
@@ -98,9 +106,11 @@ int cmd_metrics(Session &s, const Args &) {
         auto start = std::chrono::steady_clock::now();
         try {
             write_textfile(g_textfile_dir, read_metrics(s));
+            g_written = true;
             status = 0;
         } catch (const Failure &f) {
             withdraw_textfile(g_textfile_dir);
+            g_written = false;
             if (g_every <= 0) throw;
             std::cerr << "dslrmgmt: " << f.message << std::endl;
             status = f.status;
@@ -122,6 +132,7 @@ void check_metrics(const Args &) {
     struct stat st {};
     if (stat(g_textfile_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw Failure{kExitUsage, "--textfile " + g_textfile_dir + " is not a directory"};
+    std::atexit(withdraw_unless_written);
 }
 
 }  // namespace

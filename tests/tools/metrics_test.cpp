@@ -1,4 +1,5 @@
-// The metrics against the real parts: dslrmgmt metrics --textfile keeps
+// dslrmgmt metrics: its textfile's rules, and the metrics against the real
+// parts: dslrmgmt metrics --textfile keeps
 // dsl.prom for Debian's prometheus-node-exporter (its textfile collector),
 // and Debian's prometheus, scraping that exporter, answers PromQL with the
 // values dslrmgmt get serves. Each part on a free port of the loopback, with
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -124,6 +126,34 @@ void stop(Child &c) {
         c.signal(SIGKILL);
         c.wait(5000);
     }
+}
+
+TEST(MetricsTextfile, IsRefusedWithoutADirectoryAndWithdrawnWhenAReadingFails) {
+    TempRuntimeDir rt;
+    RunResult every = run({dslrmgmt_path(), "--runtime-dir", rt.path(), "metrics", "--every", "5"});
+    EXPECT_EQ(every.status, 2) << "--every without --textfile";
+    RunResult file = run({dslrmgmt_path(), "--runtime-dir", rt.path(), "metrics", "--textfile", rt.path() + "/none"});
+    EXPECT_EQ(file.status, 2) << "a directory that is not there";
+
+    // No DSL manager serves the directory: the last text goes, so that the
+    // collector serves no line as current.
+    const std::string textfiles = rt.path() + "/textfile";
+    ASSERT_EQ(mkdir(textfiles.c_str(), 0700), 0);
+    std::ofstream(textfiles + "/dsl.prom") << "dsl_up{line=\"1\",detail=\"Up\"} 1\n";
+    RunResult gone = run({dslrmgmt_path(), "--attach", "--runtime-dir", rt.path(), "metrics", "--textfile", textfiles});
+    EXPECT_EQ(gone.status, 3) << gone.err;
+    EXPECT_NE(access((textfiles + "/dsl.prom").c_str(), F_OK), 0) << "the old text is still served";
+
+    // With a device: the whole text, and no temporary file left beside it.
+    RunResult once = run({dslrmgmt_path(), "--runtime-dir", rt.path(), "metrics", "--textfile", textfiles});
+    ASSERT_EQ(once.status, 0) << once.err;
+    EXPECT_TRUE(once.out.empty());
+    std::ifstream in(textfiles + "/dsl.prom");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().rfind("# HELP dsl_info ", 0), 0u);
+    EXPECT_NE(text.str().find("\ndsl_up{line=\"1\",detail=\"Up\"} 1\n"), std::string::npos);
+    EXPECT_NE(access((textfiles + "/.dsl.prom.tmp").c_str(), F_OK), 0);
 }
 
 TEST(MetricsWithPrometheus, TheServerGraphsTheLinesAsGetServesThem) {
