@@ -21,6 +21,7 @@
 #include "dsl_control.h"
 #include "dslhost.h"
 #include "params/params_fixture.h"
+#include "port_fields.h"
 
 namespace paramstest {
 namespace {
@@ -410,6 +411,39 @@ TEST_F(TwoLineMetrics, ShowTheIspMarginOffsetInDb) {
     ASSERT_EQ(metrics(&text), DSL_REMOTE_MGMT_PARAMS_OK);
     EXPECT_NE(text.find("dsl_isp_downstream_margin_offset_db{line=\"1\"} -2.5\n"), std::string::npos) << text;
     EXPECT_NE(text.find("dsl_isp_downstream_margin_offset_db{line=\"2\"} -2.5\n"), std::string::npos) << text;
+}
+
+// Numbers at the edges of their conversions, written into port 0's block:
+// each sample the served value in the base unit, exactly, as a plain decimal.
+TEST_F(TwoLineMetrics, WriteFractionsAndSignsExactly) {
+    struct Case {
+        const char *name;
+        uint32_t field;  // in the port block (tools/linemodel/port_fields.h)
+        int32_t raw;     // as the DSL manager writes it
+        const char *sample;
+        const char *value;
+    };
+    const Case cases[] = {
+        {.name = "power below 0 dBm", .field = linemodel::field::kDsPower, .raw = -123,
+         .sample = "dsl_aggregated_transmit_power_db{direction=\"down\",line=\"1\"} ", .value = "-12.3"},
+        {.name = "power of whole dBm", .field = linemodel::field::kDsPower, .raw = 140,
+         .sample = "dsl_aggregated_transmit_power_db{direction=\"down\",line=\"1\"} ", .value = "14"},
+        {.name = "a delay of 1 ms", .field = linemodel::field::kUsActualDelay, .raw = 1,
+         .sample = "dsl_latency_seconds{direction=\"up\",line=\"1\"} ", .value = "0.001"},
+        {.name = "a delay of 1.5 s", .field = linemodel::field::kUsActualDelay, .raw = 1500,
+         .sample = "dsl_latency_seconds{direction=\"up\",line=\"1\"} ", .value = "1.5"},
+        {.name = "no delay", .field = linemodel::field::kUsActualDelay, .raw = 0,
+         .sample = "dsl_latency_seconds{direction=\"up\",line=\"1\"} ", .value = "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dslhost_write_lock();
+        std::memcpy(dslhost_port(0) + c.field, &c.raw, sizeof c.raw);
+        dslhost_write_unlock();
+        std::string text;
+        ASSERT_EQ(metrics(&text), DSL_REMOTE_MGMT_PARAMS_OK);
+        EXPECT_NE(text.find(std::string("\n") + c.sample + c.value + "\n"), std::string::npos) << text;
+    }
 }
 
 TEST(MetricsArguments, NeedAnInitializedWorkspace) {
