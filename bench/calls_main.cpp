@@ -21,6 +21,7 @@
 
 #include "dslremotemgmt.h"
 #include "line_data.h"
+#include "params_metrics.h"
 #include "params_requests.h"
 #include "reference.h"
 
@@ -50,6 +51,7 @@ const DslIntervalStats *g_history;
 DslRemoteMgmtParamsWorkspace g_ws;
 bench::PortRecords g_port_records[2];
 size_t g_bytes;
+char g_metrics[bench::kMetricsCapacity];
 
 template <size_t N>
 void params_request(const DslRemoteMgmtParamsPath (&paths)[N]) {
@@ -89,6 +91,8 @@ const Call kCalls[] = {
     {"params_scattered_request", [] { params_request(bench::kScatteredRequest); }},
     {"params_scattered_each", [] { params_each(bench::kScatteredRequest); }},
     {"params_scattered_getters", [] { bench::scattered_request_getters(g_port_records); }},
+    {"params_metrics", [] { dsl_remote_mgmt_params_get_metrics(&g_ws, g_metrics, sizeof g_metrics, &g_bytes); }},
+    {"params_metrics_getters", [] { bench::metrics_getters(g_port_records); }},
 };
 
 // The table-driven loop is a baseline only while it writes to_chars' text.

@@ -11,6 +11,7 @@
 #include "dslremotemgmt.h"
 #include "dslremotemgmt_params.h"
 #include "line_data.h"
+#include "params_metrics.h"
 #include "params_requests.h"
 
 namespace {
@@ -94,6 +95,15 @@ void BM_Params_ScatteredRequest(benchmark::State &state) { request(state, bench:
 void BM_Params_ScatteredEach(benchmark::State &state) { each(state, bench::kScatteredRequest); }
 void BM_Params_ScatteredBareGetters(benchmark::State &state) { getters<bench::scattered_request_getters>(state); }
 
+char g_metrics[bench::kMetricsCapacity];
+
+void BM_Params_Metrics(benchmark::State &state) {
+    layer_calls(state, [](size_t *bytes) {
+        return dsl_remote_mgmt_params_get_metrics(&g_ws, g_metrics, sizeof g_metrics, bytes);
+    });
+}
+void BM_Params_MetricsBareGetters(benchmark::State &state) { getters<bench::metrics_getters>(state); }
+
 }  // namespace
 
 BENCHMARK(BM_Params_Tr098ObjectWalk);
@@ -104,3 +114,5 @@ BENCHMARK(BM_Params_DslBareGetters);
 BENCHMARK(BM_Params_ScatteredRequest);
 BENCHMARK(BM_Params_ScatteredEach);
 BENCHMARK(BM_Params_ScatteredBareGetters);
+BENCHMARK(BM_Params_Metrics);
+BENCHMARK(BM_Params_MetricsBareGetters);

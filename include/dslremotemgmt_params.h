@@ -445,6 +445,42 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_line_value(
     const DslRemoteMgmtParamsRow *row, const void *record, size_t recordSize,
     const DslTr69ConfigRecord *config, char *buf, size_t capacity, size_t *needed);
 
+/*
+ * Metrics: the lines for Prometheus.
+ *
+ * The text exposition format (version 0.0.4) of every port that has an
+ * InternetGatewayDevice.WANDevice.{i} number, from one snapshot: each port's
+ * config record and its total, showtime and current-day statistics records,
+ * read once each (one getter call, one reader-lock hold), refused as any read
+ * is (DSL_REMOTE_MGMT_PARAMS_E_READ, _E_STALE) before anything is written.
+ * Every sample carries the label line="i", i the port's WANDevice number; its
+ * value is the TR-098 row's, as dsl_remote_mgmt_params_get serves it,
+ * in the family's base unit (0.1dB as dB, 0.1dBmV as dBm, Kbps as bit/s,
+ * milliseconds as seconds). Families, each with # HELP and # TYPE, in this
+ * order:
+ *   dsl_info{atuc_vendor}, dsl_line_info{annex,standard,mode,profile} (1),
+ *   dsl_up{detail} (1 "Up" or 0 "Down", by dsl_remote_mgmt_params_line_up),
+ *   dsl_line_attenuation_db, dsl_signal_to_noise_margin_db,
+ *   dsl_aggregated_transmit_power_db, dsl_latency_seconds, dsl_datarate,
+ *   dsl_max_datarate {direction: "down", "up"},
+ *   dsl_error_seconds_total{err: "errored", "severely errored"; loc: "near",
+ *   "far"}, dsl_errors_total{err: "forward error correction", "non
+ *   pre-emptive crc error", "loss of signal"; loc},
+ *   the same two as dsl_showtime_... and dsl_current_day_..., the retrains
+ *   (dsl_retrains_total, dsl_current_day_retrains_total), short
+ *   interruptions and blocks {direction} of the three intervals,
+ *   dsl_trainings_total, dsl_manager_uptime_seconds, and
+ *   dsl_isp_downstream_margin_offset_db (the DSL manager's configuration, read
+ *   with dsl_remote_mgmt_isp_get_parameters; absent when it has none).
+ * A line that is not up has only dsl_up 0 and the counters, uptime and
+ * offset: no info, rate or measurement sample (absent, never 0).
+ * The text, NUL-terminated, into buf; *needed, when not null, receives its
+ * bytes with the NUL, also when buf is too small (DSL_REMOTE_MGMT_PARAMS_E_BUFFER:
+ * buf then holds no whole text; null with capacity 0 asks for the size).
+ */
+DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_metrics(DslRemoteMgmtParamsWorkspace *ws, char *buf,
+                                                                  size_t capacity, size_t *needed);
+
 /* A result's meaning in a few words ("unknown parameter"); never null. */
 DSL_REMOTE_MGMT_PARAMS_API const char *dsl_remote_mgmt_params_result_text(int result);
 

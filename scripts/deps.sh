@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, what the build needs and the machine lacks. With
 # --target, also what the mips-linux-gnu cross build and its test run need;
-# with --clang, the second host compiler that the test command builds with.
+# with --clang, the second host compiler that the test command builds with;
+# with --prometheus, the Prometheus server, promtool and the node exporter
+# that the metrics' checks run against.
 # A second run only asks dpkg and returns.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
@@ -14,7 +16,8 @@ for arg in "$@"; do
     # for `apt-get source` (target yajl).
     --target) packages+=(g++-mips-linux-gnu qemu-user dpkg-dev) ;;
     --clang) packages+=(clang) ;;
-    *) dsl_die "usage: $0 [--target] [--clang]" ;;
+    --prometheus) packages+=(prometheus prometheus-node-exporter) ;;
+    *) dsl_die "usage: $0 [--target] [--clang] [--prometheus]" ;;
   esac
 done
 

@@ -96,7 +96,7 @@ run_ctest() {
 
 # ---- steps ----------------------------------------------------------------
 
-deps() { bash "$DSL_ROOT/scripts/deps.sh" --target --clang; }
+deps() { bash "$DSL_ROOT/scripts/deps.sh" --target --clang --prometheus; }
 
 # Our own checks make every warning an error (a user's build only reports
 # them).

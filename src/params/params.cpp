@@ -488,6 +488,12 @@ int format_out(const Row *row, const void *record, std::size_t recordSize, bool 
 
 }  // namespace
 
+int read_snapshot(Workspace &w, const uint32_t (&wanted)[DSL_REMOTE_MGMT_MAX_PORTS]) {
+    Wanted all{};
+    std::memcpy(all.always, wanted, sizeof all.always);
+    return read_all(w, all);
+}
+
 }  // namespace dslparams
 
 using dslparams::Target;

@@ -159,6 +159,10 @@ int port_of(const Workspace &w, uint8_t object, uint32_t number);
 bool runs_fast(const DslTr69ConfigRecord &config);
 // Whether a port's line is up, from its config record.
 bool line_up(const DslTr69ConfigRecord &config);
+// One snapshot for a call of its own: the records of `wanted` (a bit per
+// kind, per port) read once each, refused as a getter's read is
+// (DSL_REMOTE_MGMT_PARAMS_E_READ, _E_STALE).
+int read_snapshot(Workspace &w, const uint32_t (&wanted)[DSL_REMOTE_MGMT_MAX_PORTS]);
 // The ports an object is served for, in the order of their instance numbers;
 // returns how many.
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]);

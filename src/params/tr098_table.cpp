@@ -7,6 +7,7 @@
 // attenuations are already 0.1 dB (the converters' x10), the powers already
 // 0.1 dBmV (the converters' +500 on 0.1 dBm), the far end's identification
 // already hex digits. docs/data-model.md gives the reasons for each choice.
+#include "params/metrics.h"
 #include "params/param_rows.h"
 #include "params/params.h"
 
@@ -130,5 +131,12 @@ constexpr Table kTr098Table = make_table(kTr098, kTr098NameLengths.n, kTr098Obje
 }  // namespace
 
 const Table &tr098_table() { return kTr098Table; }
+
+// The rows the metrics read, found by name when the library is built.
+const MetricRows &tr098_metric_rows() {
+    static constexpr MetricRows kRows = metric_rows(kTr098);
+    static_assert(metric_rows_are_sound(kTr098, kRows), "a metric names no TR-098 row, or one of another kind");
+    return kRows;
+}
 
 }  // namespace dslparams

@@ -51,7 +51,8 @@ TEST(ToolDocs, ManPagesComeFromTheHelpWithEveryCommandAndTheExitStatuses) {
         const char *tool;
         std::vector<std::string> has;
     } pages[] = {
-        {"dslrmgmt", {".TH DSLRMGMT \"1\"", "isp set NAME=VALUE", "stats KIND", "watch \\fB\\-\\-interval", "plot \\fB\\-o"}},
+        {"dslrmgmt", {".TH DSLRMGMT \"1\"", "isp set NAME=VALUE", "stats KIND", "watch \\fB\\-\\-interval", "plot \\fB\\-o",
+                      "metrics \\fB\\-\\-textfile"}},
         {"dslmgr-sim", {".TH DSLMGR-SIM \"1\"", "\\-\\-daemon", "stop", "profiles"}},
     };
     for (const Page &p : pages) {
@@ -125,7 +126,7 @@ TEST(ToolDocs, BashCompletesCommandsOptionsAndTheirValues) {
         const char *words;
         const char *offered;
     } cases[] = {
-        {"dslrmgmt", "", "get names config stats weekstats testparams kpi isp plot watch"},
+        {"dslrmgmt", "", "get names config stats weekstats testparams kpi isp plot watch metrics"},
         {"dslrmgmt", "st", "stats"},
         {"dslrmgmt", "stats ", "total showtime currentday week"},
         // Fields and short paths by the model chosen, and the records' own with --raw.

@@ -53,6 +53,7 @@ CommandGroup kpi_commands();      // kpi
 CommandGroup isp_commands();      // isp get, isp set
 CommandGroup plot_commands();     // plot
 CommandGroup watch_commands();    // watch
+CommandGroup metrics_commands();  // metrics
 
 // Without a command: every record of the port and a KPI document.
 int show_everything(Session &s, const Args &a);

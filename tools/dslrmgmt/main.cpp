@@ -37,7 +37,8 @@ constexpr const char *kProgram = "dslrmgmt";
 // The groups in the order of the help.
 std::vector<CommandGroup> command_groups() {
     return {dslrmgmt::params_commands(), dslrmgmt::records_commands(), dslrmgmt::kpi_commands(),
-            dslrmgmt::isp_commands(),    dslrmgmt::plot_commands(),    dslrmgmt::watch_commands()};
+            dslrmgmt::isp_commands(),    dslrmgmt::plot_commands(),    dslrmgmt::watch_commands(),
+            dslrmgmt::metrics_commands()};
 }
 
 // The commands' places on the command line, parallel to the table's rows.
