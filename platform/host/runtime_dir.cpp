@@ -44,7 +44,10 @@ void default_dir(char *out, size_t cap) {
         return;
     }
     const char *xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg) {
+    // As the tools settle it: only an $XDG_RUNTIME_DIR that does not exist
+    // leaves the default.
+    struct stat st {};
+    if (xdg && *xdg && (lstat(xdg, &st) == 0 || errno != ENOENT)) {
         std::snprintf(out, cap, "%s/dslsim", xdg);
         return;
     }
