@@ -135,10 +135,11 @@ int listen_at(const char *leaf, Bound *bound) {
         // type, or one that we may not reach, is somebody's.
         int probe = dslhost::connect_seqpacket(leaf);
         if (probe >= 0) close(probe);
-        if (probe >= 0 || errno != ECONNREFUSED) {
+        if (probe >= 0 || errno == EPERM) {
             errno = EADDRINUSE;
             return -1;
         }
+        if (errno != ECONNREFUSED && errno != ENOENT) return -1;
         if (unlinkat(dir, leaf, 0) != 0 && errno != ENOENT) return -1;
     }
     addr.sun_family = AF_UNIX;

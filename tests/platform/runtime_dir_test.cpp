@@ -1,10 +1,14 @@
 // The runtime directory: created owner-only, and refused when others could
 // reach into it.
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -84,4 +88,117 @@ TEST_F(RuntimeDirTest, EnvironmentNamesTheDefault) {
     char canon[PATH_MAX];
     ASSERT_NE(realpath(dir.c_str(), canon), nullptr);
     EXPECT_STREQ(got, canon);
+}
+
+// The platform's own checks, which the tools' checks come before: a
+// directory of another user, and one that its owner cannot read, write or
+// enter (root passes every permission, so only the mode says so).
+TEST_F(RuntimeDirTest, DirectoryOfAnotherUserOrWithoutTheOwnersFullAccessIsRefused) {
+    struct Case {
+        const char *name;
+        mode_t mode;
+        bool other_owner;
+    } cases[] = {
+        {"another user's, 0700", 0700, true},
+        {"0500: not writable", 0500, false},
+        {"0300: not readable", 0300, false},
+        {"0600: not enterable", 0600, false},
+        {"0000", 0000, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.other_owner && geteuid() != 0) continue;  // only root can give a directory away
+        std::string dir = base_ + "/d" + std::to_string(&c - cases);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        if (c.other_owner) {
+            ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
+        errno = 0;
+        EXPECT_EQ(dslhost_set_runtime_dir(dir.c_str()), -1);
+        if (geteuid() == 0) {
+            EXPECT_EQ(errno, EPERM);
+        }
+        EXPECT_EQ(dslhost_runtime_dir(), nullptr);
+        EXPECT_EQ(dslhost_manager_start(), -1);
+        ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+        std::string probe = dir + "/event.sock";
+        EXPECT_NE(access(probe.c_str(), F_OK), 0);
+    }
+}
+
+namespace {
+
+// A UNIX socket of `type` bound at `path`, listening when `listening`.
+int bound_socket(const std::string &path, int type, bool listening) {
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0 ||
+        (listening && listen(fd, 4) != 0)) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool present(const std::string &path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+// What a killed device left is removed; nothing else is: a regular file under
+// a socket's name, a live listener whose probe fails for another reason than
+// a refusal (SOCK_STREAM), and, while a manager listens, the area's name.
+TEST_F(RuntimeDirTest, LeftoversAreOnlySocketsThatRefuseConnectionsAndAnAreaNobodyHolds) {
+    std::string dir = base_ + "/run";
+    ASSERT_EQ(dslhost_set_runtime_dir(dir.c_str()), 0);
+    ASSERT_EQ(dslhost_claim_runtime_dir(0, nullptr), 0);
+    const std::string bus = dir + "/bus.sock", events = dir + "/event.sock", name = dir + "/area.name";
+    auto publish = [&](const std::string &text) {
+        FILE *f = std::fopen(name.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+
+    // A regular file named like a socket, and a SOCK_STREAM listener.
+    FILE *f = std::fopen(bus.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    int stream = bound_socket(events, SOCK_STREAM, true);
+    ASSERT_GE(stream, 0);
+    EXPECT_EQ(dslhost_remove_leftovers(), 0);
+    EXPECT_TRUE(present(bus));
+    EXPECT_TRUE(present(events));
+    close(stream);
+    ASSERT_EQ(unlink(events.c_str()), 0);
+    ASSERT_EQ(unlink(bus.c_str()), 0);
+
+    // A manager that still listens keeps the name of an area nobody else
+    // seems to hold: its sockets say it is there.
+    int held = open(dir.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    int live = bound_socket(events, SOCK_SEQPACKET, true);
+    ASSERT_GE(live, 0);
+    publish("/proc/999999999/fd/3\n");
+    EXPECT_EQ(dslhost_remove_leftovers(), 0);
+    EXPECT_TRUE(present(events));
+    EXPECT_TRUE(present(name));
+    close(live);
+
+    // The same socket, now refusing connections, is stale; so is the name of
+    // a memory file whose process is gone, but not of one a process holds.
+    publish("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(held) + "\n");
+    EXPECT_EQ(dslhost_remove_leftovers(), 1);
+    EXPECT_FALSE(present(events));
+    EXPECT_TRUE(present(name));
+    publish("/proc/999999999/fd/3\n");
+    EXPECT_EQ(dslhost_remove_leftovers(), 1);
+    EXPECT_FALSE(present(name));
+    close(held);
+    dslhost_release_runtime_dir();
 }

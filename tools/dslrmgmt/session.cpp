@@ -27,6 +27,7 @@ namespace {
 constexpr int32_t kFreshMs = 3000;
 // How long a start waits for another command's in-process device to end.
 constexpr int kClaimWaitMs = 60000;
+constexpr int kClaimSliceMs = 250;
 
 // Shows on a terminal that a refresh is waiting for the DSL manager; says
 // nothing when the call is quick or stderr is not a terminal.
@@ -159,7 +160,14 @@ void Session::open(const SessionOptions &o) {
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
         }
         device_ = std::make_unique<linemodel::Device>(o.device);
-        if (!device_->start_manager(&error, kClaimWaitMs)) {
+        // In slices: a device waited for that says meanwhile that it runs
+        // until stopped (a watch that has just begun) is used at once.
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClaimWaitMs);
+        bool started = device_->start_manager(&error, kClaimSliceMs);
+        while (!started && errno == EWOULDBLOCK && linemodel::Device::passing_device_holds() &&
+               std::chrono::steady_clock::now() < until)
+            started = device_->start_manager(&error, kClaimSliceMs);
+        if (!started) {
             device_.reset();
             // Another one has just started: use it.
             if (!manager_answers()) {
