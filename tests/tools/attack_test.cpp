@@ -354,6 +354,21 @@ TEST_F(AttackTest, AStoreThatIsNotASmallRegularFileIsRefusedAtOnce) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(exists(rt + "/dslmgr-sim.pid"));
     }
+    // A store of another user, named with --store: neither believed nor
+    // replaced.
+    if (geteuid() != 0) return;
+    const std::string shared = dir() + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string theirs = shared + "/store.json";
+    ASSERT_TRUE(dsltools::write_file(theirs, "{\"isp\": {\"ds_margin_offset\": 100}}\n", nullptr));
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    RunResult r = sim(dir() + "/rt-theirs", {"--daemon", "--store", theirs});
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find(theirs + " is a file of another user (uid 65534), not read"), std::string::npos) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
 }
 
 // A file named on the command line, planted in a shared sticky directory

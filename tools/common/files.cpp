@@ -110,6 +110,11 @@ bool read_file_in(int dir, const std::string &leaf, const std::string &shown, si
     } else if (!S_ISREG(st.st_mode)) {
         e = EINVAL;
         *error = shown + " is not a regular file";
+    } else if (st.st_uid != geteuid()) {
+        // What this tool wrote, or will replace: another user's is not ours
+        // to believe.
+        e = EACCES;
+        *error = shown + " is a file of another user (uid " + std::to_string(st.st_uid) + "), not read";
     } else if (static_cast<unsigned long long>(st.st_size) > limit) {
         e = EFBIG;
         *error = shown + " is larger than " + std::to_string(limit) + " bytes";
@@ -142,6 +147,12 @@ bool read_file_in(int dir, const std::string &leaf, const std::string &shown, si
 bool replace_file_in(int dir, const std::string &leaf, const std::string &shown, const std::string &text,
                      std::string *error, FileId *written) {
     std::string tmp = leaf + ".tmp";
+    struct stat old {};
+    if (fstatat(dir, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && old.st_uid != geteuid()) {
+        *error = "cannot write " + shown + ": a file of another user (uid " + std::to_string(old.st_uid) + "), not replaced";
+        errno = EACCES;
+        return false;
+    }
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
         fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -26,9 +26,10 @@ bool write_file(const std::string &path, const std::string &text, std::string *e
 // followed) and puts the file's own name in *leaf. The descriptor, or -1
 // with the reason; a path that ends in "/" names no file and is refused.
 int open_parent(const std::string &path, std::string *leaf, std::string *error);
-// The whole of a regular file, at most `limit` bytes. False with the reason
-// ("SHOWN: reason", "SHOWN is not a regular file", "SHOWN is larger than N
-// bytes"); errno is ENOENT when there is no such file. A FIFO or a device
+// The whole of a regular file of this user, at most `limit` bytes. False
+// with the reason ("SHOWN: reason", "SHOWN is not a regular file", "SHOWN is
+// a file of another user", "SHOWN is larger than N bytes"); errno is ENOENT
+// when there is no such file, EACCES for another user's. A FIFO or a device
 // is refused without being read, a link without being followed.
 bool read_file_in(int dir, const std::string &leaf, const std::string &shown, size_t limit, std::string *text,
                   std::string *error);
@@ -36,8 +37,9 @@ bool read_file_in(int dir, const std::string &leaf, const std::string &shown, si
 // "LEAF.tmp", created exclusively (one left by a crash is removed first),
 // then renamed in place. The new file's identity goes to *written when
 // given. False with "cannot write SHOWN: reason". The rename replaces a
-// link or a file of another user by name and writes nothing through it; a
-// temporary left over is removed only when it is this user's.
+// link by name and writes nothing through it; a file of another user under
+// that name is refused, not replaced, and a temporary left over is removed
+// only when it is this user's.
 struct FileId {
     unsigned long long dev = 0;
     unsigned long long ino = 0;
