@@ -164,8 +164,7 @@ void Session::open(const SessionOptions &o) {
         // until stopped (a watch that has just begun) is used at once.
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClaimWaitMs);
         bool started = device_->start_manager(&error, kClaimSliceMs);
-        while (!started && errno == EWOULDBLOCK && linemodel::Device::passing_device_holds() &&
-               std::chrono::steady_clock::now() < until)
+        while (!started && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until)
             started = device_->start_manager(&error, kClaimSliceMs);
         if (!started) {
             device_.reset();

@@ -174,7 +174,8 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
                      ", whose command has not ended" +
                      (claim_wait_ms > 0 ? " within " + std::to_string((claim_wait_ms + 999) / 1000) + " s" : "") +
                      "; try again once it has";
-        errno = e;
+        // EBUSY: held by one that will not end (no use waiting again).
+        errno = e == EWOULDBLOCK && (daemon || lasting) ? EBUSY : e;
         return false;
     }
     // Whatever a device that was killed left here is stale now.

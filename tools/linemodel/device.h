@@ -69,7 +69,9 @@ public:
     // Claims the runtime directory (waiting up to claim_wait_ms for another
     // device that holds it), clears what a killed one left there, and runs
     // the manager side (event service and bus) in a thread. The claim is
-    // held until stop(). False with the reason, naming another holder.
+    // held until stop(). False with the reason, naming another holder, and
+    // errno EWOULDBLOCK when a device that ends with its command still held
+    // it, EBUSY when a daemon or a device that runs until stopped holds it.
     bool start_manager(std::string *error, int claim_wait_ms = 0);
     // Whether another process's device that ends with its command (an
     // in-process device of dslrmgmt, not the daemon) holds the runtime
