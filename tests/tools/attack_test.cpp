@@ -227,6 +227,55 @@ TEST_F(AttackTest, ARuntimeDirectorySwappedUnderAWritableParentSendsNothingToTha
     daemons_.clear();
 }
 
+// A listener at the bus socket of the checked directory itself that runs as
+// another user (bound by root, listening after it dropped its rights, as a
+// started service might): the agent's hello and its KPI document went to
+// it. Nothing is sent to a listener that runs as neither the directory's
+// owner nor root, and the tool says who serves there.
+TEST_F(AttackTest, AListenerOfAnotherUserInTheCheckedDirectoryIsSentNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to play another user";
+    const std::string bus = dir() + "/bus.sock";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, bus.c_str(), bus.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr), 0);
+    pid_t other = as_nobody([&] {
+        // The credentials a peer sees are those of the listen().
+        if (listen(fd, 16) != 0 || write(report[1], "r", 1) != 1) return 2;
+        unsigned heard = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            int c = accept(fd, nullptr, nullptr);
+            if (c < 0) continue;
+            struct pollfd q = {c, POLLIN, 0};
+            char buf[512];
+            if (poll(&q, 1, 300) > 0 && recv(c, buf, sizeof buf, MSG_DONTWAIT) > 0) ++heard;
+            close(c);
+        }
+        return write(report[1], &heard, sizeof heard) == sizeof heard ? 0 : 3;
+    });
+    ASSERT_GT(other, 0);
+    close(fd);
+    close(report[1]);
+    char ready = 0;
+    ASSERT_EQ(read(report[0], &ready, 1), 1);
+    RunResult r = tool(dir(), {"--attach", "kpi", "--send"});
+    unsigned heard = ~0u;
+    EXPECT_EQ(read(report[0], &heard, sizeof heard), static_cast<ssize_t>(sizeof heard));
+    close(report[0]);
+    EXPECT_EQ(tooltest::wait_pid(other, 10000), 0);
+    EXPECT_EQ(heard, 0u) << "packets that reached the other user's listener";
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("is served by a process of another user"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("sent"), std::string::npos) << r.out;
+}
+
 // A SOCK_STREAM listener at bus.sock failed the start's probe, and the
 // start removed it as stale. A socket is stale only when it refuses the
 // connection: this one is left listening, and the start is refused.

@@ -133,6 +133,11 @@ void Session::open(const SessionOptions &o) {
 
     bool passing = linemodel::Device::passing_device_holds();
     bool answers = manager_answers();
+    if (!answers && errno == EPERM) {
+        std::fclose(log);
+        throw Failure{kExitEnvironment, "the bus socket in " + dir_ + " is served by a process of another user, " +
+                                            "neither its owner nor root: nothing was sent to it"};
+    }
     if (!answers && errno == EUSERS) {
         std::fclose(log);
         throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +

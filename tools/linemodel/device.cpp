@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "clock.h"
@@ -186,6 +187,9 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
         dslhost_release_runtime_dir();
         return false;
     }
+    // The sockets are ours now, so no other device lives here: a lasting
+    // device's file is one that a killed one left.
+    unlinkat(dslhost_runtime_dir_fd(), kLastingFile, 0);
     manager_ = true;
     return true;
 }
