@@ -199,13 +199,16 @@ int open_write_in(int dir, const std::string &leaf, const std::string &shown, bo
     int e = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : 0;
     std::string why;
     if (!e && !made) {
-        if (S_ISREG(st.st_mode) && st.st_uid != geteuid())
-            why = "a file of another user (uid " + std::to_string(st.st_uid) + "), not written";
-        else if (S_ISREG(st.st_mode) && st.st_nlink != 1)
-            why = "a file with other names (hard links), not written";
-        else if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode))
+        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+            e = EINVAL;
             why = "not a regular file or a device";
-        if (!why.empty()) e = why[0] == 'n' ? EINVAL : EPERM;
+        } else if (S_ISREG(st.st_mode) && st.st_uid != geteuid()) {
+            e = EPERM;
+            why = "a file of another user (uid " + std::to_string(st.st_uid) + "), not written";
+        } else if (S_ISREG(st.st_mode) && st.st_nlink != 1) {
+            e = EPERM;
+            why = "a file with other names (hard links), not written";
+        }
     }
     if (!e && truncate && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) e = errno;
     if (e) {

@@ -138,10 +138,6 @@ std::string describe_process(long pid) {
     return s;
 }
 
-}  // namespace
-
-namespace {
-
 // The pid of the process whose in-process device runs until it is stopped.
 constexpr const char *kLastingFile = "device.lasting";
 
