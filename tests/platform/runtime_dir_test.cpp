@@ -92,35 +92,40 @@ TEST_F(RuntimeDirTest, EnvironmentNamesTheDefault) {
 
 // The platform's own checks, which the tools' checks come before: a
 // directory of another user, and one that its owner cannot read, write or
-// enter (root passes every permission, so only the mode says so).
-TEST_F(RuntimeDirTest, DirectoryOfAnotherUserOrWithoutTheOwnersFullAccessIsRefused) {
-    struct Case {
-        const char *name;
-        mode_t mode;
-        bool other_owner;
-    } cases[] = {
-        {"another user's, 0700", 0700, true},
-        {"0500: not writable", 0500, false},
-        {"0300: not readable", 0300, false},
-        {"0600: not enterable", 0600, false},
-        {"0000", 0000, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.other_owner && geteuid() != 0) continue;  // only root can give a directory away
-        std::string dir = base_ + "/d" + std::to_string(&c - cases);
+// enter (root passes every permission, so only the mode says so). Nothing
+// works from it, and nothing is placed in it.
+namespace {
+
+void expect_refused(const std::string &dir) {
+    errno = 0;
+    EXPECT_EQ(dslhost_set_runtime_dir(dir.c_str()), -1);
+    if (geteuid() == 0) {
+        EXPECT_EQ(errno, EPERM);
+    }
+    EXPECT_EQ(dslhost_runtime_dir(), nullptr);
+    EXPECT_EQ(dslhost_manager_start(), -1);
+    EXPECT_EQ(qelipc_create("client"), nullptr);
+}
+
+}  // namespace
+
+TEST_F(RuntimeDirTest, DirectoryOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a directory to another user";
+    std::string dir = base_ + "/theirs";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
+    expect_refused(dir);
+    std::string probe = dir + "/event.sock";
+    EXPECT_NE(access(probe.c_str(), F_OK), 0);
+}
+
+TEST_F(RuntimeDirTest, DirectoryWithoutTheOwnersFullAccessIsRefused) {
+    for (mode_t mode : {0500, 0300, 0600, 0000}) {
+        SCOPED_TRACE(std::to_string(mode));
+        std::string dir = base_ + "/closed" + std::to_string(mode);
         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-        if (c.other_owner) {
-            ASSERT_EQ(chown(dir.c_str(), 65534, 65534), 0);
-        }
-        ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
-        errno = 0;
-        EXPECT_EQ(dslhost_set_runtime_dir(dir.c_str()), -1);
-        if (geteuid() == 0) {
-            EXPECT_EQ(errno, EPERM);
-        }
-        EXPECT_EQ(dslhost_runtime_dir(), nullptr);
-        EXPECT_EQ(dslhost_manager_start(), -1);
+        ASSERT_EQ(chmod(dir.c_str(), mode), 0);
+        expect_refused(dir);
         ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
         std::string probe = dir + "/event.sock";
         EXPECT_NE(access(probe.c_str(), F_OK), 0);
