@@ -16,6 +16,7 @@
 #include "qel_event.h"
 #include "qelipc.h"
 #include "support/seams.h"
+#include "support/socket_seams.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,4 +207,51 @@ TEST_F(RuntimeDirTest, LeftoversAreOnlySocketsThatRefuseConnectionsAndAnAreaNobo
     EXPECT_FALSE(present(name));
     close(held);
     dslhost_release_runtime_dir();
+}
+
+// Another user who can write the runtime directory's parent renames it away
+// between a start's bind and what follows, and plants links at the sockets'
+// names in a new directory of that name (racing restarts, this changed a
+// setuid binary's mode through chmod(path) in 20 of 200 starts, and a start
+// unlinked entries of the new directory). The seam lands the swap there
+// every time: the manager serves the directory it checked, and nothing is
+// changed or removed through the new one.
+TEST_F(RuntimeDirTest, ADirectorySwappedRightAfterTheBindHasNothingChangedOrRemovedThroughIt) {
+    struct Swap {
+        std::string dir, away, target;
+        bool done = false;
+    } swap{base_ + "/run", base_ + "/run-away", base_ + "/setuid-binary"};
+    FILE *f = std::fopen(swap.target.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(chmod(swap.target.c_str(), 04755), 0);
+    ASSERT_EQ(dslhost_set_runtime_dir(swap.dir.c_str()), 0);
+    seams::after_next_unix_bind(
+        [](void *user) {
+            auto *s = static_cast<Swap *>(user);
+            s->done = rename(s->dir.c_str(), s->away.c_str()) == 0 && mkdir(s->dir.c_str(), 0700) == 0 &&
+                      symlink(s->target.c_str(), (s->dir + "/event.sock").c_str()) == 0 &&
+                      symlink(s->target.c_str(), (s->dir + "/bus.sock").c_str()) == 0;
+        },
+        &swap);
+    int started = dslhost_manager_start();
+    seams::after_next_unix_bind(nullptr, nullptr);
+    ASSERT_TRUE(swap.done);
+    EXPECT_EQ(started, 0);
+    struct stat st {};
+    ASSERT_EQ(stat(swap.target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 04755u);
+    // Served where it was checked: both sockets in the directory renamed away.
+    for (const char *leaf : {"/event.sock", "/bus.sock"}) {
+        ASSERT_EQ(lstat((swap.away + leaf).c_str(), &st), 0) << leaf;
+        EXPECT_TRUE(S_ISSOCK(st.st_mode)) << leaf;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << leaf;
+    }
+    EXPECT_EQ(dslhost_notify("KPI_PRE_INFORM_NOTIFY"), 0);
+    dslhost_manager_stop();
+    for (const char *leaf : {"/event.sock", "/bus.sock"}) {
+        EXPECT_EQ(lstat((swap.dir + leaf).c_str(), &st), 0) << leaf;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << leaf;
+        EXPECT_NE(lstat((swap.away + leaf).c_str(), &st), 0) << leaf;
+    }
 }
