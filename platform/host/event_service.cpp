@@ -44,7 +44,7 @@ int fd_of(int handle) {
 // 1 or more: handle; 0: refused; -1: no manager, or it did not answer.
 int register_event(const char *name, int arg1, int arg2) {
     if (!name || std::strlen(name) > kMaxName || std::strpbrk(name, "\n")) return -1;
-    int fd = dslhost::connect_seqpacket(dslhost::runtime_path(dslhost::kEventSocket));
+    int fd = dslhost::connect_seqpacket(dslhost::kEventSocket);
     if (fd < 0) return -1;
     char msg[256];
     std::snprintf(msg, sizeof msg, "REGISTER %d %d %s", arg1, arg2, name);

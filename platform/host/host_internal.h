@@ -24,6 +24,9 @@ std::string runtime_dir();
 std::string runtime_path(const char *leaf);
 // The runtime directory's descriptor, opened and checked once; -1 as above.
 int runtime_dir_fd();
+// The name of `leaf` reached through that descriptor ("/proc/self/fd/N/leaf"),
+// for the sockets' addresses, which can only be paths; empty as above.
+std::string runtime_fd_path(const char *leaf);
 // The shared-memory object's name that the runtime directory publishes;
 // empty (errno ENOENT) when it publishes none.
 std::string area_name();
@@ -145,8 +148,11 @@ void journal(dslhost_call_kind kind, const char *text, int64_t a0, int64_t a1, i
 // the simulation's own timers, which must run while a test freezes the
 // monotonic clock that the library and the stamps use.
 uint64_t timer_ms();
-// A connected SOCK_SEQPACKET socket to `path`, or -1.
-int connect_seqpacket(const std::string &path);
+// A connected SOCK_SEQPACKET socket to the socket `leaf` of the runtime
+// directory, reached through the checked directory's descriptor; -1 with
+// errno, EPERM when the listener runs as neither the directory's owner nor
+// root (nothing was sent to it).
+int connect_seqpacket(const char *leaf);
 // One packet, never raising SIGPIPE. The whole packet or -1.
 int send_packet(int fd, const void *data, size_t len, bool dont_wait = false);
 int send_text(int fd, const std::string &text, bool dont_wait = false);
@@ -156,7 +162,8 @@ int send_text(int fd, const std::string &text, bool dont_wait = false);
 ssize_t recv_packet(int fd, void *buf, size_t cap, int timeout_ms);
 // A request and its one-line answer, bounded by timeout_ms.
 bool request(int fd, const std::string &out, std::string *answer, int timeout_ms);
-// Whether the peer of a UNIX socket runs as this user or as root.
+// Whether the peer of a UNIX socket runs as the runtime directory's owner
+// (this user: the directory is used only when it is ours) or as root.
 bool peer_trusted(int fd);
 
 constexpr int kAnswerTimeoutMs = 1000;

@@ -132,7 +132,7 @@ void *listener_main(void *arg) {
 
 qelipc_client *create_client(const char *name) {
     if (!valid_name(name)) return nullptr;
-    std::string path = dslhost::runtime_path(dslhost::kBusSocket);
+    const char *path = dslhost::kBusSocket;
     auto *c = new qelipc_client;
     c->name = name;
     std::string answer;
@@ -181,7 +181,7 @@ int send_message(qelipc_client *c, const char *receiver, const char *text, size_
 
 // A short-lived bus connection for one request: "NOTIFY" or "RECEIVER".
 int bus_connect(const std::string &hello, std::string *answer) {
-    int fd = dslhost::connect_seqpacket(dslhost::runtime_path(dslhost::kBusSocket));
+    int fd = dslhost::connect_seqpacket(dslhost::kBusSocket);
     if (fd < 0) return -1;
     if (!dslhost::request(fd, hello, answer, dslhost::kAnswerTimeoutMs)) {
         int e = errno;

@@ -113,42 +113,57 @@ void remove_bound(const char *leaf, const Bound &b) {
     if (b.ino && stat_in_dir(leaf, &st) && st.st_dev == b.dev && st.st_ino == b.ino) unlinkat(dir, leaf, 0);
 }
 
-// A listening socket at path; refuses when another manager answers there,
-// and replaces only a stale socket, nothing else.
-int listen_at(const std::string &path, const char *leaf, Bound *bound) {
+// A listening socket at `leaf` of the runtime directory, bound through the
+// checked directory's descriptor (runtime_fd_path); refuses when anything
+// listens there, and replaces only a stale socket, nothing else.
+int listen_at(const char *leaf, Bound *bound) {
     struct sockaddr_un addr {};
-    if (path.empty()) return -1;
+    std::string path = dslhost::runtime_fd_path(leaf);
+    int dir = dslhost::runtime_dir_fd();
+    if (path.empty() || dir < 0) return -1;
     if (path.size() >= sizeof addr.sun_path) {
         errno = ENAMETOOLONG;
         return -1;
     }
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0) {
+    if (stat_in_dir(leaf, &st)) {
         if (!S_ISSOCK(st.st_mode)) {
             errno = EEXIST;
             return -1;
         }
-        int probe = dslhost::connect_seqpacket(path);
-        if (probe >= 0) {
-            close(probe);
+        // Stale only when it refuses the connection: a listener of another
+        // type, or one that we may not reach, is somebody's.
+        int probe = dslhost::connect_seqpacket(leaf);
+        if (probe >= 0) close(probe);
+        if (probe >= 0 || errno == EPERM) {
             errno = EADDRINUSE;
             return -1;
         }
-        unlink(path.c_str());
+        if (errno != ECONNREFUSED && errno != ENOENT) return -1;
+        if (unlinkat(dir, leaf, 0) != 0 && errno != ENOENT) return -1;
     }
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    if (bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0 ||
-        chmod(path.c_str(), 0600) != 0 || listen(fd, 64) != 0) {
-        int e = errno;
+    if (bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0) {
+        int e = errno;  // a name taken meanwhile is somebody else's: left alone
         close(fd);
-        unlink(path.c_str());
         errno = e;
         return -1;
     }
     if (stat_in_dir(leaf, &st) && S_ISSOCK(st.st_mode)) *bound = Bound{st.st_dev, st.st_ino};
+    // The directory (owner only) is what keeps others out; the socket's own
+    // mode, set on the name in that directory and never through a link, is
+    // the second lock.
+    if (!bound->ino || fchmodat(dir, leaf, 0600, AT_SYMLINK_NOFOLLOW) != 0 || listen(fd, 64) != 0) {
+        int e = bound->ino ? errno : EEXIST;
+        close(fd);
+        remove_bound(leaf, *bound);
+        *bound = Bound{};
+        errno = e;
+        return -1;
+    }
     return fd;
 }
 
@@ -177,8 +192,8 @@ int open_manager(Manager *m) {
     m->bus_path = dslhost::runtime_path(dslhost::kBusSocket);
     if (m->event_path.empty() || m->bus_path.empty()) return -1;
     if (pipe2(m->wake, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-    m->event_fd = listen_at(m->event_path, dslhost::kEventSocket, &m->event_file);
-    if (m->event_fd >= 0) m->bus_fd = listen_at(m->bus_path, dslhost::kBusSocket, &m->bus_file);
+    m->event_fd = listen_at(dslhost::kEventSocket, &m->event_file);
+    if (m->event_fd >= 0) m->bus_fd = listen_at(dslhost::kBusSocket, &m->bus_file);
     if (m->event_fd < 0 || m->bus_fd < 0) {
         int e = errno;
         close_manager(m);

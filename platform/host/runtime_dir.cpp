@@ -44,7 +44,10 @@ void default_dir(char *out, size_t cap) {
         return;
     }
     const char *xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg) {
+    // As the tools settle it: only an $XDG_RUNTIME_DIR that does not exist
+    // leaves the default.
+    struct stat st {};
+    if (xdg && *xdg && (lstat(xdg, &st) == 0 || errno != ENOENT)) {
         std::snprintf(out, cap, "%s/dslsim", xdg);
         return;
     }
@@ -150,6 +153,17 @@ int runtime_dir_fd() {
         return -1;
     }
     return g_dirfd;
+}
+
+// A socket's address is a path, looked up again at each bind and connect.
+// Through the descriptor's name in /proc the lookup starts at the directory
+// that was opened and checked: one renamed away and replaced since (by a user
+// who can write its parent) is not the one bound or reached. fchdir would do
+// the same for the whole process, not for one call of one thread.
+std::string runtime_fd_path(const char *leaf) {
+    int dir = runtime_dir_fd();
+    if (dir < 0) return {};
+    return "/proc/self/fd/" + std::to_string(dir) + "/" + leaf;
 }
 
 // The object's name is in the directory's file kAreaNameFile, one line; the
@@ -360,23 +374,37 @@ extern "C" int dslhost_remove_leftovers(void) {
     }
     int dir = dslhost::runtime_dir_fd();
     if (dir < 0) return -1;
-    int removed = 0;
+    // Only a socket that refuses connections is stale: nobody listens on it.
+    // One that takes them, or fails them for another reason (a listener of
+    // another type, of another user), is somebody's; and a manager that still
+    // listens (its claim's lock file removed under it) keeps its area too.
+    const char *stale[2] = {};
+    unsigned n_stale = 0;
+    bool live = false;
     for (const char *leaf : {dslhost::kEventSocket, dslhost::kBusSocket}) {
         struct stat st {};
-        if (fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != geteuid())
-            continue;
-        // Only a socket that nobody listens on any more.
-        int probe = dslhost::connect_seqpacket(dslhost::runtime_path(leaf));
-        if (probe >= 0) {
-            close(probe);
-            continue;
-        }
-        if (errno == ECONNREFUSED && unlinkat(dir, leaf, 0) == 0) ++removed;
+        if (fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != geteuid()) continue;
+        int probe = dslhost::connect_seqpacket(leaf);
+        if (probe >= 0) close(probe);
+        if (probe < 0 && errno == ECONNREFUSED)
+            stale[n_stale++] = leaf;
+        else if (probe >= 0 || errno != ENOENT)
+            live = true;
     }
+    if (live) return 0;
+    int removed = 0;
+    for (unsigned i = 0; i < n_stale; ++i)
+        if (unlinkat(dir, stale[i], 0) == 0) ++removed;
     std::string name = dslhost::area_name();
     if (!name.empty() && dslhost::is_memory_file_name(name)) {
         // A memory file ends with the last process that holds it: only its
-        // name is left.
+        // name is left, unless that process still holds it.
+        int held = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (held >= 0) {
+            close(held);
+            return removed;
+        }
         dslhost::unpublish_area_name(name);
         ++removed;
     } else if (!name.empty()) {

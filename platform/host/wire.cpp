@@ -22,10 +22,12 @@ uint64_t timer_ms() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-int connect_seqpacket(const std::string &path) {
+int connect_seqpacket(const char *leaf) {
+    std::string path = runtime_fd_path(leaf);
+    if (path.empty()) return -1;
     struct sockaddr_un addr {};
-    if (path.empty() || path.size() >= sizeof addr.sun_path) {
-        errno = path.empty() ? ENOENT : ENAMETOOLONG;
+    if (path.size() >= sizeof addr.sun_path) {
+        errno = ENAMETOOLONG;
         return -1;
     }
     addr.sun_family = AF_UNIX;
@@ -36,8 +38,10 @@ int connect_seqpacket(const std::string &path) {
     do {
         rc = connect(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        int e = errno;
+    // The listener's credentials are those it had when it began to listen:
+    // nothing is sent to, or believed from, one that another user started.
+    int e = rc != 0 ? errno : peer_trusted(fd) ? 0 : EPERM;
+    if (e) {
         close(fd);
         errno = e;
         return -1;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -64,6 +66,43 @@ std::vector<std::string> with_shell(const std::vector<std::string> &argv, const 
 std::vector<std::string> as_other_user() {
     if (geteuid() != 0) return {};
     return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+}
+
+// Runs `body` in a child process as nobody (the test runs as root); the
+// child's pid. Whatever the body needs is made before the fork.
+pid_t as_nobody(const std::function<int()> &body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+        _exit(body());
+    }
+    return pid;
+}
+
+// A listening UNIX socket of `type` bound at `path`; -1 on failure.
+int listen_socket(const std::string &path, int type) {
+    struct sockaddr_un addr {};
+    if (path.size() >= sizeof addr.sun_path) return -1;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether a connection of `type` to `path` is taken.
+bool connects(const std::string &path, int type) {
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    bool ok = fd >= 0 && connect(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
 }
 
 class AttackTest : public ::testing::Test {
@@ -126,6 +165,157 @@ protected:
     tooltest::TempRuntimeDir dir_;
     std::vector<pid_t> daemons_;
 };
+
+// ---- sockets by the checked directory ---------------------------------------------------
+
+// Another user who can write the runtime directory's parent renames it away
+// and listens in a directory of their own under its name. The simulator's
+// notifications and the attached agent's registrations that follow reach
+// only the directory they checked: nothing connects to that user, the agent
+// reads on, its KPI documents arrive, and `stop` finds the simulator under
+// the directory's new name.
+TEST_F(AttackTest, ARuntimeDirectorySwappedUnderAWritableParentSendsNothingToThatUsersListener) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to play another user";
+    const std::string parent = dir() + "/open";
+    ASSERT_EQ(mkdir(parent.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(parent.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir().c_str(), 0711), 0);
+    const std::string rt = parent + "/rt";
+    const std::string away = rt + "-away";
+    start_daemon(rt, {"--kpi-period", "0.2"});
+    tooltest::Child watch;
+    ASSERT_TRUE(watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", rt, "--attach", "watch", "--interval", "0.2"}));
+    std::string line;
+    ASSERT_TRUE(watch.read_line(&line, 15000));
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const std::string bus = rt + "/bus.sock", events = rt + "/event.sock";
+    pid_t other = as_nobody([&] {
+        if (rename(rt.c_str(), away.c_str()) != 0 || mkdir(rt.c_str(), 0700) != 0) return 2;
+        int fds[2] = {listen_socket(bus, SOCK_SEQPACKET), listen_socket(events, SOCK_SEQPACKET)};
+        if (fds[0] < 0 || fds[1] < 0 || write(report[1], "r", 1) != 1) return 3;
+        unsigned accepted = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            struct pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+            if (poll(p, 2, 50) <= 0) continue;
+            for (const struct pollfd &q : p)
+                if (q.revents) {
+                    int c = accept(q.fd, nullptr, nullptr);
+                    if (c >= 0) ++accepted, close(c);
+                }
+        }
+        return write(report[1], &accepted, sizeof accepted) == sizeof accepted ? 0 : 4;
+    });
+    ASSERT_GT(other, 0);
+    close(report[1]);
+    char ready = 0;
+    ASSERT_EQ(read(report[0], &ready, 1), 1);
+    size_t logged = read_file(away + "/kpi-messages.log").size();
+    unsigned accepted = ~0u;
+    EXPECT_EQ(read(report[0], &accepted, sizeof accepted), static_cast<ssize_t>(sizeof accepted));
+    close(report[0]);
+    EXPECT_EQ(tooltest::wait_pid(other, 10000), 0);
+    EXPECT_EQ(accepted, 0u) << "connections that reached the other user's listeners";
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(watch.read_line(&line, 5000)) << "the agent stopped reading";
+    EXPECT_TRUE(eventually([&] { return read_file(away + "/kpi-messages.log").size() > logged; }));
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait(15000), 0);
+    RunResult stop = sim(away, {"stop"});
+    EXPECT_EQ(stop.status, 0) << stop.err;
+    daemons_.clear();
+}
+
+// A listener at the bus socket of the checked directory itself that runs as
+// another user (bound by root, listening after it dropped its rights, as a
+// started service might): the agent's hello and its KPI document went to
+// it. Nothing is sent to a listener that runs as neither the directory's
+// owner nor root, and the tool says who serves there.
+TEST_F(AttackTest, AListenerOfAnotherUserInTheCheckedDirectoryIsSentNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to play another user";
+    const std::string bus = dir() + "/bus.sock";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    struct sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, bus.c_str(), bus.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<struct sockaddr *>(&addr), sizeof addr), 0);
+    pid_t other = as_nobody([&] {
+        // The credentials a peer sees are those of the listen().
+        if (listen(fd, 16) != 0 || write(report[1], "r", 1) != 1) return 2;
+        unsigned heard = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < until) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            int c = accept(fd, nullptr, nullptr);
+            if (c < 0) continue;
+            struct pollfd q = {c, POLLIN, 0};
+            char buf[512];
+            if (poll(&q, 1, 300) > 0 && recv(c, buf, sizeof buf, MSG_DONTWAIT) > 0) ++heard;
+            close(c);
+        }
+        return write(report[1], &heard, sizeof heard) == sizeof heard ? 0 : 3;
+    });
+    ASSERT_GT(other, 0);
+    close(fd);
+    close(report[1]);
+    char ready = 0;
+    ASSERT_EQ(read(report[0], &ready, 1), 1);
+    RunResult r = tool(dir(), {"--attach", "kpi", "--send"});
+    unsigned heard = ~0u;
+    EXPECT_EQ(read(report[0], &heard, sizeof heard), static_cast<ssize_t>(sizeof heard));
+    close(report[0]);
+    EXPECT_EQ(tooltest::wait_pid(other, 10000), 0);
+    EXPECT_EQ(heard, 0u) << "packets that reached the other user's listener";
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("is served by a process of another user"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("sent"), std::string::npos) << r.out;
+}
+
+// A SOCK_STREAM listener at bus.sock failed the start's probe, and the
+// start removed it as stale. A socket is stale only when it refuses the
+// connection: this one is left listening, and the start is refused.
+TEST_F(AttackTest, AStreamListenerAtTheBusSocketIsNeitherRemovedNorTakenForAManager) {
+    const std::string bus = dir() + "/bus.sock";
+    int stream = listen_socket(bus, SOCK_STREAM);
+    ASSERT_GE(stream, 0);
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--daemon", "--time-scale", "0"},
+          {tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "config"}}) {
+        SCOPED_TRACE(argv[0]);
+        RunResult r = tooltest::run(argv);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("cannot start the DSL manager in "), std::string::npos) << r.err;
+        EXPECT_TRUE(connects(bus, SOCK_STREAM)) << "the listener lost its socket";
+    }
+    for (const char *leaf : {"event.sock", "dslmgr-sim.pid", "area.name"})
+        EXPECT_FALSE(exists(dir() + "/" + leaf)) << leaf;
+    close(stream);
+}
+
+// With the claim's lock file removed under a running simulator, a second
+// start took the directory, called the live area's name a leftover and
+// removed it: every client then failed. Refused now, with nothing removed.
+TEST_F(AttackTest, ASecondStartWithTheLockFileRemovedRemovesNothingOfTheLiveManager) {
+    start_daemon(dir());
+    const std::string name = area_name(dir());
+    ASSERT_FALSE(name.empty());
+    ASSERT_EQ(unlink((dir() + "/lock").c_str()), 0);
+    RunResult second = sim(dir(), {"--daemon", "--time-scale", "0", "--update-period", "0"});
+    EXPECT_EQ(second.status, 3) << second.err;
+    EXPECT_NE(second.err.find("another DSL manager already serves"), std::string::npos) << second.err;
+    EXPECT_EQ(area_name(dir()), name);
+    for (const char *leaf : {"bus.sock", "event.sock", "dslmgr-sim.pid"}) EXPECT_TRUE(exists(dir() + "/" + leaf)) << leaf;
+    RunResult r = tool(dir(), {"--attach", "config"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    RunResult stop = sim(dir(), {"stop"});
+    EXPECT_EQ(stop.status, 0) << stop.err;
+    daemons_.clear();
+}
 
 // ---- files by handle --------------------------------------------------------------
 
@@ -212,6 +402,120 @@ TEST_F(AttackTest, AStoreThatIsNotASmallRegularFileIsRefusedAtOnce) {
         EXPECT_NE(r.err.find("cannot read the store " + rt + "/config-store.json"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_FALSE(exists(rt + "/dslmgr-sim.pid"));
+    }
+    // A store of another user, named with --store: neither believed nor
+    // replaced.
+    if (geteuid() != 0) return;
+    const std::string shared = dir() + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string theirs = shared + "/store.json";
+    ASSERT_TRUE(dsltools::write_file(theirs, "{\"isp\": {\"ds_margin_offset\": 100}}\n", nullptr));
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    RunResult r = sim(dir() + "/rt-theirs", {"--daemon", "--store", theirs});
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find(theirs + " is a file of another user (uid 65534), not read"), std::string::npos) << r.err;
+    struct stat st {};
+    ASSERT_EQ(stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+}
+
+// A file named on the command line, planted in a shared sticky directory
+// (world-writable, like /tmp) before the command runs: the hourly KPI file
+// was opened with a plain fopen, so root wrote through a link onto a
+// root-only file, and created new files 0644. Each writer now refuses a link,
+// a second name of another file and a file of another user, writing nothing;
+// a new file is created owner only.
+TEST_F(AttackTest, AFileNamedOnTheCommandLineIsNeverWrittenThroughALinkOrIntoAnotherUsersFile) {
+    const std::string shared = dir() + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string victim = dir() + "/root-only";
+    struct Writer {
+        const char *name;
+        bool daemon;
+        std::function<std::vector<std::string>(const std::string &rt, const std::string &file)> argv;
+    } writers[] = {
+        {"dslmgr-sim --kpi-hourly",
+         true,
+         [](const std::string &rt, const std::string &f) {
+             return std::vector<std::string>{tooltest::dslmgr_sim_path(), "--runtime-dir", rt, "--daemon",
+                                             "--time-scale", "0", "--update-period", "0", "--kpi-hourly", f};
+         }},
+        {"dslmgr-sim --log-file",
+         true,
+         [](const std::string &rt, const std::string &f) {
+             return std::vector<std::string>{tooltest::dslmgr_sim_path(), "--runtime-dir", rt, "--daemon",
+                                             "--time-scale", "0", "--update-period", "0", "--log-file", f};
+         }},
+        {"dslrmgmt --log",
+         false,
+         [](const std::string &rt, const std::string &f) {
+             return std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", rt, "--log", f, "config"};
+         }},
+        {"dslrmgmt plot --output",
+         false,
+         [](const std::string &rt, const std::string &f) {
+             return std::vector<std::string>{tooltest::dslrmgmt_path(), "--runtime-dir", rt, "plot", "--output", f};
+         }},
+    };
+    struct Plant {
+        const char *name;
+        std::function<bool(const std::string &file)> plant;  // false: cannot be planted here
+        const char *says;
+    } plants[] = {
+        {"a link to a root-only file",
+         [&](const std::string &f) {
+             if (geteuid() != 0) return symlink(victim.c_str(), f.c_str()) == 0;
+             // Planted by the other user, as it was tried.
+             pid_t pid = as_nobody([&] { return symlink(victim.c_str(), f.c_str()) == 0 ? 0 : 1; });
+             return tooltest::wait_pid(pid, 10000) == 0;
+         },
+         "a symbolic link, not followed"},
+        {"a second name of a root-only file",
+         [&](const std::string &f) { return link(victim.c_str(), f.c_str()) == 0; }, "a file with other names (hard links)"},
+        {"a file of another user",
+         [&](const std::string &f) {
+             if (geteuid() != 0) return false;
+             return dsltools::write_file(f, "theirs\n", nullptr) && chown(f.c_str(), 65534, 65534) == 0;
+         },
+         "a file of another user (uid 65534)"},
+    };
+    unsigned n = 0;
+    for (const Writer &w : writers) {
+        for (const Plant &p : plants) {
+            SCOPED_TRACE(std::string(w.name) + ", " + p.name);
+            const std::string rt = dir() + "/rt" + std::to_string(n);
+            const std::string file = shared + "/file" + std::to_string(n++);
+            ASSERT_TRUE(dsltools::write_file(victim, "precious\n", nullptr));
+            ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+            if (!p.plant(file)) continue;
+            struct stat before {};
+            ASSERT_EQ(lstat(file.c_str(), &before), 0);
+            RunResult r = tooltest::run(w.argv(rt, file));
+            EXPECT_EQ(r.status, 4) << r.err;
+            EXPECT_NE(r.err.find(file + ": " + p.says), std::string::npos) << r.err;
+            EXPECT_EQ(read_file(victim), "precious\n");
+            struct stat after {};
+            ASSERT_EQ(lstat(file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_size, before.st_size);
+            if (r.status == 0 && w.daemon) sim(rt, {"stop"});
+            unlink(file.c_str());
+            unlink(victim.c_str());
+        }
+        SCOPED_TRACE(std::string(w.name) + ", a new file");
+        const std::string rt = dir() + "/rt" + std::to_string(n);
+        const std::string file = shared + "/file" + std::to_string(n++);
+        RunResult r = tooltest::run(w.argv(rt, file));
+        EXPECT_EQ(r.status, 0) << r.err;
+        struct stat st {};
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (w.daemon) {
+            RunResult stop = sim(rt, {"stop"});
+            EXPECT_EQ(stop.status, 0) << stop.err;
+        }
     }
 }
 
@@ -398,6 +702,100 @@ TEST_F(AttackTest, ARuntimeDirectoryTheOwnerCannotWriteOrAnEmptyNameIsRefusedAtT
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("an empty name names nothing"), std::string::npos) << r.err;
     }
+}
+
+// An unusable $XDG_RUNTIME_DIR/dslsim made every tool fall back silently to
+// /tmp/dslsim-<uid>, where another device was found (a `stop` stopped a
+// simulator it was never meant to reach). Refused now, with the reason.
+TEST_F(AttackTest, AnUnusableXdgRuntimeDirectoryIsRefusedWithItsReasonNeverTradedForAnother) {
+    const std::string xdg = dir() + "/xdg";
+    const std::string elsewhere = dir() + "/elsewhere";
+    ASSERT_EQ(mkdir(xdg.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    struct Case {
+        const char *name;
+        std::function<void(const std::string &)> make;
+        const char *says;
+    } cases[] = {
+        {"mode 0755",
+         [](const std::string &d) {
+             ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(d.c_str(), 0755), 0);
+         },
+         "has mode 0755"},
+        {"swapped for a link", [&](const std::string &d) { ASSERT_EQ(symlink(elsewhere.c_str(), d.c_str()), 0); },
+         "is a symbolic link"},
+    };
+    const RunOptions env{{"XDG_RUNTIME_DIR=" + xdg, "DSLSIM_DIR="}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string d = xdg + "/dslsim";
+        c.make(d);
+        for (std::vector<std::string> argv :
+             {std::vector<std::string>{tooltest::dslrmgmt_path(), "config"},
+              {tooltest::dslmgr_sim_path(), "stop"},
+              {tooltest::dslmgr_sim_path(), "--daemon", "--time-scale", "0"}}) {
+            SCOPED_TRACE(argv[1]);
+            RunResult r = tooltest::run(argv, env);
+            EXPECT_EQ(r.status, 4) << r.err;
+            EXPECT_NE(r.err.find("the runtime directory " + d + " " + c.says), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("/tmp/dslsim-"), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(std::system(("rm -rf '" + d + "'").c_str()), 0);
+    }
+    EXPECT_FALSE(exists(elsewhere + "/dslrmgmt.log"));
+}
+
+// `stop` looked for a listener bound at the directory's current name, so it
+// could not stop its own simulator once the directory was renamed. It goes by
+// the directory itself now, and still refuses a simulator of another one.
+TEST_F(AttackTest, StopFindsItsSimulatorByTheDirectoryAfterARenameAndNeverAnotherOne) {
+    const std::string a = dir() + "/a", b = dir() + "/b", renamed = dir() + "/a-renamed";
+    pid_t first = start_daemon(a);
+    pid_t second = start_daemon(b);
+    ASSERT_EQ(rename(a.c_str(), renamed.c_str()), 0);
+    const std::string pid_file = renamed + "/dslmgr-sim.pid";
+    const std::string own = read_file(pid_file);
+    ASSERT_TRUE(dsltools::write_file(pid_file, read_file(b + "/dslmgr-sim.pid"), nullptr));
+    RunResult wrong = sim(renamed, {"stop"});
+    EXPECT_EQ(wrong.status, 1) << wrong.err;
+    EXPECT_NE(wrong.err.find("not the one serving " + renamed), std::string::npos) << wrong.err;
+    EXPECT_EQ(kill(second, 0), 0);
+    ASSERT_TRUE(dsltools::write_file(pid_file, own, nullptr));
+    RunResult stop = sim(renamed, {"stop"});
+    EXPECT_EQ(stop.status, 0) << stop.err;
+    EXPECT_EQ(tooltest::wait_pid(first, 10000), 0);
+    EXPECT_EQ(kill(second, 0), 0);
+    RunResult other = sim(b, {"stop"});
+    EXPECT_EQ(other.status, 0) << other.err;
+    daemons_.clear();
+}
+
+// A `dslrmgmt watch` with its device in-process made every other dslrmgmt
+// without --attach wait 60 s for that device to end, then use it anyway, and
+// a simulator's start wait 5 s and then say only that a device held the
+// directory. A watch's device serves the other commands at once, and a start
+// beside it says what holds the directory and what to do.
+TEST_F(AttackTest, AWatchsInProcessDeviceServesOtherCommandsAtOnceAndAStartSaysWhatHoldsIt) {
+    tooltest::Child watch;
+    ASSERT_TRUE(watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "watch", "--interval", "0.2"}));
+    std::string line;
+    ASSERT_TRUE(watch.read_line(&line, 15000));
+    RunOptions bounded;
+    bounded.timeout_ms = 30000;  // far below the old 60 s wait
+    RunResult r = tool(dir(), {"config"}, bounded);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    RunResult start = sim(dir(), {"--daemon", "--time-scale", "0"});
+    EXPECT_EQ(start.status, 3) << start.err;
+    EXPECT_NE(start.err.find("(dslrmgmt), a command that runs until it is stopped (a watch), holds " + dir() +
+                             ": stop that command first"),
+              std::string::npos)
+        << start.err;
+    EXPECT_TRUE(watch.read_line(&line, 5000)) << "the watch stopped";
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait(15000), 0);
+    EXPECT_FALSE(exists(dir() + "/device.lasting"));
 }
 
 // ---- reports from evidence ------------------------------------------------------------

@@ -26,23 +26,31 @@ bool read_file(const std::string &path, std::string *text, std::string *error) {
 }
 
 bool write_file(const std::string &path, const std::string &text, std::string *error) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    int e = 0;
-    if (fd < 0) {
-        e = errno;
-    } else {
-        for (size_t done = 0; done < text.size() && !e;) {
-            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                e = n < 0 ? errno : ENOSPC;
-            else
-                done += static_cast<size_t>(n);
-        }
-        if (close(fd) != 0 && !e) e = errno;
+    FilePlace place;
+    std::string why;
+    if (!place.open(path, &why)) {
+        if (error) *error = "cannot write " + path + ": " + why;
+        return false;
     }
+    int fd = open_write_in(place.dir(), place.leaf(), path, true, &why);
+    if (fd < 0) {
+        int e = errno;
+        if (error) *error = "cannot write " + path + ": " + why.substr(std::string("cannot open " + path + ": ").size());
+        errno = e;
+        return false;
+    }
+    int e = 0;
+    for (size_t done = 0; done < text.size() && !e;) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            e = n < 0 ? errno : ENOSPC;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && !e) e = errno;
     if (e) {
-        *error = "cannot write " + path + ": " + std::strerror(e);
+        if (error) *error = "cannot write " + path + ": " + std::strerror(e);
         errno = e;
         return false;
     }
@@ -102,6 +110,11 @@ bool read_file_in(int dir, const std::string &leaf, const std::string &shown, si
     } else if (!S_ISREG(st.st_mode)) {
         e = EINVAL;
         *error = shown + " is not a regular file";
+    } else if (st.st_uid != geteuid()) {
+        // What this tool wrote, or will replace: another user's is not ours
+        // to believe.
+        e = EACCES;
+        *error = shown + " is a file of another user (uid " + std::to_string(st.st_uid) + "), not read";
     } else if (static_cast<unsigned long long>(st.st_size) > limit) {
         e = EFBIG;
         *error = shown + " is larger than " + std::to_string(limit) + " bytes";
@@ -134,10 +147,21 @@ bool read_file_in(int dir, const std::string &leaf, const std::string &shown, si
 bool replace_file_in(int dir, const std::string &leaf, const std::string &shown, const std::string &text,
                      std::string *error, FileId *written) {
     std::string tmp = leaf + ".tmp";
+    struct stat old {};
+    if (fstatat(dir, leaf.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && old.st_uid != geteuid()) {
+        *error = "cannot write " + shown + ": a file of another user (uid " + std::to_string(old.st_uid) + "), not replaced";
+        errno = EACCES;
+        return false;
+    }
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
         fd = openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && errno == EEXIST && attempt == 0) unlinkat(dir, tmp.c_str(), 0);
+        if (fd < 0 && errno == EEXIST && attempt == 0) {
+            // Left by a crash; another user's is not ours to remove.
+            struct stat left {};
+            if (fstatat(dir, tmp.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 && left.st_uid == geteuid())
+                unlinkat(dir, tmp.c_str(), 0);
+        }
     }
     int e = fd < 0 ? errno : write_all(fd, text);
     struct stat st {};
@@ -154,24 +178,56 @@ bool replace_file_in(int dir, const std::string &leaf, const std::string &shown,
     return true;
 }
 
-int open_append_in(int dir, const std::string &leaf, const std::string &shown, std::string *error, FileId *opened) {
-    int fd = openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+int open_write_in(int dir, const std::string &leaf, const std::string &shown, bool truncate, std::string *error,
+                  FileId *opened, bool *created) {
+    const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | (truncate ? 0 : O_APPEND);
+    int fd = -1;
+    bool made = false;
+    // Created, or opened as it exists; one removed between the two is tried
+    // again. O_NONBLOCK: opening a FIFO must not wait for a reader.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = openat(dir, leaf.c_str(), flags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            made = true;
+            break;
+        }
+        if (errno != EEXIST) break;
+        fd = openat(dir, leaf.c_str(), flags | O_NONBLOCK);
+        if (fd < 0 && errno != ENOENT) break;
+    }
     struct stat st {};
-    // A device (/dev/null, a terminal) is a place to write to; a FIFO is not.
-    int e = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) ? EINVAL : 0;
+    int e = fd < 0 ? errno : fstat(fd, &st) != 0 ? errno : 0;
+    std::string why;
+    if (!e && !made) {
+        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+            e = EINVAL;
+            why = "not a regular file or a device";
+        } else if (S_ISREG(st.st_mode) && st.st_uid != geteuid()) {
+            e = EPERM;
+            why = "a file of another user (uid " + std::to_string(st.st_uid) + "), not written";
+        } else if (S_ISREG(st.st_mode) && st.st_nlink != 1) {
+            e = EPERM;
+            why = "a file with other names (hard links), not written";
+        }
+    }
+    if (!e && truncate && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) e = errno;
     if (e) {
         if (fd >= 0) close(fd);
-        *error = e == EINVAL ? "cannot open " + shown + ": not a regular file or a device"
-                 : e == ELOOP ? "cannot open " + shown + ": a symbolic link, not followed"
-                              : "cannot open " + shown + ": " + reason(e);
+        if (why.empty()) why = e == ELOOP ? "a symbolic link, not followed" : reason(e);
+        *error = "cannot open " + shown + ": " + why;
         errno = e;
         return -1;
     }
     // Blocking again for the writes; O_NONBLOCK only kept the open from
     // waiting.
-    fcntl(fd, F_SETFL, O_APPEND);
+    fcntl(fd, F_SETFL, truncate ? 0 : O_APPEND);
     if (opened) *opened = id_of(st);
+    if (created) *created = made;
     return fd;
+}
+
+int open_append_in(int dir, const std::string &leaf, const std::string &shown, std::string *error, FileId *opened) {
+    return open_write_in(dir, leaf, shown, false, error, opened);
 }
 
 bool remove_if_same(int dir, const std::string &leaf, const FileId &id) {

@@ -12,7 +12,7 @@ bool read_file(const std::string &path, std::string *text, std::string *error = 
 // What a descriptor gives from its current offset to its end (or until a
 // read fails other than by an interruption).
 std::string read_all(int fd);
-// Writes a file whole (created 0666 less the umask, or truncated). False with
+// Writes a file whole, opened as open_write_in does (truncated). False with
 // "cannot write PATH: reason" in *error.
 bool write_file(const std::string &path, const std::string &text, std::string *error);
 // ---- files relative to a directory opened once ----------------------------
@@ -26,25 +26,39 @@ bool write_file(const std::string &path, const std::string &text, std::string *e
 // followed) and puts the file's own name in *leaf. The descriptor, or -1
 // with the reason; a path that ends in "/" names no file and is refused.
 int open_parent(const std::string &path, std::string *leaf, std::string *error);
-// The whole of a regular file, at most `limit` bytes. False with the reason
-// ("SHOWN: reason", "SHOWN is not a regular file", "SHOWN is larger than N
-// bytes"); errno is ENOENT when there is no such file. A FIFO or a device
+// The whole of a regular file of this user, at most `limit` bytes. False
+// with the reason ("SHOWN: reason", "SHOWN is not a regular file", "SHOWN is
+// a file of another user", "SHOWN is larger than N bytes"); errno is ENOENT
+// when there is no such file, EACCES for another user's. A FIFO or a device
 // is refused without being read, a link without being followed.
 bool read_file_in(int dir, const std::string &leaf, const std::string &shown, size_t limit, std::string *text,
                   std::string *error);
 // Replaces the file by one holding `text` (mode 0600): written to
 // "LEAF.tmp", created exclusively (one left by a crash is removed first),
 // then renamed in place. The new file's identity goes to *written when
-// given. False with "cannot write SHOWN: reason".
+// given. False with "cannot write SHOWN: reason". The rename replaces a
+// link by name and writes nothing through it; a file of another user under
+// that name is refused, not replaced, and a temporary left over is removed
+// only when it is this user's.
 struct FileId {
     unsigned long long dev = 0;
     unsigned long long ino = 0;
 };
 bool replace_file_in(int dir, const std::string &leaf, const std::string &shown, const std::string &text,
                      std::string *error, FileId *written = nullptr);
-// Opens a regular file (or a device) to append to (created 0600), never
-// through a link; a FIFO is refused without waiting. Its descriptor, or -1
-// with "cannot open SHOWN: reason". Its identity goes to *opened when given.
+// Opens a file that a user named (or the runtime directory holds) to write
+// to, never through a link. A new file is created exclusively, owner only
+// (0600). An existing one is written only when it is a regular file of this
+// user with no other name, or a device (/dev/null, a terminal: a write does
+// not replace what a device holds): a file of another user, or a hard link
+// to one of ours, planted in a shared directory under the name we were given
+// is not ours to overwrite. A FIFO is refused without waiting. `truncate`
+// empties an existing file once it has passed; otherwise the writes append.
+// The descriptor, or -1 with "cannot open SHOWN: reason"; the file's
+// identity goes to *opened, and whether it was created here to *created.
+int open_write_in(int dir, const std::string &leaf, const std::string &shown, bool truncate, std::string *error,
+                  FileId *opened = nullptr, bool *created = nullptr);
+// open_write_in, appending.
 int open_append_in(int dir, const std::string &leaf, const std::string &shown, std::string *error,
                    FileId *opened = nullptr);
 // Removes the file while it is still the one identified; whether it did.

@@ -444,7 +444,6 @@ int stop_command(Options &o) {
     dsltools::FilePlace pid_place;
     if (!place_file(o.pid_file, dir, "dslmgr-sim.pid", &pid_place, &error)) fail(kExitEnvironment, error);
     const std::string &pid_file = pid_place.shown();
-    const std::string bus = dir + "/bus.sock";
     dslmgr_sim::PidFile p;
     if (!dslmgr_sim::read_pid_file(pid_place, &p)) {
         if (errno == EINVAL) fail(kExitEnvironment, pid_file + " is not a pid file of dslmgr-sim: nothing stopped");
@@ -466,7 +465,7 @@ int stop_command(Options &o) {
     if (name != kProgram)
         fail(kExitFailed, pid_file + " names " + process + " (" + name + "), which is not a dslmgr-sim: not stopped; " +
                               "remove the pid file if no simulator serves " + dir);
-    if (!dslmgr_sim::holds_socket(p.pid, bus)) {
+    if (!dslmgr_sim::holds_socket(p.pid, dslhost_runtime_dir_fd(), "bus.sock")) {
         std::string other = !p.runtime_dir.empty() && p.runtime_dir != dir ? ", which serves " + p.runtime_dir : "";
         fail(kExitFailed, pid_file + " names the dslmgr-sim " + process + other + ", not the one serving " + dir +
                               ": not stopped");

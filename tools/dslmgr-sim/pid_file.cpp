@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,30 +64,16 @@ std::string process_name(pid_t pid) {
 
 namespace {
 
-// The inode of the listening UNIX socket bound at path, or 0.
-unsigned long socket_inode(const std::string &path) {
-    std::string table;
-    if (!dsltools::read_file("/proc/net/unix", &table)) return 0;
-    std::istringstream in(table);
-    std::string line;
-    std::getline(in, line);  // the heading
-    while (std::getline(in, line)) {
-        // Num RefCount Protocol Flags Type St Inode Path
-        std::istringstream fields(line);
-        std::string num, refs, protocol, flags, type, state, bound;
-        unsigned long inode = 0;
-        if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode)) continue;
-        std::getline(fields >> std::ws, bound);
-        if (bound == path && flags == "00010000") return inode;  // __SO_ACCEPTCON: listening
-    }
-    return 0;
+// Whether the process's descriptor `fd` is the directory `dir` is: the same
+// file, whatever names it has now.
+bool same_directory(pid_t pid, unsigned long fd, const struct stat &dir) {
+    struct stat st {};
+    std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dir.st_dev && st.st_ino == dir.st_ino;
 }
 
-}  // namespace
-
-bool holds_socket(pid_t pid, const std::string &socket_path) {
-    unsigned long inode = socket_inode(socket_path);
-    if (!inode) return false;
+// Whether the process holds the socket of that inode.
+bool holds_inode(pid_t pid, unsigned long inode) {
     std::string fds = "/proc/" + std::to_string(pid) + "/fd";
     DIR *d = opendir(fds.c_str());
     if (!d) return false;
@@ -102,6 +89,42 @@ bool holds_socket(pid_t pid, const std::string &socket_path) {
     }
     closedir(d);
     return found;
+}
+
+}  // namespace
+
+// A manager binds its sockets through its runtime directory's descriptor
+// ("/proc/self/fd/N/bus.sock"), and the kernel lists a socket by the name it
+// was bound to: so the process serves `dir` when it listens on a socket bound
+// through a descriptor N of its own that is this very directory. That holds
+// after the directory is renamed, and fails for one that serves another.
+bool holds_socket(pid_t pid, int dir, const char *leaf) {
+    struct stat st {};
+    if (fstat(dir, &st) != 0) return false;
+    std::string table;
+    if (!dsltools::read_file("/proc/net/unix", &table)) return false;
+    std::istringstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    const std::string tail = std::string("/") + leaf;
+    while (std::getline(in, line)) {
+        // Num RefCount Protocol Flags Type St Inode Path
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, bound;
+        unsigned long inode = 0;
+        if (!(fields >> num >> refs >> protocol >> flags >> type >> state >> inode)) continue;
+        std::getline(fields >> std::ws, bound);
+        if (flags != "00010000") continue;  // __SO_ACCEPTCON: listening
+        unsigned long fd = 0;
+        int used = 0;
+        if (bound.size() <= tail.size() || bound.compare(bound.size() - tail.size(), tail.size(), tail) != 0) continue;
+        bound.resize(bound.size() - tail.size());
+        if (std::sscanf(bound.c_str(), "/proc/self/fd/%lu%n", &fd, &used) != 1 ||
+            static_cast<size_t>(used) != bound.size())
+            continue;
+        if (same_directory(pid, fd, st) && holds_inode(pid, inode)) return true;
+    }
+    return false;
 }
 
 }  // namespace dslmgr_sim

@@ -1,6 +1,7 @@
 // The simulator's pid file and the checks that `dslmgr-sim stop` makes
 // before it signals anything: the process it names must be a dslmgr-sim
-// that holds the bus socket of the runtime directory in question.
+// that holds the bus socket of the runtime directory in question (found by
+// the directory itself, not by its name).
 //
 // The file, dslmgr-sim.pid in the runtime directory:
 //   PID
@@ -33,8 +34,9 @@ bool read_pid_file(const dsltools::FilePlace &place, PidFile *p);
 bool process_runs(pid_t pid);
 // The process's name as the kernel keeps it; "" when it is gone.
 std::string process_name(pid_t pid);
-// Whether the process holds the listening socket bound at `socket_path`.
-bool holds_socket(pid_t pid, const std::string &socket_path);
+// Whether the process listens on the socket `leaf` of the directory open
+// at `dir` (the one it was bound in, by whatever name the directory has now).
+bool holds_socket(pid_t pid, int dir, const char *leaf);
 
 }  // namespace dslmgr_sim
 

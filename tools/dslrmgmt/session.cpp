@@ -27,6 +27,7 @@ namespace {
 constexpr int32_t kFreshMs = 3000;
 // How long a start waits for another command's in-process device to end.
 constexpr int kClaimWaitMs = 60000;
+constexpr int kClaimSliceMs = 250;
 
 // Shows on a terminal that a refresh is waiting for the DSL manager; says
 // nothing when the call is quick or stderr is not a terminal.
@@ -132,6 +133,11 @@ void Session::open(const SessionOptions &o) {
 
     bool passing = linemodel::Device::passing_device_holds();
     bool answers = manager_answers();
+    if (!answers && errno == EPERM) {
+        std::fclose(log);
+        throw Failure{kExitEnvironment, "the bus socket in " + dir_ + " is served by a process of another user, " +
+                                            "neither its owner nor root: nothing was sent to it"};
+    }
     if (!answers && errno == EUSERS) {
         std::fclose(log);
         throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +
@@ -159,7 +165,13 @@ void Session::open(const SessionOptions &o) {
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
         }
         device_ = std::make_unique<linemodel::Device>(o.device);
-        if (!device_->start_manager(&error, kClaimWaitMs)) {
+        // In slices: a device waited for that says meanwhile that it runs
+        // until stopped (a watch that has just begun) is used at once.
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClaimWaitMs);
+        bool started = device_->start_manager(&error, kClaimSliceMs);
+        while (!started && errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until)
+            started = device_->start_manager(&error, kClaimSliceMs);
+        if (!started) {
             device_.reset();
             // Another one has just started: use it.
             if (!manager_answers()) {

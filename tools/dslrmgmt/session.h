@@ -67,6 +67,12 @@ public:
     void read(const std::function<void()> &call);
 
     bool embedded() const { return device_ != nullptr; }
+    // For a command that runs until it is stopped: its in-process device, if
+    // any, serves the other commands meanwhile, which then use it at once
+    // instead of waiting for it to end.
+    void serve_others() {
+        if (device_) device_->serve_until_stopped();
+    }
     linemodel::Device *device() { return device_.get(); }
     const std::string &runtime_dir() const { return dir_; }
     const std::string &log_path() const { return log_; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "clock.h"
@@ -137,25 +138,41 @@ std::string describe_process(long pid) {
     return s;
 }
 
+// The pid of the process whose in-process device runs until it is stopped.
+constexpr const char *kLastingFile = "device.lasting";
+
 }  // namespace
 
 bool Device::start_manager(std::string *error, int claim_wait_ms) {
     const char *dir = dslhost_runtime_dir();
     std::string where = dir ? dir : "the runtime directory";
     long holder = 0;
-    // A daemon holds the directory for its life: no use waiting for it.
+    // A daemon holds the directory for its life, and so does a device that
+    // runs until its command is stopped: no use waiting for either.
     int rc = dslhost_claim_runtime_dir(0, &holder);
+    int e = errno;
     bool daemon = rc != 0 && holder > 0 && describe_process(holder).find("(dslmgr-sim)") != std::string::npos;
-    if (rc != 0 && errno == EWOULDBLOCK && !daemon && claim_wait_ms > 0)
+    bool lasting = rc != 0 && !daemon && lasting_holder() != 0;
+    if (rc != 0 && e == EWOULDBLOCK && !daemon && !lasting && claim_wait_ms > 0) {
         rc = dslhost_claim_runtime_dir(claim_wait_ms, &holder);
+        e = errno;
+    }
     if (rc != 0) {
-        std::string who = holder ? ": " + describe_process(holder) : std::string();
-        if (errno != EWOULDBLOCK)
-            *error = "cannot claim the runtime directory " + where + ": " + std::strerror(errno);
+        std::string who = holder ? describe_process(holder) : std::string("another process");
+        if (e != EWOULDBLOCK)
+            *error = "cannot claim the runtime directory " + where + ": " + std::strerror(e);
         else if (daemon)
-            *error = "another DSL manager already serves " + where + who;
+            *error = "another DSL manager already serves " + where + ": " + who;
+        else if (lasting)
+            *error = "the in-process device of " + who + ", a command that runs until it is stopped (a watch), holds " +
+                     where + ": stop that command first";
         else
-            *error = "another simulated device holds " + where + who;
+            *error = "another simulated device holds " + where + ": the in-process device of " + who +
+                     ", whose command has not ended" +
+                     (claim_wait_ms > 0 ? " within " + std::to_string((claim_wait_ms + 999) / 1000) + " s" : "") +
+                     "; try again once it has";
+        // EBUSY: held by one that will not end (no use waiting again).
+        errno = e == EWOULDBLOCK && (daemon || lasting) ? EBUSY : e;
         return false;
     }
     // Whatever a device that was killed left here is stale now.
@@ -166,6 +183,9 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
         dslhost_release_runtime_dir();
         return false;
     }
+    // The sockets are ours now, so no other device lives here: a lasting
+    // device's file is one that a killed one left.
+    unlinkat(dslhost_runtime_dir_fd(), kLastingFile, 0);
     manager_ = true;
     return true;
 }
@@ -173,7 +193,24 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
 bool Device::passing_device_holds() {
     long holder = dslhost_runtime_dir_holder();
     if (holder == 0 || holder == static_cast<long>(getpid())) return false;
-    return holder < 0 || describe_process(holder).find("(dslmgr-sim)") == std::string::npos;
+    return (holder < 0 || describe_process(holder).find("(dslmgr-sim)") == std::string::npos) && lasting_holder() == 0;
+}
+
+long Device::lasting_holder() {
+    long holder = dslhost_runtime_dir_holder();
+    int dir = dslhost_runtime_dir_fd();
+    std::string text, error;
+    if (holder <= 0 || holder == static_cast<long>(getpid()) || dir < 0 ||
+        !dsltools::read_file_in(dir, kLastingFile, kLastingFile, 64, &text, &error))
+        return 0;
+    return std::strtol(text.c_str(), nullptr, 10) == holder ? holder : 0;
+}
+
+void Device::serve_until_stopped() {
+    if (!manager_ || lasting_.ino) return;
+    std::string error;
+    dsltools::replace_file_in(dslhost_runtime_dir_fd(), kLastingFile, kLastingFile, std::to_string(getpid()) + "\n",
+                              &error, &lasting_);
 }
 
 void Device::stop() {
@@ -182,6 +219,9 @@ void Device::stop() {
         dslhost_manager_set_refresh(nullptr, nullptr);
         dslhost_area_remove();
     }
+    // Still under the claim: nobody else's file of that name can be there.
+    if (lasting_.ino) dsltools::remove_if_same(dslhost_runtime_dir_fd(), kLastingFile, lasting_);
+    lasting_ = {};
     if (manager_) dslhost_release_runtime_dir();
     manager_ = false;
     area_ = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dslremotemgmt.h"
+#include "files.h"
 #include "line.h"
 #include "profiles.h"
 
@@ -68,12 +69,21 @@ public:
     // Claims the runtime directory (waiting up to claim_wait_ms for another
     // device that holds it), clears what a killed one left there, and runs
     // the manager side (event service and bus) in a thread. The claim is
-    // held until stop(). False with the reason, naming another holder.
+    // held until stop(). False with the reason, naming another holder, and
+    // errno EWOULDBLOCK when a device that ends with its command still held
+    // it, EBUSY when a daemon or a device that runs until stopped holds it.
     bool start_manager(std::string *error, int claim_wait_ms = 0);
     // Whether another process's device that ends with its command (an
     // in-process device of dslrmgmt, not the daemon) holds the runtime
     // directory: one to wait for rather than to read from.
     static bool passing_device_holds();
+    // Says in the runtime directory that this in-process device runs until
+    // its command is stopped (a watch): the other commands then use it at
+    // once instead of waiting for it to end. Undone by stop().
+    void serve_until_stopped();
+    // The pid of another process's device that said so and still holds the
+    // runtime directory; 0 when none.
+    static long lasting_holder();
     // Stops the manager, removes the area (and with it the sockets) and
     // gives up the claim.
     void stop();
@@ -102,6 +112,7 @@ private:
     bool area_ = false;
     bool manager_ = false;
     unsigned applies_seen_ = 0;
+    dsltools::FileId lasting_;  // the file that serve_until_stopped wrote
 };
 
 // A receiver on the bus that hands each message to a callback, on a thread

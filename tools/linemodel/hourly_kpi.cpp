@@ -1,12 +1,15 @@
 // The hourly KPI notification and its record.
 #include "hourly_kpi.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 
 #include "device.h"
+#include "files.h"
 #include "dslhost.h"
 #include "history.h"
 
@@ -17,9 +20,18 @@ HourlyKpi::~HourlyKpi() {
 }
 
 bool HourlyKpi::open(const std::string &path, Notify notify, std::string *error) {
-    file_ = std::fopen(path.c_str(), "wbe");
+    // A name given on the command line: never through a link, never another
+    // user's file, created owner only.
+    dsltools::FilePlace place;
+    std::string why;
+    int fd = place.open(path, &why) ? dsltools::open_write_in(place.dir(), place.leaf(), path, true, &why) : -1;
+    file_ = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!file_) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            why = "cannot write " + path + ": " + std::strerror(errno);
+            close(fd);
+        }
+        *error = why;
         return false;
     }
     notify_ = std::move(notify);

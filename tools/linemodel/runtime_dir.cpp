@@ -88,17 +88,14 @@ DirProblem use_runtime_dir(const std::string &dir, bool create, std::string *whe
     const char *env = std::getenv("DSLSIM_DIR");
     if (env && *env) return try_dir(env, create, where, error);
     const char *xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg) {
-        DirProblem p = try_dir(std::string(xdg) + "/dslsim", create, where, error);
-        struct stat st {};
-        // A simulator would have made its directory under an $XDG_RUNTIME_DIR that exists.
-        if (p == DirProblem::None || (p == DirProblem::Missing && stat(xdg, &st) == 0)) return p;
-        std::string first = *error;
-        // An $XDG_RUNTIME_DIR that is gone or not ours leaves the default.
-        p = try_dir(fallback, create, where, error);
-        if (p != DirProblem::None) *error = first + "; and " + *error;
-        return p;
-    }
+    // The directory under $XDG_RUNTIME_DIR is this user's: one that cannot be
+    // used is refused with its reason, never traded silently for another
+    // directory, where another device would be found. Only an
+    // $XDG_RUNTIME_DIR that does not exist at all (its session has ended)
+    // leaves the default.
+    struct stat st {};
+    if (xdg && *xdg && (lstat(xdg, &st) == 0 || errno != ENOENT))
+        return try_dir(std::string(xdg) + "/dslsim", create, where, error);
     return try_dir(fallback, create, where, error);
 }
 

@@ -16,8 +16,9 @@ enum class DirProblem {
 };
 
 // Settles the runtime directory: `dir` when given, else $DSLSIM_DIR, else
-// $XDG_RUNTIME_DIR/dslsim, else /tmp/dslsim-<uid>; when the one under
-// $XDG_RUNTIME_DIR cannot be used, /tmp/dslsim-<uid>. A missing directory is
+// $XDG_RUNTIME_DIR/dslsim (while $XDG_RUNTIME_DIR exists; one that cannot
+// be used is a problem, not a reason to go elsewhere), else
+// /tmp/dslsim-<uid>. A missing directory is
 // created (0700) only when `create` is true. The directory in force goes to
 // *where; a problem comes with a one-line message in *error.
 DirProblem use_runtime_dir(const std::string &dir, bool create, std::string *where, std::string *error);

@@ -70,9 +70,11 @@ void dslhost_release_runtime_dir(void);
 long dslhost_runtime_dir_holder(void);
 /* With the claim held: removes what a device that ended without its
  * shutdown (kill -9) left in the runtime directory and can be proven stale:
- * sockets of this user that nobody listens on, and the published
- * shared-memory object when it is this user's. The number removed, or -1
- * (errno EPERM) without the claim. */
+ * sockets of this user that refuse connections (nobody listens on them),
+ * and the published shared-memory object when it is this user's and no
+ * process holds it. Nothing at all while either socket takes connections or
+ * fails them for another reason (a manager, or a listener of another kind,
+ * still there). The number removed, or -1 (errno EPERM) without the claim. */
 int dslhost_remove_leftovers(void);
 
 /* ---- the shared-memory area (DSL manager side) ---------------------------- */

@@ -86,6 +86,7 @@ int cmd_watch(Session &s, const Args &a) {
     sa.sa_handler = on_stop_signal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    s.serve_others();
     const Vocabulary v = port_vocabulary(s, a);
     const RecordView config_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
     const RecordView total_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
