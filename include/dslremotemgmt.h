@@ -340,9 +340,10 @@ DSL_ASSERT_OFFSET(DslIspParameters, ds_inp, 120);
 /* Lifecycle                                                                 */
 /* ------------------------------------------------------------------------ */
 
-/* Level 1 is the only one accepted. 0 when attached, -1 on failure. Ends the
- * process with status 5 if no log stream is set and the log file cannot be
- * opened. */
+/* Level 1 is the only one accepted. 0 when attached, -1 on failure. An Init
+ * while attached is refused, whatever its level, and keeps the attachment and
+ * the log stream. Ends the process with status 5, after one line on stderr,
+ * if no log stream is set and the log file cannot be opened. */
 DSL_REMOTE_MGMT_API int qelDslRemoteMgmtIf_Init(int level);
 DSL_REMOTE_MGMT_API void qelDslRemoteMgmtIf_Exit(void);
 
