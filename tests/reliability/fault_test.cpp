@@ -7,7 +7,10 @@
 // left open; a failed send is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -176,6 +179,31 @@ TEST_F(FaultTest, TheManagerBackMakesTheNextReadFresh) {
         EXPECT_EQ(seen, g.expected);
         EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), 1);
     }
+}
+
+// A writer that keeps the lock through every wait: neither the refresh nor
+// the getter reads anything, the record stays zeroed with the result 0, and
+// the read is not fresh.
+TEST_F(FaultTest, AWriterHoldingTheLockLeavesTheRecordZeroed) {
+    std::atomic<bool> held{false}, release{false};
+    std::thread writer([&] {
+        ASSERT_EQ(dslhost_write_lock(), 0);
+        held = true;
+        reliability::wait_until([&] { return release.load(); }, 60000);
+        dslhost_write_unlock();
+    });
+    ASSERT_TRUE(reliability::wait_until([&] { return held.load(); }, kGenerousMs));
+    static DslTr69ConfigRecord r;
+    std::memset(&r, 0xFF, sizeof r);
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(0, &r), 0);
+    release = true;
+    writer.join();
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&r);
+    EXPECT_EQ(std::count(bytes, bytes + sizeof r, 0), static_cast<std::ptrdiff_t>(sizeof r))
+        << "the record was read without the lock";
+    EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), 0);
+    EXPECT_TRUE(journal_of(DSLHOST_CALL_EVENT_REGISTER).empty()) << "an update time never read asks for nothing";
+    EXPECT_EQ(journal_of(DSLHOST_CALL_READER_UNLOCK).size(), 0u);
 }
 
 // What the manager does with the registration of each getter's refresh.
