@@ -357,7 +357,8 @@ DSL_REMOTE_MGMT_API extern FILE *g_LoggingFD;
 /* The refresh: before a per-port getter reads, it asks the DSL manager for
  * an update when the manager's last one is DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS
  * old or more, and waits for it at most DSL_REMOTE_MGMT_REFRESH_ATTEMPTS polls
- * of DSL_REMOTE_MGMT_REFRESH_POLL_MS that find nothing fresh. */
+ * of DSL_REMOTE_MGMT_REFRESH_POLL_MS that find nothing fresh, and never longer
+ * than their time in all, whatever the event descriptor does. */
 #define DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS 3000u
 #define DSL_REMOTE_MGMT_REFRESH_POLL_MS 500u
 #define DSL_REMOTE_MGMT_REFRESH_ATTEMPTS 4u
@@ -391,8 +392,8 @@ DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLWeekStats(DslTr69WeekStat
  * block under the reader lock after a refresh that found the manager's data
  * younger than the freshness limit, or saw it updated at or after the
  * request; 0 otherwise: before any getter call, after a refused port, a
- * refresh that timed out or could not register, or a reader lock that could
- * not be had. Lets a caller refuse stale data that the getters' result of 0
+ * refresh that timed out, could not register or could not read the update
+ * time under the reader lock, or a reader lock that could not be had. Lets a caller refuse stale data that the getters' result of 0
  * does not tell apart. */
 DSL_REMOTE_MGMT_API int dsl_remote_mgmt_last_read_fresh(void);
 
