@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dslremotemgmt_params.h"
 #include "frame/frame.h"
@@ -159,12 +160,14 @@ protected:
 
     // A simulator serving run_dir_ in the background, with the line of
     // `profile`; only a reader's request refreshes its data.
-    void start_simulator(const char *profile, const std::string &n) {
-        tooltest::RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", run_dir_, "--daemon",
-                                               "--quiet", "--profile", profile, "--update-period", "0",
-                                               "--kpi-period", "1", "--kpi-log", scratch_ + "/kpi" + n + ".log",
-                                               "--store", scratch_ + "/store.json", "--log-file",
-                                               scratch_ + "/sim" + n + ".log"});
+    void start_simulator(const char *profile, const std::string &n, const std::vector<std::string> &more = {}) {
+        std::vector<std::string> argv = {tooltest::dslmgr_sim_path(), "--runtime-dir", run_dir_, "--daemon",
+                                         "--quiet", "--profile", profile, "--update-period", "0",
+                                         "--kpi-period", "1", "--kpi-log", scratch_ + "/kpi" + n + ".log",
+                                         "--store", scratch_ + "/store.json", "--log-file",
+                                         scratch_ + "/sim" + n + ".log"};
+        argv.insert(argv.end(), more.begin(), more.end());
+        tooltest::RunResult r = tooltest::run(argv);
         ASSERT_EQ(r.status, 0) << r.err;
         std::ifstream pid(run_dir_ + "/dslmgr-sim.pid");
         ASSERT_TRUE(pid >> daemon_);
@@ -222,6 +225,18 @@ TEST_F(SimulatorRestart, AnAgentOutlivesAKilledManager) {
     // The agent's KPI documents reach the new manager's receiver.
     EXPECT_TRUE(reliability::wait_until([&] { return !read_file(scratch_ + "/kpi2.log").empty(); }, kServedWithinMs))
         << "no KPI document reached the new manager";
+}
+
+// A simulator whose every answer comes after the library's wait: each
+// request is refused as stale once the data at its start is older than the
+// limit, never served as data the manager did not refresh.
+TEST_F(SimulatorRestart, ALateManagersRequestsAreRefusedAsStale) {
+    start_simulator("vdsl2-17a", "1", {"--answer-delay-ms", "2500"});
+    start_agent();
+    std::string v;
+    EXPECT_TRUE(reliability::wait_until([&] { return rate(&v) == DSL_REMOTE_MGMT_PARAMS_E_STALE; },
+                                        DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS + 5000));
+    EXPECT_EQ(rate(&v), DSL_REMOTE_MGMT_PARAMS_E_STALE);
 }
 
 #endif  // DSLMGR_SIM_PATH
