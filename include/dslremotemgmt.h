@@ -393,8 +393,9 @@ DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLWeekStats(DslTr69WeekStat
  * younger than the freshness limit, or saw it updated at or after the
  * request; 0 otherwise: before any getter call, after a refused port, a
  * refresh that timed out, could not register or could not read the update
- * time under the reader lock, or a reader lock that could not be had. Lets a caller refuse stale data that the getters' result of 0
- * does not tell apart. */
+ * time under the reader lock, or a reader lock that could not be had. Lets a
+ * caller refuse stale data that the getters' result of 0 does not tell
+ * apart. */
 DSL_REMOTE_MGMT_API int dsl_remote_mgmt_last_read_fresh(void);
 
 /* Map accessors: store the row count and return the first row (or null). */
