@@ -187,3 +187,16 @@ if(DSL_BUILD_TESTS AND NOT DSL_HOST_PLATFORM)
   enable_testing()
   add_subdirectory(tests/deploy)
 endif()
+
+# ---- what an install takes -------------------------------------------------------
+
+# Every target whose files the rules above and the tools' rules install:
+# `cmake --build build/host --target dsl_installed` (scripts/run.sh builds
+# it) leaves a tree that `cmake --install` installs whole.
+add_custom_target(dsl_installed)
+foreach(target dslremotemgmt dslremotemgmt_static dslremotemgmt_params dslremotemgmt_params_static
+               dslhostplatform dslrmgmt dslmgr-sim dsltools_docs)
+  if(TARGET ${target})
+    add_dependencies(dsl_installed ${target})
+  endif()
+endforeach()

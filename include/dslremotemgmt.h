@@ -364,16 +364,18 @@ DSL_ASSERT_OFFSET(DslIspParameters, ds_inp, 120);
 /* Lifecycle                                                                 */
 /* ------------------------------------------------------------------------ */
 
-/* Level 1 is the only one accepted. 0 when attached, -1 on failure. Ends the
- * process with status 5 if no log stream is set and the log file cannot be
- * opened. */
+/* Level 1 is the only one accepted. 0 when attached, -1 on failure. An Init
+ * while attached is refused, whatever its level, and keeps the attachment and
+ * the log stream. Ends the process with status 5, after one line on stderr,
+ * if no log stream is set and the log file cannot be opened. */
 DSL_REMOTE_MGMT_API int qelDslRemoteMgmtIf_Init(int level);
 DSL_REMOTE_MGMT_API void qelDslRemoteMgmtIf_Exit(void);
 
 /* The diagnostics log; a host may place its own stream here before Init.
  * The library closes the stream held here and sets it to null at Exit and
- * when Init fails, a stream the host placed too: after either the host
- * neither closes nor writes to that stream. */
+ * when Init fails (except an Init refused because the library is attached
+ * already, which keeps it), a stream the host placed too: after either the
+ * host neither closes nor writes to that stream. */
 DSL_REMOTE_MGMT_API extern FILE *g_LoggingFD;
 
 /* ------------------------------------------------------------------------ */
@@ -383,7 +385,8 @@ DSL_REMOTE_MGMT_API extern FILE *g_LoggingFD;
 /* The refresh: before a per-port getter reads, it asks the DSL manager for
  * an update when the manager's last one is DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS
  * old or more, and waits for it at most DSL_REMOTE_MGMT_REFRESH_ATTEMPTS polls
- * of DSL_REMOTE_MGMT_REFRESH_POLL_MS that find nothing fresh. */
+ * of DSL_REMOTE_MGMT_REFRESH_POLL_MS that find nothing fresh, and never longer
+ * than their time in all, whatever the event descriptor does. */
 #define DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS 3000u
 #define DSL_REMOTE_MGMT_REFRESH_POLL_MS 500u
 #define DSL_REMOTE_MGMT_REFRESH_ATTEMPTS 4u
@@ -417,9 +420,10 @@ DSL_REMOTE_MGMT_API int getQelDslRemoteMgmtIfTR69WANDSLWeekStats(DslTr69WeekStat
  * block under the reader lock after a refresh that found the manager's data
  * younger than the freshness limit, or saw it updated at or after the
  * request; 0 otherwise: before any getter call, after a refused port, a
- * refresh that timed out or could not register, or a reader lock that could
- * not be had. Lets a caller refuse stale data that the getters' result of 0
- * does not tell apart. */
+ * refresh that timed out, could not register or could not read the update
+ * time under the reader lock, or a reader lock that could not be had. Lets a
+ * caller refuse stale data that the getters' result of 0 does not tell
+ * apart. */
 DSL_REMOTE_MGMT_API int dsl_remote_mgmt_last_read_fresh(void);
 
 /* Map accessors: store the row count and return the first row (or null). */

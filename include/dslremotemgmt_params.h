@@ -269,6 +269,10 @@ typedef struct DslRemoteMgmtParam {
 typedef int (*DslRemoteMgmtParamsVisitor)(void *user, const DslRemoteMgmtParam *param);
 
 /*
+ * Every call below that reads records serves them only when each getter's
+ * read was fresh (dsl_remote_mgmt_last_read_fresh); else it returns
+ * DSL_REMOTE_MGMT_PARAMS_E_STALE having visited nothing and written no value.
+ *
  * Paths are given with their length (USP and SOAP strings carry one; an
  * embedded NUL is refused, not taken as the end). The layer serves
  * InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.,
@@ -312,8 +316,8 @@ typedef struct DslRemoteMgmtParamsPath {
  * port (one getter call, one reader-lock hold); then the parameters are
  * visited in the order of the request, each path's in the model's order. A
  * parameter named twice is visited twice. A failure that is no path's own
- * (DSL_REMOTE_MGMT_PARAMS_E_READ, the visitor's result) sets *failed to
- * count. count 0 visits nothing.
+ * (DSL_REMOTE_MGMT_PARAMS_E_READ, _E_STALE, the visitor's result) sets
+ * *failed to count. count 0 visits nothing.
  */
 DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_request(
     DslRemoteMgmtParamsWorkspace *ws, const DslRemoteMgmtParamsPath *paths, size_t count,

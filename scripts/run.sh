@@ -15,7 +15,9 @@ program=$DSL_HOST_BUILD/tools/dslrmgmt
   dsl_host_configure
 } >&2
 # Both tools, so that every example of the README runs (dslmgr-sim serves
-# what dslrmgmt --attach reads), with their man pages and completions.
-dsl_host_build --target dslrmgmt dslmgr-sim dsltools_docs >&2
+# what dslrmgmt --attach reads), with their man pages and completions, and
+# the libraries with their archives: everything that `cmake --install
+# build/host` installs after it.
+dsl_host_build --target dsl_installed >&2
 [ -x "$program" ] || dsl_die "$program was not built"
 exec "$program" "$@"

@@ -67,6 +67,9 @@ int register_event(const char *name, int arg1, int arg2) {
 }  // namespace
 
 extern "C" int qel_event_register20(const char *name, int arg1, int arg2) {
+    // A refresh is asked for when the data is old: also when its manager
+    // died and another one serves a new area.
+    dslhost::follow_live_area();
     int handle = register_event(name, arg1, arg2);
     int e = errno;
     dslhost::journal(DSLHOST_CALL_EVENT_REGISTER, name, arg1, arg2, 0, handle);

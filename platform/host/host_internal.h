@@ -127,6 +127,11 @@ AreaHeader *map_header(int fd, size_t *object_size);
 // registration's mapping, else a mapping made on demand (kept until the area
 // changes). Null when no area exists.
 AreaHeader *platform_header();
+// Makes the registration show the area that the runtime directory now
+// publishes, when a DSL manager that started again made another one
+// (shm_interface.cpp); called where a process meets a new manager: the
+// refresh's registration and the bus's reconnection.
+void follow_live_area();
 
 // 32-bit atomics on bookkeeping words.
 uint32_t atomic_load(const uint32_t *p);

@@ -4,7 +4,9 @@
 // A client holds two connections: requests and their answers go over one,
 // under the client's mutex; notifications arrive on the other, read only by
 // the client's listener thread, which runs the handlers. So a handler may
-// itself send messages without waiting on its own thread.
+// itself send messages without waiting on its own thread. When the bus goes
+// away, the listener connects to the next one and registers the client's
+// notifications again.
 //
 // Results of qelipc_msg_printf: the length of the text when a receiver took
 // it; -1 when the bus is gone, did not answer or the text is longer than
@@ -17,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -105,6 +108,72 @@ void dispatch(qelipc_client *c, const std::string &notification) {
     }
 }
 
+// The client's two connections to the bus: requests (after "CLIENT name",
+// whose answer numbers the client) and notifications (after "LISTEN
+// number"). True with both descriptors set; false with errno and neither.
+bool connect_client(const std::string &name, int *req, int *note) {
+    std::string answer;
+    *req = dslhost::connect_seqpacket(dslhost::kBusSocket);
+    *note = -1;
+    bool ok = *req >= 0 && dslhost::request(*req, "CLIENT " + name, &answer, dslhost::kAnswerTimeoutMs) &&
+              answer.compare(0, 3, "OK ") == 0;
+    if (ok) {
+        std::string id = answer.substr(3);
+        *note = dslhost::connect_seqpacket(dslhost::kBusSocket);
+        ok = *note >= 0 && dslhost::request(*note, "LISTEN " + id, &answer, dslhost::kAnswerTimeoutMs) &&
+             answer == "OK";
+    }
+    if (ok) return true;
+    int e = errno;
+    close_fd(*req);
+    close_fd(*note);
+    errno = e;
+    return false;
+}
+
+// How often a client whose bus went away tries the next one.
+constexpr int kReconnectMs = 200;
+
+// The bus went away with its manager: waits for the next one, in steps that
+// qelipc_destroy cuts short, then connects again and registers the client's
+// notifications there, so that their handlers hear the new manager. A new
+// manager may serve a new area: the registration follows it. False when the
+// client is being closed.
+bool reconnect(qelipc_client *c) {
+    for (;;) {
+        struct pollfd wake = {c->wake[0], POLLIN, 0};
+        int rc = poll(&wake, 1, kReconnectMs);
+        if (c->closing || (rc > 0 && wake.revents)) return false;
+        int req = -1, note = -1;
+        if (!connect_client(c->name, &req, &note)) continue;
+        std::vector<std::string> wanted;
+        {
+            std::lock_guard<std::mutex> lock(c->subs_mu);
+            for (const auto &sub : c->subs)
+                if (std::find(wanted.begin(), wanted.end(), sub.notification) == wanted.end())
+                    wanted.push_back(sub.notification);
+        }
+        bool ok = true;
+        std::string answer;
+        for (const std::string &n : wanted)
+            ok = ok && dslhost::request(req, "SUB " + n, &answer, dslhost::kAnswerTimeoutMs) && answer == "OK";
+        if (!ok) {
+            close_fd(req);
+            close_fd(note);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(c->req_mu);
+            close_fd(c->req_fd);
+            c->req_fd = req;
+        }
+        close_fd(c->note_fd);
+        c->note_fd = note;
+        dslhost::follow_live_area();
+        return true;
+    }
+}
+
 void *listener_main(void *arg) {
     auto *c = static_cast<qelipc_client *>(arg);
     t_listener_of = c;
@@ -119,7 +188,10 @@ void *listener_main(void *arg) {
         if (p[1].revents || c->closing) break;
         ssize_t n = recv(c->note_fd, buf.data(), buf.size(), MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) break;  // the bus is gone
+        if (n <= 0) {  // the bus is gone
+            if (reconnect(c)) continue;
+            break;
+        }
         std::string packet(buf.data(), static_cast<size_t>(n));
         if (packet.compare(0, 2, "N ") == 0) dispatch(c, packet.substr(2));
     }
@@ -132,24 +204,9 @@ void *listener_main(void *arg) {
 
 qelipc_client *create_client(const char *name) {
     if (!valid_name(name)) return nullptr;
-    const char *path = dslhost::kBusSocket;
     auto *c = new qelipc_client;
     c->name = name;
-    std::string answer;
-    c->req_fd = dslhost::connect_seqpacket(path);
-    if (c->req_fd < 0 ||
-        !dslhost::request(c->req_fd, std::string("CLIENT ") + name, &answer, dslhost::kAnswerTimeoutMs) ||
-        answer.compare(0, 3, "OK ") != 0) {
-        int e = errno;
-        free_client(c);
-        errno = e;
-        return nullptr;
-    }
-    std::string id = answer.substr(3);
-    c->note_fd = dslhost::connect_seqpacket(path);
-    if (c->note_fd < 0 ||
-        !dslhost::request(c->note_fd, "LISTEN " + id, &answer, dslhost::kAnswerTimeoutMs) ||
-        answer != "OK" || pipe2(c->wake, O_CLOEXEC) != 0) {
+    if (!connect_client(c->name, &c->req_fd, &c->note_fd) || pipe2(c->wake, O_CLOEXEC) != 0) {
         int e = errno;
         free_client(c);
         errno = e;

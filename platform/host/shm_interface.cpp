@@ -50,21 +50,28 @@ OnDemand g_on_demand;
 // instead of unlocking another holder's lock. The slot it holds.
 thread_local int t_read_depth;
 thread_local int t_read_slot = -1;
+// Threads of this process that hold a reader slot or wait for one, under
+// g_mu: the registration's header is not replaced under them.
+unsigned g_readers_inside;
 
 // Under g_mu. Whether the registration's object still has its size. When
 // it has shrunk, the next touch of a page past its end would raise SIGBUS:
 // zeros are mapped over the header and the port pages at the same places
 // (the guard pages stay), so pointers that the library holds stay harmless,
 // and the registration counts as lost.
+void lose_locked() {
+    mmap(g_reg.hdr, g_reg.header_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    mmap(g_reg.reserve + g_reg.page, g_reg.region_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    g_reg.lost = true;
+}
+
 bool intact_locked() {
     if (!g_reg.area) return false;
     if (g_reg.sealed) return true;
     if (g_reg.lost) return false;
     struct stat st {};
     if (fstat(g_reg.fd, &st) == 0 && st.st_size >= static_cast<off_t>(g_reg.total)) return true;
-    mmap(g_reg.hdr, g_reg.header_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    mmap(g_reg.reserve + g_reg.page, g_reg.region_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    g_reg.lost = true;
+    lose_locked();
     return false;
 }
 
@@ -112,9 +119,57 @@ int register_locked(unsigned char **area) {
     return 0;
 }
 
+// Under g_mu. A DSL manager that started again publishes an area of its
+// own, while the registration still maps the one its predecessor left. When
+// the published area is another object of the same layout, and no reader of
+// this process is inside the lock, its header and port pages are mapped
+// over the registration's at the same addresses: the pointer the library
+// was given shows the live area from then on. Nothing changes otherwise.
+void follow_live_area_locked() {
+    if (!g_reg.area || g_readers_inside > 0) return;
+    int fd = dslhost::open_area(O_RDWR);
+    if (fd < 0) return;
+    struct stat live {}, held {};
+    size_t size = 0;
+    dslhost::AreaHeader *probe = nullptr;
+    if (fstat(fd, &live) != 0 || fstat(g_reg.fd, &held) != 0 ||
+        (live.st_dev == held.st_dev && live.st_ino == held.st_ino) ||
+        !(probe = dslhost::map_header(fd, &size))) {
+        close(fd);
+        return;
+    }
+    dslhost::AreaLayout lay = dslhost::area_layout(probe->ports);
+    munmap(probe, lay.header_size);
+    uint8_t *ports = g_reg.reserve + g_reg.page;
+    if (lay.header_size != g_reg.header_size || lay.region_size != g_reg.region_size ||
+        g_reg.area != ports + lay.slack) {
+        close(fd);
+        return;
+    }
+    bool mapped = mmap(g_reg.hdr, lay.header_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED &&
+                  mmap(ports, lay.region_size, PROT_READ, MAP_SHARED | MAP_FIXED, fd,
+                       static_cast<off_t>(lay.header_size)) != MAP_FAILED;
+    close(g_reg.fd);
+    g_reg.fd = fd;
+    g_reg.total = size;
+    g_reg.sealed = dslhost::area_sealed(fd);
+    g_reg.lost = false;
+    if (!mapped) {
+        // Part of the old mapping may be gone: zeros in its place, as for an
+        // object that shrank, and every later lock fails.
+        g_reg.sealed = false;
+        lose_locked();
+    }
+}
+
 }  // namespace
 
 namespace dslhost {
+
+void follow_live_area() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    follow_live_area_locked();
+}
 
 AreaHeader *platform_header() {
     std::lock_guard<std::mutex> lock(g_mu);
@@ -172,10 +227,12 @@ extern "C" int dsl_shared_memory_interface_reader_lock(const char *tag) {
         dslhost::AreaHeader *h = nullptr;
         {
             std::lock_guard<std::mutex> lock(g_mu);
-            if (intact_locked())
+            if (intact_locked()) {
                 h = g_reg.hdr;
-            else
+                ++g_readers_inside;
+            } else {
                 errno = g_reg.area ? ENXIO : ENOENT;
+            }
         }
         // A registration is not undone while its process reads: the header
         // stays mapped through the wait.
@@ -184,6 +241,11 @@ extern "C" int dsl_shared_memory_interface_reader_lock(const char *tag) {
             t_read_slot = slot;
             t_read_depth = 1;
             rc = 0;
+        } else if (h) {
+            int e = errno;
+            std::lock_guard<std::mutex> lock(g_mu);
+            --g_readers_inside;
+            errno = e;
         }
     }
     dslhost::journal(DSLHOST_CALL_READER_LOCK, tag, 0, 0, 0, rc);
@@ -196,6 +258,7 @@ extern "C" int dsl_shared_memory_interface_reader_unlock(const char *tag) {
         if (--t_read_depth == 0) {
             std::lock_guard<std::mutex> lock(g_mu);
             if (g_reg.hdr) dslhost::reader_leave(g_reg.hdr, t_read_slot);
+            if (g_readers_inside > 0) --g_readers_inside;
             t_read_slot = -1;
         }
         rc = 0;

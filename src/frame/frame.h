@@ -18,7 +18,9 @@ extern unsigned char *gpDslShmData;
 extern int32_t g_dslstat_event_handle;
 
 // Asks the DSL manager for fresh data unless its last update is recent.
-// 0: data fresh or fresh data arrived; -1 otherwise.
+// 0: data fresh or fresh data arrived; -1 otherwise (also when the update
+// time cannot be read under the reader lock). The whole wait stays within
+// DSL_REMOTE_MGMT_REFRESH_ATTEMPTS polls of DSL_REMOTE_MGMT_REFRESH_POLL_MS.
 int qelDslRemoteMgmtIf_updatePortInfoData(void);
 // Waits for the DSL manager's answer to a registration made at requestMs.
 int qelDslRemoteMgmtIf__poll_triggered_event_response(int32_t handle, uint32_t requestMs);

@@ -1,7 +1,9 @@
 // Start and stop of the library: the diagnostics log, the shared-memory
 // registration and the KPI channel, set up and torn down in a fixed order.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "dsl_shm_interface.h"
 #include "frame/frame.h"
@@ -26,19 +28,25 @@ int qelDslRemoteMgmtIf_Init(int level) {
     static const char *const self = "qelDslRemoteMgmtIf_Init";
     if (!g_LoggingFD) {
         g_LoggingFD = std::fopen(kLogPath, "a");
-        if (!g_LoggingFD) std::exit(kLogOpenFailedStatus);
+        if (!g_LoggingFD) {
+            // The one word the process leaves: it ends without a log.
+            std::fprintf(stderr, "libdslremotemgmt: cannot open the log %s: %s\n", kLogPath,
+                         std::strerror(errno));
+            std::exit(kLogOpenFailedStatus);
+        }
     }
     dslrm::log_line("[RMGMT MAIN][FORCE]%s\n", self);
 
+    // A second Init while attached would register twice and leak the first
+    // registration and KPI client; refuse it, whatever its level, and keep
+    // the attached state and its log stream.
+    if (gpDslShmData) {
+        dslrm::log_line("[RMGMT MAIN][ERR]%s: already attached\n", self);
+        return -1;
+    }
     if (level != kLibraryLevel) {
         dslrm::log_line("[RMGMT MAIN][ERR]%s: lib level %d doesn t match\n", self, level);
         close_log();
-        return -1;
-    }
-    // A second Init while attached would register twice and leak the first
-    // registration and KPI client; refuse it and keep the attached state.
-    if (gpDslShmData) {
-        dslrm::log_line("[RMGMT MAIN][ERR]%s: already attached\n", self);
         return -1;
     }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,6 +126,25 @@ TEST_F(LifecycleTest, InitWhileAttachedIsRefusedAndKeepsTheAttachment) {
     EXPECT_EQ(lines[1], "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init");
 }
 
+// A refused second Init with a wrong level must not close the stream that
+// the attached library (and the host) still write to.
+TEST_F(LifecycleTest, InitWhileAttachedWithAWrongLevelKeepsTheLog) {
+    ASSERT_EQ(init_library(), 0);
+    unsigned char *area = gpDslShmData;
+    std::FILE *stream = g_LoggingFD;
+    dslhost_journal_clear();
+    EXPECT_EQ(qelDslRemoteMgmtIf_Init(2), -1);
+    EXPECT_EQ(gpDslShmData, area);
+    EXPECT_EQ(g_LoggingFD, stream) << "the live log was closed";
+    EXPECT_TRUE(kinds().empty());
+    qelDslRemoteMgmtIf_Exit();
+    initialized_ = false;
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                                                     "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Init",
+                                                     "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_Init: already attached",
+                                                     "[RMGMT MAIN][FORCE]qelDslRemoteMgmtIf_Exit"}));
+}
+
 TEST_F(LifecycleTest, ExitWithoutInitAndExitTwiceUnregisterQuietly) {
     qelDslRemoteMgmtIf_Exit();
     EXPECT_TRUE(has(kinds(), DSLHOST_CALL_SHM_UNREGISTER));
@@ -165,12 +185,15 @@ TEST_F(LifecycleTest, EachRunAppendsToTheLog) {
 }
 
 // Without a stream of the host's, Init opens the device's log file; when it
-// cannot, the process ends with status 5. Run in a child whose descriptor
-// limit leaves no room for the file.
+// cannot, the process ends with status 5 and says why on stderr. Run in a
+// child whose descriptor limit leaves no room for the file.
 TEST(LifecycleExitStatus, LogThatCannotBeOpenedEndsTheProcessWithStatusFive) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        dup2(err[1], 2);
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         struct rlimit lim = {3, 3};
         setrlimit(RLIMIT_NOFILE, &lim);
@@ -178,10 +201,17 @@ TEST(LifecycleExitStatus, LogThatCannotBeOpenedEndsTheProcessWithStatusFive) {
         qelDslRemoteMgmtIf_Init(1);
         _exit(0);  // not reached
     }
+    close(err[1]);
+    std::string said;
+    char buf[256];
+    for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    close(err[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_EQ(said.rfind("libdslremotemgmt: cannot open the log /var/log/dsl_libremotemgmt.txt: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ TEST_F(RefreshTest, RefusedRegistrationLogsAndMakesNoOtherEventCall) {
     behave(DSLHOST_ANSWER_REFUSE);
     age(5000000, 10000);
     EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
+    EXPECT_EQ(g_dslstat_event_handle, -1) << "no registration is live, as frame.h says";
     EXPECT_EQ(event_calls(), std::vector<dslhost_call_kind>{DSLHOST_CALL_EVENT_REGISTER});
     EXPECT_EQ(log_lines(), std::vector<std::string>{
                                "[RMGMT MAIN][ERR]qelDslRemoteMgmtIf_updatePortInfoData: qel_event_register failed"});
@@ -145,6 +146,47 @@ TEST_F(RefreshTest, ReadsFailingWithEagainCostNoAttempt) {
     seams::fail_reads_with_eagain(-1, 10);
     EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), 0);
     EXPECT_EQ(seams::eagain_reads_left(), 0u);
+}
+
+// A descriptor that keeps polling readable while every read of it fails
+// with EAGAIN: the wake-ups cost no attempt, but the wait still ends within
+// the attempts' time, long before the reads would run out.
+TEST_F(RefreshTest, AWaitOfEndlessWakeUpsEndsWithinTheAttemptsTime) {
+    behave(DSLHOST_ANSWER_STALE_FIRST, 1000);  // an event lies unread on the descriptor
+    age(5000000, 10000);
+    constexpr unsigned kReads = 1000000000u;
+    seams::fail_reads_with_eagain(-1, kReads);
+    EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
+    EXPECT_GT(seams::eagain_reads_left(), 0u) << "the wait ran until the reads ran out";
+    EXPECT_LT(seams::eagain_reads_left(), kReads) << "the event never woke the wait";
+    EXPECT_EQ(g_dslstat_event_handle, -1);
+}
+
+// With the clock standing still, the attempts alone end the wait.
+TEST_F(RefreshTest, AFrozenClockStillEndsTheWaitAfterFourPolls) {
+    behave(DSLHOST_ANSWER_NEVER);
+    age(5000000, 10000, /*ticking=*/false);
+    EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
+    EXPECT_EQ(event_calls(), kFullExchange);
+}
+
+// An update time that cannot be read under the lock is not fresh data, and
+// no request is made for it.
+TEST_F(RefreshTest, AnUpdateTimeThatCannotBeReadUnderTheLockIsNotFresh) {
+    age(5000000, 0, /*ticking=*/false);
+    seams::fail_reader_locks("qelDslRemoteMgmtIf_updatePortInfoData", 1);
+    EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
+    EXPECT_TRUE(event_calls().empty());
+}
+
+// The wait's own reads of the update time: one that cannot be had costs
+// the attempt, as a stale answer does.
+TEST_F(RefreshTest, AnAnswerWhoseTimeCannotBeReadIsNotFresh) {
+    behave(DSLHOST_ANSWER_FRESH);
+    age(5000000, 10000);
+    seams::fail_reader_locks("qelDslRemoteMgmtIf__poll_triggered_event_response", 1);
+    EXPECT_EQ(qelDslRemoteMgmtIf_updatePortInfoData(), -1);
+    EXPECT_EQ(seams::reader_lock_failures_left(), 0u);
 }
 
 TEST_F(RefreshTest, AnEmptyEventIsFollowedByTheTimeCheck) {

@@ -2,11 +2,15 @@
 // closed while a refresh waits), a manager that never answers or answers
 // only with stale data, the IPC bus gone at send, the receiver gone. No
 // getter fails or hangs: each fills its record from the block and returns
-// within the refresh's bound (at most four 500 ms polls), every event handle
-// is given back and no descriptor is left open; a failed send is reported.
+// within the refresh's bound (at most four 500 ms polls), says that what it
+// read is not fresh, every event handle is given back and no descriptor is
+// left open; a failed send is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -108,7 +112,8 @@ protected:
     }
 
     // Runs a getter and checks what every fault must leave: result 0, the
-    // record filled from the block, a bounded wait, the handle given back.
+    // record filled from the block but not called fresh, a bounded wait of
+    // at most four polls and their time, the handle given back.
     void run_getter(const Getter &g, uint32_t port = 0) {
         SCOPED_TRACE(g.name);
         reliability::reset_refresh_polls();
@@ -117,14 +122,18 @@ protected:
         EXPECT_EQ(g.call(port, &seen), 0);
         const uint64_t took = now_ms() - start;
         EXPECT_EQ(seen, g.expected) << "the record was not filled from the block";
+        EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), 0) << "a fault was reported as fresh";
         EXPECT_LT(took, kGenerousMs);
         const reliability::RefreshPolls polls = reliability::refresh_polls();
         EXPECT_LE(polls.count, 4u);
         if (polls.count) {
+            // A poll's timeout is the attempt's, or less when the wait's
+            // time is nearly spent.
             EXPECT_EQ(polls.longestTimeoutMs, kPollTimeoutMs);
-            EXPECT_EQ(polls.shortestTimeoutMs, kPollTimeoutMs);
+            EXPECT_GT(polls.shortestTimeoutMs, 0);
+            EXPECT_LE(polls.shortestTimeoutMs, kPollTimeoutMs);
         }
-        EXPECT_LE(g_dslstat_event_handle, 0) << "a live event handle was left behind";
+        EXPECT_EQ(g_dslstat_event_handle, -1) << "the handle is -1 whenever no registration is live";
         total_polls_ += polls.count;
         ++getters_run_;
     }
@@ -154,6 +163,47 @@ TEST_F(FaultTest, WithoutTheManagerEveryGetterFillsItsRecordAtOnce) {
     EXPECT_EQ(dsl_remote_mgmt_kpi_update(0, gpDslShmData), 64);
     EXPECT_TRUE(reliability::parses(g_buf)) << g_buf;
     reliability::figure("faults_injected", getters_run_);
+}
+
+// The control of the faults above: the same getters, the manager back and
+// answering, read fresh again.
+TEST_F(FaultTest, TheManagerBackMakesTheNextReadFresh) {
+    stop_manager();
+    run_getter(kGetters[0]);
+    restart_manager();
+    for (const Getter &g : kGetters) {
+        SCOPED_TRACE(g.name);
+        dslhost_set_last_update_ms(dslhost_now_ms() - 60000);
+        uint32_t seen = 0;
+        EXPECT_EQ(g.call(0, &seen), 0);
+        EXPECT_EQ(seen, g.expected);
+        EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), 1);
+    }
+}
+
+// A writer that keeps the lock through every wait: neither the refresh nor
+// the getter reads anything, the record stays zeroed with the result 0, and
+// the read is not fresh.
+TEST_F(FaultTest, AWriterHoldingTheLockLeavesTheRecordZeroed) {
+    std::atomic<bool> held{false}, release{false};
+    std::thread writer([&] {
+        ASSERT_EQ(dslhost_write_lock(), 0);
+        held = true;
+        reliability::wait_until([&] { return release.load(); }, 60000);
+        dslhost_write_unlock();
+    });
+    ASSERT_TRUE(reliability::wait_until([&] { return held.load(); }, kGenerousMs));
+    static DslTr69ConfigRecord r;
+    std::memset(&r, 0xFF, sizeof r);
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(0, &r), 0);
+    release = true;
+    writer.join();
+    const auto *bytes = reinterpret_cast<const uint8_t *>(&r);
+    EXPECT_EQ(std::count(bytes, bytes + sizeof r, 0), static_cast<std::ptrdiff_t>(sizeof r))
+        << "the record was read without the lock";
+    EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), 0);
+    EXPECT_TRUE(journal_of(DSLHOST_CALL_EVENT_REGISTER).empty()) << "an update time never read asks for nothing";
+    EXPECT_EQ(journal_of(DSLHOST_CALL_READER_UNLOCK).size(), 0u);
 }
 
 // What the manager does with the registration of each getter's refresh.

@@ -112,13 +112,18 @@ TEST_F(GuardTest, GettersAndTheKpiUpdateReadNothingOutsideAHostileArea) {
         for (uint32_t port : ports) {
             SCOPED_TRACE("port " + std::to_string(port));
             const int want = port < DSL_REMOTE_MGMT_MAX_PORTS ? 0 : -1;
+            // Fresh data of any content is fresh; a refused port read nothing.
+            const int fresh = want == 0 ? 1 : 0;
             EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &config), want);
+            EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), fresh);
             for (uint32_t type : types) {
                 EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &stats, type), want);
                 ++calls;
             }
             EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, &testParams), want);
+            EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), fresh);
             EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(port, &week), want);
+            EXPECT_EQ(dsl_remote_mgmt_last_read_fresh(), fresh);
             calls += 3;
         }
         for (int32_t port : kpiPorts) {

@@ -11,6 +11,7 @@
 #include "dslhost.h"
 #include "frame/frame.h"
 #include "stats/line_history.h"
+#include "support/seams.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -175,6 +176,27 @@ TEST_F(StatsGetters, WeekGetterHoldsTheLockOnceWithItsTag) {
     getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(1, week.get());
     expect_one_hold(kWeekTag);
     EXPECT_TRUE(journal_of(DSLHOST_CALL_EVENT_REGISTER).empty()) << "fresh data needs no request";
+}
+
+// The history is read while the lock is held: a writer that changes it the
+// moment the getter unlocks changes nothing in the record.
+TEST_F(StatsGetters, WeekGetterReadsTheHistoryBeforeItUnlocks) {
+    attach_shm();
+    load_both();
+    const uint32_t before = images_[0]->hour(0, 0).crc_ds;
+    seams::after_reader_unlock(
+        kWeekTag,
+        [](void *) {
+            dslhost_port_write_u32(0, DSL_SHM_OFF_HISTORY + offsetof(DslIntervalStats, crc_ds), 0x5EEDu);
+        },
+        nullptr);
+    auto week = filled_week();
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, week.get()), 0);
+    ASSERT_NE(before, 0x5EEDu);
+    EXPECT_EQ(week->hours[0].crc_ds, before) << "the history was read after the unlock";
+    auto again = filled_week();
+    EXPECT_EQ(getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort(0, again.get()), 0);
+    EXPECT_EQ(again->hours[0].crc_ds, 0x5EEDu) << "the writer's change is there for the next read";
 }
 
 TEST_F(StatsGetters, WeekPort0FormGivesThePerPortRecordAndItsTag) {

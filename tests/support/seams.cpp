@@ -1,5 +1,8 @@
-// Interposers for clock_gettime, time, read and fopen; see seams.h.
+// Interposers for clock_gettime, time, read, fopen and the reader lock; see
+// seams.h.
 #include "support/seams.h"
+
+#include "dsl_shm_interface.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -26,6 +29,30 @@ std::atomic<bool> g_fopen_set{false};
 char g_fopen_path[512];
 char g_fopen_instead[512];
 std::atomic<unsigned> g_fopen_redirected{0};
+
+// Tags are compared whole; an empty tag matches any.
+std::atomic<unsigned> g_lock_fail_left{0};
+char g_lock_fail_tag[128];
+std::atomic<void (*)(void *)> g_after_unlock{nullptr};
+void *g_after_unlock_user;
+char g_after_unlock_tag[128];
+
+bool tag_matches(const char *want, const char *tag) {
+    return want[0] == '\0' || (tag && std::strcmp(want, tag) == 0);
+}
+
+using reader_lock_fn = int (*)(const char *);
+
+reader_lock_fn real_reader_lock() {
+    static reader_lock_fn fn =
+        reinterpret_cast<reader_lock_fn>(dlsym(RTLD_NEXT, "dsl_shared_memory_interface_reader_lock"));
+    return fn;
+}
+reader_lock_fn real_reader_unlock() {
+    static reader_lock_fn fn =
+        reinterpret_cast<reader_lock_fn>(dlsym(RTLD_NEXT, "dsl_shared_memory_interface_reader_unlock"));
+    return fn;
+}
 
 using clock_gettime_fn = int (*)(clockid_t, struct timespec *);
 using time_fn = time_t (*)(time_t *);
@@ -94,6 +121,20 @@ void redirect_fopen(const char *path, const char *instead) {
 void clear_fopen() { g_fopen_set = false; }
 unsigned redirected_fopens() { return g_fopen_redirected; }
 
+void fail_reader_locks(const char *tag, unsigned n) {
+    g_lock_fail_left = 0;
+    std::snprintf(g_lock_fail_tag, sizeof g_lock_fail_tag, "%s", tag ? tag : "");
+    g_lock_fail_left = n;
+}
+unsigned reader_lock_failures_left() { return g_lock_fail_left; }
+
+void after_reader_unlock(const char *tag, void (*fn)(void *), void *user) {
+    g_after_unlock = nullptr;
+    std::snprintf(g_after_unlock_tag, sizeof g_after_unlock_tag, "%s", tag ? tag : "");
+    g_after_unlock_user = user;
+    g_after_unlock = fn;
+}
+
 }  // namespace seams
 
 extern "C" int clock_gettime(clockid_t id, struct timespec *ts) {
@@ -140,4 +181,25 @@ extern "C" FILE *fopen(const char *path, const char *mode) {
         return real_fopen()(g_fopen_instead, mode);
     }
     return real_fopen()(path, mode);
+}
+
+extern "C" int dsl_shared_memory_interface_reader_lock(const char *tag) {
+    if (g_lock_fail_left > 0 && tag_matches(g_lock_fail_tag, tag)) {
+        unsigned left = g_lock_fail_left;
+        while (left > 0 && !g_lock_fail_left.compare_exchange_weak(left, left - 1)) {
+        }
+        if (left > 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+    }
+    return real_reader_lock()(tag);
+}
+
+extern "C" int dsl_shared_memory_interface_reader_unlock(const char *tag) {
+    const int rc = real_reader_unlock()(tag);
+    void (*fn)(void *) = g_after_unlock;
+    if (fn && tag_matches(g_after_unlock_tag, tag) && g_after_unlock.compare_exchange_strong(fn, nullptr))
+        fn(g_after_unlock_user);
+    return rc;
 }

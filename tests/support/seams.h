@@ -1,6 +1,7 @@
-// Test seams: the test executables interpose a few C library functions so a
-// test can control what the library and the host platform see. Unarmed, each
-// seam passes straight through to the real function.
+// Test seams: the test executables interpose a few C library functions, and
+// the device platform's reader lock, so a test can control what the library
+// and the host platform see. Unarmed, each seam passes straight through to
+// the real function.
 #ifndef DSLRM_TEST_SEAMS_H
 #define DSLRM_TEST_SEAMS_H
 
@@ -33,6 +34,16 @@ void redirect_fopen(const char *path, const char *instead);
 void clear_fopen();
 // The opens redirected since redirect_fopen.
 unsigned redirected_fopens();
+
+// The reader lock (dsl_shm_interface.h): the next `n` locks with tag `tag`
+// (null: any tag) fail at once with ETIMEDOUT, as after a writer that kept
+// the lock through the whole wait; nothing is held and nothing journaled.
+void fail_reader_locks(const char *tag, unsigned n);
+unsigned reader_lock_failures_left();
+// Once the next unlock with tag `tag` has released the lock, fn(user) runs
+// in the unlocking thread, once: what a writer would do the moment the
+// reader leaves.
+void after_reader_unlock(const char *tag, void (*fn)(void *), void *user);
 
 }  // namespace seams
 

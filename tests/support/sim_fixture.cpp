@@ -39,6 +39,8 @@ void SimTest::TearDown() {
     seams::clear_fopen();
     seams::clear_wall_clock();
     seams::fail_reads_with_eagain(-2, 0);
+    seams::fail_reader_locks(nullptr, 0);
+    seams::after_reader_unlock(nullptr, nullptr, nullptr);
     std::string cmd = "rm -rf '" + dir_ + "'";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << dir_;
 }

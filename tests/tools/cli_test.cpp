@@ -437,15 +437,25 @@ TEST_F(CliTest, KillingTheManagerMidRunEndsTheToolWithOneLineAndAnError) {
 }
 
 TEST_F(CliTest, AManagerTooSlowForTheRefreshIsNamedSlowNotStopped) {
-    // Each answer comes after the library has stopped waiting for it.
+    // Each answer comes after the library has stopped waiting for it. Every
+    // command that reads records says so, and shows no data: a record read
+    // by a getter, a layer request, and a names walk (which reads the
+    // lines' config records).
     start_daemon({"--answer-delay-ms", "3000"});
-    RunResult r = tool({"--attach", "get", "Device.DSL.Line.1."});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "");
-    std::vector<std::string> lines = tooltest::lines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_NE(lines[0].find("the DSL manager in " + dir() + " is slow"), std::string::npos) << lines[0];
-    EXPECT_EQ(lines[0].find("stopped"), std::string::npos) << lines[0];
+    const std::vector<std::vector<std::string>> commands = {
+        {"get", "Device.DSL.Line.1."}, {"names", "Device.DSL."}, {"config", "ModulationType"}};
+    for (const std::vector<std::string> &command : commands) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> argv = {"--attach"};
+        argv.insert(argv.end(), command.begin(), command.end());
+        RunResult r = tool(argv);
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        std::vector<std::string> lines = tooltest::lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_NE(lines[0].find("the DSL manager in " + dir() + " is slow"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("stopped"), std::string::npos) << lines[0];
+    }
 }
 
 TEST_F(CliTest, SigtermStopsTheManagerAndRemovesWhatItMade) {

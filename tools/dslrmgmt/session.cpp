@@ -23,8 +23,6 @@ namespace dslrmgmt {
 
 namespace {
 
-// The library's freshness limit: data younger than this is not refreshed.
-constexpr int32_t kFreshMs = 3000;
 // How long a start waits for another command's in-process device to end.
 constexpr int kClaimWaitMs = 60000;
 constexpr int kClaimSliceMs = 250;
@@ -210,15 +208,6 @@ std::string Session::close() {
     return log_error();
 }
 
-bool Session::data_fresh() const {
-    if (!area_) return false;
-    uint32_t last;
-    dsl_shared_memory_interface_reader_lock("dslrmgmt");
-    std::memcpy(&last, area_ + DSL_SHM_OFF_LAST_UPDATE_MS, sizeof last);
-    dsl_shared_memory_interface_reader_unlock("dslrmgmt");
-    return static_cast<int32_t>(dslhost_now_ms() - last) < kFreshMs;
-}
-
 unsigned Session::today_slot(unsigned port) const {
     if (!area_) return 0;
     uint16_t day;
@@ -229,35 +218,37 @@ unsigned Session::today_slot(unsigned port) const {
 }
 
 bool Session::refresh() {
-    // Twice at most: data just short of the age limit is not refreshed by
-    // the first getter call, and is stale right after it.
-    for (int attempt = 0; attempt < 2 && !data_fresh(); ++attempt) {
-        DslTr69StatsRecord scratch;
-        getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(0, &scratch, DSL_STATS_TYPE_TOTAL);
-    }
-    return data_fresh();
+    // The library refreshes before the getter reads, and says whether what
+    // it read was fresh.
+    DslTr69StatsRecord scratch;
+    getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(0, &scratch, DSL_STATS_TYPE_TOTAL);
+    return dsl_remote_mgmt_last_read_fresh() != 0;
+}
+
+Failure Session::stale() const {
+    if (manager_answers())
+        return Failure{kExitUnreachable, "the DSL manager in " + dir_ +
+                                             " is slow: it answers on the bus but did not answer the library's "
+                                             "refresh request within the library's wait"};
+    return Failure{kExitUnreachable, "the DSL manager in " + dir_ + " did not answer the refresh (simulator stopped?)"};
 }
 
 void Session::read(const std::function<void()> &call) {
     // The refresh is made once, ahead of the call, by one getter: a call that
     // reads many records then finds the data fresh instead of waiting for the
-    // manager once per record. A call that outlasts the age limit is made
-    // once more.
+    // manager once per record. The call's last getter says whether what it
+    // read was fresh (a layer call refuses stale records itself, and its
+    // caller throws stale()); a call that was not fresh is made once more.
     bool fresh = false;
     {
         WaitNotice notice;
         for (int round = 0; round < 2 && !fresh; ++round) {
             if (!refresh()) break;
             call();
-            fresh = data_fresh();
+            fresh = dsl_remote_mgmt_last_read_fresh() != 0;
         }
     }
-    if (fresh) return;
-    if (manager_answers())
-        throw Failure{kExitUnreachable, "the DSL manager in " + dir_ +
-                                            " is slow: it answers on the bus but did not answer the library's refresh "
-                                            "request within the library's wait"};
-    throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " did not answer the refresh (simulator stopped?)"};
+    if (!fresh) throw stale();
 }
 
 }  // namespace dslrmgmt

@@ -58,13 +58,16 @@ public:
     std::string log_error() const;
 
     // Runs one library call that reads port data with the data fresh: one
-    // refresh first, then the call, then a check that the data is still
-    // fresh (a call that outlasts the age limit is made once more). The
+    // refresh first, then the call, then the library's word that the call's
+    // last read was fresh (a call that was not is made once more). The
     // refresh waits at most twice the library's bound for the whole call,
-    // however many records it reads. Throws Failure when the manager did not
-    // answer, naming a manager that still answers on its bus as slow. While
-    // the call waits, a terminal on stderr shows it.
+    // however many records it reads. Throws stale() when the manager did not
+    // refresh the data. While the call waits, a terminal on stderr shows it.
     void read(const std::function<void()> &call);
+    // The failure of a read whose records the manager did not refresh (a
+    // getter's read not fresh, or the layer's E_STALE): it names a manager
+    // that still answers on its bus as slow, else one that did not answer.
+    Failure stale() const;
 
     bool embedded() const { return device_ != nullptr; }
     // For a command that runs until it is stopped: its in-process device, if
@@ -83,9 +86,8 @@ public:
     const uint8_t *area() const { return area_; }
 
 private:
-    bool data_fresh() const;
-    // Makes the port data fresh with one getter call (two when the first
-    // found it just short of the age limit); whether it is.
+    // Makes the port data fresh with one getter call; whether the library
+    // says it is.
     bool refresh();
 
     std::string dir_;

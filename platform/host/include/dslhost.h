@@ -125,7 +125,13 @@ DslIspParameters *dslhost_global_config(void);
  * alike: -1 after 3 s of a live writer. A sealed area cannot shrink; an
  * unsealed one has its size checked as each lock is taken, and once it has
  * shrunk every lock fails at once (the registration then maps zeros in its
- * place): a shrink inside a section can still fault there. */
+ * place): a shrink inside a section can still fault there.
+ *
+ * A registration follows a DSL manager that started again with an area of
+ * its own (of the same layout): when the process's refresh registers with
+ * it, or its bus client reconnects, the new area is mapped at the
+ * registration's address, unless a thread of the process is inside the
+ * reader lock; a registration whose area shrank is then whole again. */
 int dslhost_write_lock(void);
 void dslhost_write_unlock(void);
 /* Copies len bytes to port block offset under the writer lock. */

@@ -13,8 +13,10 @@ std::vector<std::string> g_paths;  // get PATH ..., names PATH
 bool g_next_level = false;        // names --next-level
 
 // A data-model path's failure: a path that names nothing is the command
-// line's fault, no record the device's.
-Failure params_failure(int result, const std::string &why) {
+// line's fault, no record the device's, records the manager did not refresh
+// the manager's (never shown as data).
+Failure params_failure(const Session &s, int result, const std::string &why) {
+    if (result == DSL_REMOTE_MGMT_PARAMS_E_STALE) return s.stale();
     return Failure{result == DSL_REMOTE_MGMT_PARAMS_E_READ ? kExitUnreachable : kExitUsage, why};
 }
 
@@ -26,7 +28,7 @@ int cmd_get(Session &s, const Args &a) {
     s.read([&] {
         values.clear();
         std::string error;
-        if (int r = params.get(a.vocab.model, a.port, g_paths, &values, &error); r != 0) throw params_failure(r, error);
+        if (int r = params.get(a.vocab.model, a.port, g_paths, &values, &error); r != 0) throw params_failure(s, r, error);
     });
     if (a.json) {
         Document w;
@@ -40,12 +42,12 @@ int cmd_get(Session &s, const Args &a) {
     return 0;
 }
 
-int cmd_names(Session &, const Args &a) {
+int cmd_names(Session &s, const Args &a) {
     model::Params params;
     std::vector<model::Value> names;
     std::string error;
     if (int r = params.names(a.vocab.model, a.port, g_paths.front(), g_next_level, &names, &error); r != 0)
-        throw params_failure(r, error);
+        throw params_failure(s, r, error);
     if (a.json) {
         Document w;
         w.open_map().key("names").open_array();
