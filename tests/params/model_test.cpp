@@ -130,7 +130,7 @@ TEST_P(Tables, EachUnservedNameIsRefusedAsNotServedAndANearMissAsUnknown) {
     for (const DslRemoteMgmtParamsUnserved &u : unserved_of(GetParam().model)) {
         std::string path = u.path;
         SCOPED_TRACE(path);
-        if (const size_t i = path.find("{i}"); i != std::string::npos) path.replace(i, 3, "1");
+        if (const size_t i = path.find("{i}"); i != std::string::npos) path = path.substr(0, i) + "1" + path.substr(i + 3);
         const std::string last = path.substr(path.rfind('.') + 1);
         if (agents.count(last)) {
             EXPECT_EQ(u.owner, DSL_REMOTE_MGMT_PARAMS_OWNER_AGENT);
