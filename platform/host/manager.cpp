@@ -61,7 +61,12 @@ enum class Act { Stale, Fresh, Empty };
 struct Action {
     uint64_t due;
     Act what;
+    uint64_t first_try = 0;  // when a refresh first found the lock held, 0 before
 };
+
+// How soon a refresh that found the lock held is tried again: the loop
+// answers every other peer in between.
+constexpr uint64_t kRefreshRetryMs = 10;
 
 struct Conn {
     int fd = -1;
@@ -272,7 +277,6 @@ void on_event_packet(Conn *c, const std::string &p) {
 void run_due_actions(Conn *c, uint64_t now) {
     while (!c->dead && !c->actions.empty() && c->actions.front().due <= now) {
         Act what = c->actions.front().what;
-        c->actions.pop_front();
         if (what != Act::Stale) {
             dslhost_refresh_fn fn;
             void *user;
@@ -281,13 +285,24 @@ void run_due_actions(Conn *c, uint64_t now) {
                 fn = g_refresh_fn;
                 user = g_refresh_user;
             }
-            // No event for data that could not be refreshed: the
-            // registration ends, and the reader learns it at once.
-            if (!dslhost::run_refresh(fn, user)) {
+            // The lock is tried briefly, never waited on here: a holder that
+            // keeps it (a stopped reader) leaves the action for later, and
+            // the loop goes on answering. No event for data that could not
+            // be refreshed: the registration ends, and the reader learns it.
+            Action &a = c->actions.front();
+            uint64_t waited = a.first_try ? now - a.first_try : 0;
+            dslhost::Refresh r = dslhost::try_refresh(fn, user, waited);
+            if (r == dslhost::Refresh::Busy && waited < static_cast<uint64_t>(dslhost::kLockWaitMs)) {
+                if (!a.first_try) a.first_try = now;
+                a.due = now + kRefreshRetryMs;
+                return;
+            }
+            if (r != dslhost::Refresh::Done) {
                 c->dead = true;
                 return;
             }
         }
+        c->actions.pop_front();
         static const char kEvent[] = "DSL_STATS_UPDATED";
         int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)
                                     : dslhost::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);

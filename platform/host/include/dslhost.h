@@ -107,8 +107,9 @@ unsigned dslhost_area_ports(void);
 uint8_t *dslhost_port(unsigned port);
 DslIspParameters *dslhost_global_config(void);
 
-/* The lock. Its words name the processes that hold it, so a holder that has
- * died is cleared by the next one to wait on it; no wait lasts longer than
+/* The lock. Its words name the processes that hold it (pid and start time),
+ * so a holder that has died is cleared by the next one to wait on it, even
+ * when a later process has taken its pid; no wait lasts longer than
  * 3 s. After a writer's death, readers may see the blocks as it left them,
  * part-written; after a reader's death, the writer goes on at once.
  *
@@ -126,6 +127,14 @@ DslIspParameters *dslhost_global_config(void);
  * place): a shrink inside a section can still fault there. */
 int dslhost_write_lock(void);
 void dslhost_write_unlock(void);
+/* For tests: puts a holder into the lock's words as a process that ended
+ * inside its section leaves it: the writer (writer non-zero) or a free
+ * reader slot, naming `pid`, started at `started` (clock ticks after boot,
+ * field 22 of /proc/PID/stat; 0: unknown). A holder is one only while a
+ * process of that pid runs that started then: a pid taken by a later
+ * process holds nothing. 0, or -1 with errno ENOENT (no area), EINVAL (no
+ * pid) or EBUSY (taken). */
+int dslhost_lock_plant(int writer, long pid, unsigned long long started);
 /* Copies len bytes to port block offset under the writer lock. */
 void dslhost_port_write(unsigned port, uint32_t offset, const void *data, size_t len);
 void dslhost_port_write_u8(unsigned port, uint32_t offset, uint8_t v);
