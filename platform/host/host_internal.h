@@ -183,6 +183,11 @@ constexpr int kAnswerTimeoutMs = 1000;
 // Largest text a client may send; larger ones are refused.
 constexpr size_t kMaxMessage = 65536;
 constexpr size_t kMaxPacket = kMaxMessage + 512;
+// Names on the bus (clients, receivers, notifications) are shorter than
+// this and hold no newline.
+constexpr size_t kMaxName = 200;
+// Notifications one client connection may subscribe to.
+constexpr size_t kMaxSubscriptions = 64;
 
 // What the manager answers a connection beyond its limit, before it closes
 // it; the peer's call fails with errno EUSERS.
