@@ -321,6 +321,36 @@ TEST_P(CutShortTest, AnAreaCutShortUnderItsUsersRefusesTheCutOrFailsTheirLocks) 
 INSTANTIATE_TEST_SUITE_P(Areas, CutShortTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "sealed" : "unsealed"; });
 
+// A writer that did not make the area nor attach to it maps it on demand,
+// keeping no descriptor: where the system seals none, it looks the object
+// up again to check its size as each lock is taken, and a cut fails its
+// lock instead of faulting its next write.
+TEST_F(PlatformNoManagerTest, AnUnsealedViewMadeOnDemandSeesTheCut) {
+    pid_t maker = fork();
+    if (maker == 0) {
+        dslhost_area_seals(0);
+        _exit(dslhost_area_create(2) == 0 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(maker, &status, 0), maker);
+    ASSERT_EQ(status, 0);
+    dslhost_area_remove();  // this process's own area: its view goes
+    ASSERT_EQ(dslhost_write_lock(), 0) << std::strerror(errno);
+    dslhost_port(1)[100] = 7;
+    dslhost_write_unlock();
+    int fd = dslhost_area_open(O_RDWR);
+    ASSERT_GE(fd, 0);
+    int seals = fcntl(fd, F_GET_SEALS);
+    EXPECT_FALSE(seals >= 0 && (seals & F_SEAL_SHRINK) != 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    close(fd);
+    EXPECT_NE(dslhost_write_lock(), 0);
+    EXPECT_EQ(errno, ENXIO);
+    uint8_t *block = dslhost_port(1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[100], 0);  // zeros, not SIGBUS
+}
+
 }  // namespace
 
 namespace {
