@@ -623,3 +623,25 @@ extern "C" unsigned dslhost_driver_applies(void) {
     AreaHeader *h = view_header();
     return h ? dslhost::atomic_load(&h->driver_applies) : 0;
 }
+
+// The write's outcome first, then what it tried: a reader that loads
+// `tried` first sees the outcome of that write or of a later one.
+extern "C" void dslhost_set_store_state(const dslhost_store_state *st) {
+    AreaHeader *h = view_header();
+    if (!h || !st) return;
+    dslhost::atomic_store(&h->store_held, st->held);
+    dslhost::atomic_store(&h->store_error, static_cast<uint32_t>(st->error));
+    dslhost::atomic_store(&h->store_tried, st->tried);
+}
+
+extern "C" int dslhost_get_store_state(dslhost_store_state *st) {
+    AreaHeader *h = view_header();
+    if (!h || !st) {
+        errno = ENOENT;
+        return -1;
+    }
+    st->tried = dslhost::atomic_load(&h->store_tried);
+    st->held = dslhost::atomic_load(&h->store_held);
+    st->error = static_cast<int>(dslhost::atomic_load(&h->store_error));
+    return 0;
+}

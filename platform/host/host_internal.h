@@ -64,6 +64,12 @@ struct AreaHeader {
     uint32_t ata_mode;        // atomic access
     uint32_t driver_applies;  // atomic access
     uint32_t generation;      // atomic access: bumped by every writer unlock
+    // The manager's store (atomic access, dslhost_store_state): driver
+    // applies its last write tried to hold, those its store holds, and the
+    // errno of that write (0 when it succeeded).
+    uint32_t store_tried;
+    uint32_t store_held;
+    uint32_t store_error;
     uint32_t reserved;
     DslIspParameters global;
     // The reader/writer lock (area_lock.cpp), as words that name their

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -38,6 +42,46 @@ bool eventually(const std::function<bool()> &done, int timeout_ms = 15000) {
     }
     return done();
 }
+
+// A small file system of its own (a tmpfs), which a filler file makes full
+// and its removal frees: a full disk, deterministically. Mounted in a mount
+// namespace of the test's process, which the tools it runs share and
+// nothing else sees. Mounting needs root; elsewhere the cases that need it
+// are skipped, saying why.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string &path) : path_(path) {
+        if (mkdir(path.c_str(), 0700) != 0) return;
+        mounted_ = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+        rmdir(path_.c_str());
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string &path() const { return path_; }
+    // Fills the disk to its last byte.
+    bool fill() {
+        int fd = open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        char block[4096] = {};
+        for (size_t size = sizeof block; size > 0; size /= 2)
+            while (write(fd, block, size) == static_cast<ssize_t>(size)) {
+            }
+        int e = errno;
+        close(fd);
+        return e == ENOSPC;
+    }
+    void free_space() { unlink((path_ + "/filler").c_str()); }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
 
 class RuntimeFaultsTest : public ::testing::Test {
 protected:
@@ -160,6 +204,53 @@ TEST_F(RuntimeFaultsTest, AStoreLogLineWithNumbersPastTheirRangeIsNoCall) {
     std::string text = read_file(store);
     EXPECT_EQ(tooltest::count_of(text, "\"key\""), 1u) << text;
     EXPECT_NE(text.find("\"previous\": 8"), std::string::npos) << text;
+}
+
+// A store on a full disk: isp set says that the line has the change and
+// the store does not (exit 4, the disk's own words), the simulator tries
+// again and writes it once there is room, and isp set then succeeds.
+TEST_F(RuntimeFaultsTest, IspSetOnAFullDiskSaysTheStoreDoesNotHoldTheChangeUntilItDoes) {
+    SmallDisk disk(dir() + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    const std::string store = disk.path() + "/config-store.json";
+    start_daemon(dir(), {"--store", store});
+    ASSERT_TRUE(disk.fill());
+
+    RunResult set = tool(dir(), {"--attach", "isp", "set", "ds_margin_offset=20"});
+    EXPECT_EQ(set.status, 4) << set.err;
+    EXPECT_NE(set.err.find("the line has the change, but the DSL manager's store does not"), std::string::npos)
+        << set.err;
+    EXPECT_NE(set.err.find("No space left on device"), std::string::npos) << set.err;
+    EXPECT_NE(set.out.find("-> 20"), std::string::npos) << set.out;
+    EXPECT_EQ(read_file(store).find("\"ds_margin_offset\": 20"), std::string::npos);
+
+    disk.free_space();
+    EXPECT_TRUE(eventually([&] { return read_file(store).find("\"ds_margin_offset\": 20") != std::string::npos; }))
+        << "the write was not tried again";
+    EXPECT_TRUE(eventually([&] { return read_file(dir() + "/dslmgr-sim.log").find("store: written again") != std::string::npos; }));
+    RunResult again = tool(dir(), {"--attach", "isp", "set", "ds_margin_offset=30"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(read_file(store).find("\"ds_margin_offset\": 30"), std::string::npos) << "claimed before stored";
+    RunResult stop = sim(dir(), {"stop"});
+    EXPECT_EQ(stop.status, 0) << stop.err;
+    daemons_.clear();
+}
+
+// A stop while the store cannot be written says so: the next start would
+// bring back the old values.
+TEST_F(RuntimeFaultsTest, StopReportsAStoreItCouldNotWrite) {
+    SmallDisk disk(dir() + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    start_daemon(dir(), {"--store", disk.path() + "/config-store.json"});
+    ASSERT_TRUE(disk.fill());
+    EXPECT_EQ(tool(dir(), {"--attach", "isp", "set", "rfi_mode=0"}).status, 4);
+    RunResult stop = sim(dir(), {"stop"});
+    EXPECT_EQ(stop.status, 4) << stop.err;
+    EXPECT_NE(stop.out.find("stopped the simulator"), std::string::npos) << stop.out;
+    EXPECT_NE(stop.err.find("its store does not hold the last ISP configuration (No space left on device)"),
+              std::string::npos)
+        << stop.err;
+    daemons_.clear();
 }
 
 }  // namespace

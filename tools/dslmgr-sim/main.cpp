@@ -184,7 +184,36 @@ struct Served {
     dsltools::FilePlace kpi_log;
     dsltools::FilePlace pid_file;
     dsltools::FileId pid_written;
+    // The store's write: due while the file does not hold what changed,
+    // tried again every kStoreRetry while it fails.
+    bool store_due = false;
+    unsigned store_applies = 0;  // the driver applies the store is to hold
+    dslhost_store_state store_state{};
+    Clock::time_point next_store_try{};
 };
+
+constexpr auto kStoreRetry = std::chrono::seconds(1);
+
+// Writes the store when it is due, and tells the device's users what it
+// holds; a write that fails is said once, tried again, and said again when
+// it succeeds.
+void write_store(Served &s) {
+    if (!s.store_due || Clock::now() < s.next_store_try) return;
+    std::string error;
+    bool failing = s.store_state.error != 0;
+    s.store_state.tried = s.store_applies;
+    if (s.store.save(&error)) {
+        s.store_due = false;
+        s.store_state.held = s.store_applies;
+        s.store_state.error = 0;
+        if (failing) say("store: written again, %s holds the configuration", s.store.place.shown().c_str());
+    } else {
+        s.store_state.error = errno ? errno : EIO;
+        s.next_store_try = Clock::now() + kStoreRetry;
+        if (!failing) note_problem(error + " (tried again every second)");
+    }
+    dslhost_set_store_state(&s.store_state);
+}
 
 // Appends one message to the KPI log; the reason when it cannot.
 std::string record_kpi_message(Served &s, const std::string &message) {
@@ -266,7 +295,6 @@ void serve_loop(const Options &o, Served &s) {
         int n = dslhost_notify(kNotification);
         say("%s: %s to %d client(s)", why, kNotification, n);
     };
-    std::string error;
     for (;;) {
         // At least every 100 ms, sooner when the next update is due sooner.
         auto until_update = std::chrono::duration_cast<std::chrono::nanoseconds>(next_update - Clock::now()).count();
@@ -287,6 +315,8 @@ void serve_loop(const Options &o, Served &s) {
             next_kpi = now + dsltools::seconds(o.kpi_period);
         }
         std::vector<StoreCall> calls = s.store_log.take_new();
+        // Read before the configuration is: every apply counted is in it.
+        unsigned applies = dslhost_driver_applies();
         bool applied = s.device->apply_driver_config();
         for (const StoreCall &c : calls)
             say("store: SetInt key=%lld previous=%lld next=%" PRIu32, c.key, c.previous, c.next);
@@ -298,8 +328,11 @@ void serve_loop(const Options &o, Served &s) {
             s.store.calls.insert(s.store.calls.end(), calls.begin(), calls.end());
             s.store.isp = *dslhost_global_config();
             s.store.have_isp = true;
-            if (!s.store.save(&error)) note_problem(error);
+            s.store_due = true;
+            s.store_applies = applies;
+            s.next_store_try = {};
         }
+        write_store(s);
     }
 }
 
@@ -307,6 +340,11 @@ void serve_loop(const Options &o, Served &s) {
 // written. The exit status.
 int teardown(const Options &o, Served &s) {
     s.sink.close();
+    // A last try, told to `stop` through the area before it goes.
+    if (s.store_due) {
+        s.next_store_try = {};
+        write_store(s);
+    }
     if (s.device) s.device->stop();
     dsltools::remove_if_same(s.pid_file.dir(), s.pid_file.leaf(), s.pid_written);
     say("stopped");
@@ -471,12 +509,22 @@ int stop_command(Options &o) {
         fail(kExitFailed, pid_file + " names the dslmgr-sim " + process + other + ", not the one serving " + dir +
                               ": not stopped");
     }
+    // Mapped before the stop, so that what its store holds at the end can
+    // still be read once it has gone.
+    bool area = dslhost_area_attach() == 0;
     if (kill(p.pid, SIGTERM) != 0) fail(kExitFailed, "cannot stop " + process + ": " + std::strerror(errno));
     for (int i = 0; i < 100 && dslmgr_sim::process_runs(p.pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (dslmgr_sim::process_runs(p.pid))
         fail(kExitFailed, process + " did not stop within 10 s");
     std::printf("%s: stopped the simulator serving %s (process %ld)\n", kProgram, dir.c_str(), static_cast<long>(p.pid));
+    dslhost_store_state st{};
+    if (area && dslhost_get_store_state(&st) == 0 && static_cast<int>(st.held - dslhost_driver_applies()) < 0) {
+        finish_output();
+        fail(kExitEnvironment, "its store does not hold the last ISP configuration (" +
+                                   std::string(std::strerror(st.error ? st.error : EIO)) +
+                                   "): the next start brings back the values it holds");
+    }
     return finish_output();
 }
 

@@ -152,6 +152,20 @@ uint32_t dslhost_now_secs(void); /* monotonic seconds: the stamp encoding */
 void dslhost_set_ata_mode(int on);
 unsigned dslhost_driver_applies(void);
 
+/* What the DSL manager's configuration store holds, as the manager side
+ * tells it after each write of the store: counts of driver applies
+ * (dslhost_driver_applies), so that whoever applied a configuration can
+ * tell whether the store holds it. Counts wrap; compare them by their
+ * difference. */
+typedef struct dslhost_store_state {
+    unsigned tried;  /* the applies the last write tried to hold */
+    unsigned held;   /* the applies the store holds */
+    int error;       /* errno of the last write; 0 when it succeeded */
+} dslhost_store_state;
+void dslhost_set_store_state(const dslhost_store_state *st);
+/* 0, or -1 (errno ENOENT) without an area. */
+int dslhost_get_store_state(dslhost_store_state *st);
+
 /* ---- the DSL manager side: event service and IPC routing ----------------- */
 
 typedef enum dslhost_answer {
