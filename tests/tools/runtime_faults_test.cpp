@@ -20,7 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "device.h"
+#include "dslhost.h"
 #include "files.h"
+#include "hourly_kpi.h"
+#include "qelipc.h"
 #include "tool_fixture.h"
 #include "tool_process.h"
 
@@ -77,6 +81,12 @@ public:
         return e == ENOSPC;
     }
     void free_space() { unlink((path_ + "/filler").c_str()); }
+    // Frees a page or two: room for part of a long record, and for a short one.
+    bool free_a_little() {
+        struct stat st {};
+        std::string filler = path_ + "/filler";
+        return stat(filler.c_str(), &st) == 0 && truncate(filler.c_str(), st.st_size - 8192) == 0;
+    }
 
 private:
     std::string path_;
@@ -251,6 +261,64 @@ TEST_F(RuntimeFaultsTest, StopReportsAStoreItCouldNotWrite) {
               std::string::npos)
         << stop.err;
     daemons_.clear();
+}
+
+// A KPI message the log has room for only in part is taken back whole, and
+// the log says so: the next message is a line of its own, not the tail of
+// a cut one.
+TEST_F(RuntimeFaultsTest, TheKpiLogHoldsWholeMessagesOnAFullDisk) {
+    SmallDisk disk(dir() + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    const std::string log = disk.path() + "/kpi.log";
+    ASSERT_TRUE(dsltools::write_file(log, "", nullptr));
+    start_daemon(dir(), {"--kpi-log", log});
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(disk.free_a_little());
+
+    ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
+    qelipc_client *c = qelipc_create("sender");
+    ASSERT_NE(c, nullptr);
+    const std::string cut(20000, 'c');
+    EXPECT_GT(qelipc_msg_printf(c, "KPI", "DSL 1 \"%s\"", cut.c_str()), 0);
+    EXPECT_GT(qelipc_msg_printf(c, "KPI", "DSL 1 {}"), 0);
+    qelipc_destroy(c);
+    const std::string sim_log = dir() + "/dslmgr-sim.log";
+    ASSERT_TRUE(eventually([&] { return read_file(log).find("DSL 1 {}") != std::string::npos; })) << read_file(sim_log);
+    EXPECT_EQ(read_file(log), "DSL 1 {}\n");
+    EXPECT_NE(read_file(sim_log).find("cannot record the message in " + log + ": No space left on device (not recorded)"),
+              std::string::npos)
+        << read_file(sim_log);
+}
+
+// The hourly record alike: a record cut short is taken back, the file holds
+// the hours before it, and the recorder says why it stopped.
+TEST_F(RuntimeFaultsTest, TheHourlyFileHoldsWholeRecordsOnAFullDisk) {
+    SmallDisk disk(dir() + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
+    linemodel::DeviceOptions o;
+    o.clock_step = 3600;  // each update a new hour
+    linemodel::Device device(o);
+    std::string error;
+    ASSERT_TRUE(device.start_manager(&error)) << error;
+    ASSERT_TRUE(device.create(&error)) << error;
+    const std::string path = disk.path() + "/hours.rec";
+    linemodel::HourlyKpi hours;
+    ASSERT_TRUE(hours.open(path, [] { return 0; }, &error)) << error;
+    auto recorded = [&] {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : SIZE_MAX;
+    };
+    hours.after_update(device);
+    ASSERT_EQ(recorded(), sizeof(linemodel::HourRecord));
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(disk.free_a_little());
+    ASSERT_GT(sizeof(linemodel::HourRecord), 8192u) << "a record must not fit the room freed";
+    device.update();
+    hours.after_update(device);
+    EXPECT_EQ(recorded(), sizeof(linemodel::HourRecord)) << "a record cut short stayed";
+    EXPECT_EQ(hours.write_error(), ENOSPC);
+    device.stop();
 }
 
 }  // namespace

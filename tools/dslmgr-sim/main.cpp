@@ -222,14 +222,26 @@ std::string record_kpi_message(Served &s, const std::string &message) {
     int fd = dsltools::open_append_in(s.kpi_log.dir(), s.kpi_log.leaf(), s.kpi_log.shown(), &error);
     if (fd < 0) return "cannot record the message in " + s.kpi_log.shown() + ": " + error;
     std::string line = message + "\n";
-    bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    int e = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        e = errno;
+    // Whole lines or none: a line cut short (a full disk) is taken back, so
+    // that the next one does not continue it.
+    struct stat st {};
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int e = 0;
+    for (size_t done = 0; done < line.size() && !e;) {
+        ssize_t n = write(fd, line.data() + done, line.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            e = errno;
+        else if (n == 0)
+            e = EIO;
     }
-    if (written) return "";
-    return "cannot record the message in " + s.kpi_log.shown() + ": " + std::strerror(e ? e : EIO);
+    if (e && regular && ftruncate(fd, st.st_size) != 0) {
+        // What was cut stays; the message below says the line was not recorded.
+    }
+    if (close(fd) != 0 && !e) e = errno ? errno : EIO;
+    if (!e) return "";
+    return "cannot record the message in " + s.kpi_log.shown() + ": " + std::strerror(e) + " (not recorded)";
 }
 
 // Takes the runtime directory and starts the device, the sink and the pid
@@ -295,6 +307,7 @@ void serve_loop(const Options &o, Served &s) {
         int n = dslhost_notify(kNotification);
         say("%s: %s to %d client(s)", why, kNotification, n);
     };
+    bool hourly_failed = false;
     for (;;) {
         // At least every 100 ms, sooner when the next update is due sooner.
         auto until_update = std::chrono::duration_cast<std::chrono::nanoseconds>(next_update - Clock::now()).count();
@@ -309,6 +322,11 @@ void serve_loop(const Options &o, Served &s) {
             s.device->update();
             next_update = now + dsltools::seconds(o.update_period);
             s.hourly.after_update(*s.device);
+            if (int e = s.hourly.write_error(); e && !hourly_failed) {
+                hourly_failed = true;
+                note_problem("cannot record the hour in " + o.kpi_hourly + ": " + std::strerror(e) +
+                             " (not recorded; the file holds the hours before it, and no later ones are sent)");
+            }
         }
         if (o.kpi_period > 0 && now >= next_kpi) {
             notify("period");
