@@ -321,4 +321,49 @@ TEST_F(RuntimeFaultsTest, TheHourlyFileHoldsWholeRecordsOnAFullDisk) {
     device.stop();
 }
 
+// The command run through /bin/sh with its output sent to `to`.
+std::vector<std::string> output_to(const std::vector<std::string> &argv, const std::string &to) {
+    std::vector<std::string> out = {"/bin/sh", "-c", "\"$@\" > \"$0\"", to};
+    out.insert(out.end(), argv.begin(), argv.end());
+    return out;
+}
+
+// A full disk is exit 4 with the system's words for it, wherever it is met:
+// the output (a device that is full, a file on a full file system) and the
+// runtime directory at the start.
+TEST_F(RuntimeFaultsTest, AFullDiskIsExitFourInItsOwnWordsEverywhere) {
+    const std::string rt = dir();
+    const std::string tool_path = tooltest::dslrmgmt_path(), sim_path = tooltest::dslmgr_sim_path();
+    struct Case {
+        const char *name;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {.name = "dslrmgmt --version", .argv = {tool_path, "--version"}},
+        {.name = "dslrmgmt names", .argv = {tool_path, "--runtime-dir", rt, "names", "Device.DSL."}},
+        {.name = "dslrmgmt watch", .argv = {tool_path, "--runtime-dir", rt, "watch", "--count", "1"}},
+        {.name = "dslmgr-sim --version", .argv = {sim_path, "--version"}},
+        {.name = "dslmgr-sim profiles", .argv = {sim_path, "profiles"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = tooltest::run(output_to(c.argv, "/dev/full"));
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_NE(r.err.find("cannot write the output: No space left on device"), std::string::npos) << r.err;
+    }
+
+    SmallDisk disk(dir() + "/disk");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): " << std::strerror(errno);
+    ASSERT_TRUE(disk.fill());
+    RunResult names = tooltest::run(output_to(cases[1].argv, disk.path() + "/names.txt"));
+    EXPECT_EQ(names.status, 4) << names.err;
+    EXPECT_NE(names.err.find("cannot write the output: No space left on device"), std::string::npos) << names.err;
+    for (const std::vector<std::string> &argv : {std::vector<std::string>{sim_path, "--runtime-dir", disk.path(), "--daemon"},
+                                                  {tool_path, "--runtime-dir", disk.path(), "config"}}) {
+        SCOPED_TRACE(argv[0]);
+        RunResult r = tooltest::run(argv);
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    }
+}
+
 }  // namespace

@@ -263,7 +263,7 @@ int setup(Options &o, Served &s, std::string *error) {
     // before anything of that one's is touched.
     if (!s.device->start_manager(error, kClaimWaitMs) ||
         !s.device->create(error, s.store.have_isp ? &s.store.isp : nullptr))
-        return kExitUnreachable;
+        return dsltools::disk_full(errno) ? kExitEnvironment : kExitUnreachable;
     if (o.answer_delay_ms) {
         dslhost_behaviour b{DSLHOST_ANSWER_FRESH, 0, o.answer_delay_ms};
         dslhost_manager_set_behaviour(&b);

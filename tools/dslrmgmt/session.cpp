@@ -160,16 +160,18 @@ void Session::open(const SessionOptions &o) {
         }
         device_ = std::make_unique<linemodel::Device>(o.device);
         if (!device_->start_manager(&error, kClaimWaitMs)) {
+            int e = errno;
             device_.reset();
             // Another one has just started: use it.
             if (!manager_answers()) {
                 std::fclose(log);
-                throw Failure{kExitUnreachable, error};
+                throw Failure{dsltools::disk_full(e) ? kExitEnvironment : kExitUnreachable, error};
             }
         } else if (!device_->create(&error)) {
+            int e = errno;
             device_.reset();
             std::fclose(log);
-            throw Failure{kExitUnreachable, error};
+            throw Failure{dsltools::disk_full(e) ? kExitEnvironment : kExitUnreachable, error};
         }
     }
 

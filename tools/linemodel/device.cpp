@@ -79,9 +79,11 @@ bool Device::check(const DeviceOptions &o, std::string *error) {
 bool Device::create(std::string *error, const DslIspParameters *isp) {
     if (!check(options_, error)) return false;
     if (dslhost_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) {
+        int e = errno;
         const char *dir = dslhost_runtime_dir();
         *error = std::string("cannot create the shared memory for ") + (dir ? dir : "the runtime directory") +
-                 ": " + std::strerror(errno);
+                 ": " + std::strerror(e);
+        errno = e;
         return false;
     }
     area_ = true;
@@ -145,25 +147,31 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
     long holder = 0;
     // A daemon holds the directory for its life: no use waiting for it.
     int rc = dslhost_claim_runtime_dir(0, &holder);
+    int e = errno;
     bool daemon = rc != 0 && holder > 0 && describe_process(holder).find("(dslmgr-sim)") != std::string::npos;
-    if (rc != 0 && errno == EWOULDBLOCK && !daemon && claim_wait_ms > 0)
+    if (rc != 0 && e == EWOULDBLOCK && !daemon && claim_wait_ms > 0) {
         rc = dslhost_claim_runtime_dir(claim_wait_ms, &holder);
+        e = errno;
+    }
     if (rc != 0) {
         std::string who = holder ? ": " + describe_process(holder) : std::string();
-        if (errno != EWOULDBLOCK)
-            *error = "cannot claim the runtime directory " + where + ": " + std::strerror(errno);
+        if (e != EWOULDBLOCK)
+            *error = "cannot claim the runtime directory " + where + ": " + std::strerror(e);
         else if (daemon)
             *error = "another DSL manager already serves " + where + who;
         else
             *error = "another simulated device holds " + where + who;
+        errno = e;
         return false;
     }
     // Whatever a device that was killed left here is stale now.
     dslhost_remove_leftovers();
     if (dslhost_manager_start() != 0) {
-        *error = errno == EADDRINUSE ? "another DSL manager already serves " + where
-                                     : "cannot start the DSL manager in " + where + ": " + std::strerror(errno);
+        e = errno;
+        *error = e == EADDRINUSE ? "another DSL manager already serves " + where
+                                 : "cannot start the DSL manager in " + where + ": " + std::strerror(e);
         dslhost_release_runtime_dir();
+        errno = e;
         return false;
     }
     manager_ = true;
