@@ -321,6 +321,21 @@ TEST_F(RuntimeFaultsTest, TheHourlyFileHoldsWholeRecordsOnAFullDisk) {
     device.stop();
 }
 
+// A manager that holds the bus and does not answer (stopped) is said to
+// run: the user is not sent to start a second one.
+TEST_F(RuntimeFaultsTest, AStoppedManagerIsNotSaidToBeMissing) {
+    pid_t daemon = start_daemon(dir());
+    ASSERT_GT(daemon, 0);
+    ASSERT_EQ(kill(daemon, SIGSTOP), 0);
+    RunResult r = tool(dir(), {"--attach", "config"});
+    kill(daemon, SIGCONT);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("runs but did not answer within 1 s"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("start dslmgr-sim"), std::string::npos) << r.err;
+    RunResult after = tool(dir(), {"--attach", "isp", "get"});
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
 // The command run through /bin/sh with its output sent to `to`.
 std::vector<std::string> output_to(const std::vector<std::string> &argv, const std::string &to) {
     std::vector<std::string> out = {"/bin/sh", "-c", "\"$@\" > \"$0\"", to};

@@ -65,13 +65,18 @@ private:
     std::thread thread_;
 };
 
-// Whether a DSL manager answers on the bus of the runtime directory.
+// Whether a DSL manager answers on the bus of the runtime directory; when
+// not, errno says why (ETIMEDOUT: one listens there, and did not answer).
 bool manager_answers() {
     qelipc_client *c = qelipc_create("dslrmgmt-probe");
     if (!c) return false;
     qelipc_destroy(c);
     return true;
 }
+
+// A manager that holds the bus and did not answer runs: the user is told
+// so, and not sent to start another.
+bool silent_manager(int probe_errno) { return probe_errno == ETIMEDOUT; }
 
 }  // namespace
 
@@ -132,6 +137,7 @@ void Session::open(const SessionOptions &o) {
 
     bool passing = linemodel::Device::passing_device_holds();
     bool answers = manager_answers();
+    int probe_errno = answers ? 0 : errno;
     if (!answers && errno == EUSERS) {
         std::fclose(log);
         throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +
@@ -143,7 +149,10 @@ void Session::open(const SessionOptions &o) {
     // ends around the probe is seen; a manager that answered with nobody
     // holding the directory is probed again, as it may have been ending.
     passing = passing || linemodel::Device::passing_device_holds();
-    if (answers && !passing && dslhost_runtime_dir_holder() == 0) answers = manager_answers();
+    if (answers && !passing && dslhost_runtime_dir_holder() == 0) {
+        answers = manager_answers();
+        probe_errno = answers ? 0 : errno;
+    }
     answers = answers && (o.attach_only || !passing);
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
@@ -156,6 +165,10 @@ void Session::open(const SessionOptions &o) {
     if (!answers) {
         if (o.attach_only) {
             std::fclose(log);
+            if (silent_manager(probe_errno))
+                throw Failure{kExitUnreachable, "the DSL manager in " + dir_ +
+                                                    " runs but did not answer within 1 s (stopped, or busy): not "
+                                                    "attached; do not start another"};
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
         }
         device_ = std::make_unique<linemodel::Device>(o.device);

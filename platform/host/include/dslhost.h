@@ -183,7 +183,11 @@ typedef struct dslhost_behaviour {
 } dslhost_behaviour;
 
 /* What the manager does on a refresh; by default it stamps lastUpdateMs with
- * the current monotonic ms. Runs under the writer lock. */
+ * the current monotonic ms. Runs under the writer lock, which the manager
+ * only tries briefly, in the loop that answers every peer: while a live
+ * holder keeps the lock (a stopped reader) the refresh is tried again
+ * later and the bus goes on answering; after 3 s of trying, the
+ * registration ends without its event. */
 typedef void (*dslhost_refresh_fn)(void *user);
 
 /* Starts the DSL manager side in a thread of this process (sockets in the
