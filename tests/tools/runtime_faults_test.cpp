@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,11 +17,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device.h"
+#include "dsl_shm_interface.h"
 #include "dslhost.h"
 #include "files.h"
 #include "hourly_kpi.h"
@@ -333,6 +336,50 @@ TEST_F(RuntimeFaultsTest, AStoppedManagerIsNotSaidToBeMissing) {
     EXPECT_NE(r.err.find("runs but did not answer within 1 s"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("start dslmgr-sim"), std::string::npos) << r.err;
     RunResult after = tool(dir(), {"--attach", "isp", "get"});
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// An agent stopped inside its reader lock (a debugged agent) holds off the
+// refreshes, and nothing else: while other commands' refreshes wait on it,
+// the bus answers every command, and none is told that no manager runs.
+TEST_F(RuntimeFaultsTest, AStoppedReaderDelaysRefreshesAndTheBusStillAnswers) {
+    start_daemon(dir());
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    pid_t agent = fork();
+    ASSERT_GE(agent, 0);
+    if (agent == 0) {
+        unsigned char *area = nullptr;
+        if (dslhost_set_runtime_dir(dir().c_str()) != 0 || dsl_shared_memory_interface_register(&area) != 0 ||
+            dsl_shared_memory_interface_reader_lock("agent") != 0 || write(held[1], "h", 1) != 1)
+            _exit(2);
+        raise(SIGSTOP);
+        for (;;) pause();
+    }
+    char c = 0;
+    ASSERT_EQ(read(held[0], &c, 1), 1);
+    close(held[0]);
+    close(held[1]);
+    // Refreshes that wait on the stopped reader.
+    std::vector<std::unique_ptr<tooltest::Child>> waiting;
+    for (int i = 0; i < 3; ++i) {
+        waiting.push_back(std::make_unique<tooltest::Child>());
+        ASSERT_TRUE(waiting.back()->start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "config"}));
+    }
+    for (int i = 0; i < 5; ++i) {
+        RunResult r = tool(dir(), {"--attach", "isp", "get"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("start dslmgr-sim"), std::string::npos) << r.err;
+    }
+    for (auto &w : waiting) {
+        std::string err;
+        int status = w->wait(20000, &err);
+        EXPECT_NE(status, 0) << "read without a refresh";
+        EXPECT_EQ(err.find("start dslmgr-sim"), std::string::npos) << err;
+    }
+    kill(agent, SIGKILL);
+    waitpid(agent, nullptr, 0);
+    RunResult after = tool(dir(), {"--attach", "config"});
     EXPECT_EQ(after.status, 0) << after.err;
 }
 
