@@ -21,6 +21,7 @@
 // waiting: waiting readers do not hold the writer off, and a writer about to
 // enter gives them a moment first, so that a writer that locks again at once
 // cannot starve them.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -59,14 +60,21 @@ uint32_t tag_of(unsigned long long start) {
     return t ? t : 1;
 }
 
+// Read relative to a descriptor of /proc, never by a path naming this
+// process: an emulator (qemu-user) answers those itself, with a start time
+// of its own that others, who read the kernel's, would not match.
 ProcStat proc_stat(uint32_t pid) {
-    char path[40];
-    std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
-    FILE *f = std::fopen(path, "re");
-    if (!f) return {false, 0, 0};
+    int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) return {false, 0, 0};
+    char leaf[24];
+    std::snprintf(leaf, sizeof leaf, "%u/stat", pid);
+    int fd = openat(proc, leaf, O_RDONLY | O_CLOEXEC);
+    close(proc);
+    if (fd < 0) return {false, 0, 0};
     char text[512];
-    size_t n = std::fread(text, 1, sizeof text - 1, f);
-    std::fclose(f);
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    size_t n = got > 0 ? static_cast<size_t>(got) : 0;
     text[n] = '\0';
     // "pid (comm) S f4 ... f22 ...": the fields follow the last ')'.
     const char *close = std::strrchr(text, ')');
