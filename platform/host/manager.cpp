@@ -5,7 +5,8 @@
 //
 // Every peer is checked (same user or root), every send is non-blocking,
 // and a connection that does not say what it is within kHelloTimeoutMs is
-// dropped, so no peer can stall the loop.
+// dropped, so no peer can stall the loop; nor can a holder of the area's
+// lock, which a refresh only tries for a moment (see run_due_actions).
 //
 // Bus protocol, one packet each; the first packet of a connection names it:
 //   "CLIENT <name>"     -> "OK <id>"   a client's request connection
