@@ -539,8 +539,8 @@ int stop_command(Options &o) {
     dslhost_store_state st{};
     if (area && dslhost_get_store_state(&st) == 0 && static_cast<int>(st.held - dslhost_driver_applies()) < 0) {
         finish_output();
-        fail(kExitEnvironment, "its store does not hold the last ISP configuration (" +
-                                   std::string(std::strerror(st.error ? st.error : EIO)) +
+        std::string why = st.error ? std::strerror(st.error) : "it ended before it wrote it";
+        fail(kExitEnvironment, "its store does not hold the last ISP configuration (" + why +
                                    "): the next start brings back the values it holds");
     }
     return finish_output();

@@ -1,6 +1,5 @@
 // The ISP line parameters: isp get shows them with what each means, isp set
 // changes them where a DSL manager keeps the change.
-#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -142,7 +141,8 @@ std::string wait_for_store(unsigned applied, int *status) {
         }
         if (std::chrono::steady_clock::now() >= until) {
             *status = kExitUnreachable;
-            return "the line has the change, but the DSL manager did not say within 5 s that its store holds it";
+            return "the line has the change, but the DSL manager did not say within " +
+                   std::to_string(kStoreWait.count()) + " s that its store holds it";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
