@@ -331,10 +331,13 @@ TEST_F(RuntimeFaultsTest, AStoppedManagerIsNotSaidToBeMissing) {
     ASSERT_GT(daemon, 0);
     ASSERT_EQ(kill(daemon, SIGSTOP), 0);
     RunResult r = tool(dir(), {"--attach", "config"});
+    RunResult notify = sim(dir(), {"notify"});
     kill(daemon, SIGCONT);
-    EXPECT_EQ(r.status, 3) << r.err;
-    EXPECT_NE(r.err.find("runs but did not answer within 1 s"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("start dslmgr-sim"), std::string::npos) << r.err;
+    for (const RunResult *one : {&r, &notify}) {
+        EXPECT_EQ(one->status, 3) << one->err;
+        EXPECT_NE(one->err.find("runs but did not answer within 1 s"), std::string::npos) << one->err;
+        EXPECT_EQ(one->err.find("start dslmgr-sim"), std::string::npos) << one->err;
+    }
     RunResult after = tool(dir(), {"--attach", "isp", "get"});
     EXPECT_EQ(after.status, 0) << after.err;
 }

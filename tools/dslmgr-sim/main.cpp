@@ -468,6 +468,8 @@ int notify_command(const Options &o) {
     int n = dslhost_notify(kNotification);
     if (n < 0 && errno == EUSERS)
         fail(kExitUnreachable, "the DSL manager simulator in " + dir + " has reached its limit of connections");
+    if (n < 0 && errno == ETIMEDOUT)
+        fail(kExitUnreachable, "the DSL manager in " + dir + " runs but did not answer within 1 s (stopped, or busy)");
     if (n < 0) fail(kExitUnreachable, "no DSL manager simulator answers in " + dir);
     std::printf("%s sent to %d client(s)\n", kNotification, n);
     return finish_output();
