@@ -137,12 +137,12 @@ void Session::open(const SessionOptions &o) {
 
     bool passing = linemodel::Device::passing_device_holds();
     bool answers = manager_answers();
-    int probe_errno = answers ? 0 : errno;
     if (!answers && errno == EUSERS) {
         std::fclose(log);
         throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +
                                             "when fewer agents are attached"};
     }
+    int probe_errno = answers ? 0 : errno;
     // Another command's in-process device ends with that command: wait for
     // it below, and start a device of our own (unless told to attach only).
     // Looked at before and after the probe, so that a device that starts or
@@ -173,12 +173,11 @@ void Session::open(const SessionOptions &o) {
         }
         device_ = std::make_unique<linemodel::Device>(o.device);
         if (!device_->start_manager(&error, kClaimWaitMs)) {
-            int e = errno;
             device_.reset();
             // Another one has just started: use it.
             if (!manager_answers()) {
                 std::fclose(log);
-                throw Failure{dsltools::disk_full(e) ? kExitEnvironment : kExitUnreachable, error};
+                throw Failure{kExitUnreachable, error};
             }
         } else if (!device_->create(&error)) {
             int e = errno;

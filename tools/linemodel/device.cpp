@@ -147,31 +147,25 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
     long holder = 0;
     // A daemon holds the directory for its life: no use waiting for it.
     int rc = dslhost_claim_runtime_dir(0, &holder);
-    int e = errno;
     bool daemon = rc != 0 && holder > 0 && describe_process(holder).find("(dslmgr-sim)") != std::string::npos;
-    if (rc != 0 && e == EWOULDBLOCK && !daemon && claim_wait_ms > 0) {
+    if (rc != 0 && errno == EWOULDBLOCK && !daemon && claim_wait_ms > 0)
         rc = dslhost_claim_runtime_dir(claim_wait_ms, &holder);
-        e = errno;
-    }
     if (rc != 0) {
         std::string who = holder ? ": " + describe_process(holder) : std::string();
-        if (e != EWOULDBLOCK)
-            *error = "cannot claim the runtime directory " + where + ": " + std::strerror(e);
+        if (errno != EWOULDBLOCK)
+            *error = "cannot claim the runtime directory " + where + ": " + std::strerror(errno);
         else if (daemon)
             *error = "another DSL manager already serves " + where + who;
         else
             *error = "another simulated device holds " + where + who;
-        errno = e;
         return false;
     }
     // Whatever a device that was killed left here is stale now.
     dslhost_remove_leftovers();
     if (dslhost_manager_start() != 0) {
-        e = errno;
-        *error = e == EADDRINUSE ? "another DSL manager already serves " + where
-                                 : "cannot start the DSL manager in " + where + ": " + std::strerror(e);
+        *error = errno == EADDRINUSE ? "another DSL manager already serves " + where
+                                     : "cannot start the DSL manager in " + where + ": " + std::strerror(errno);
         dslhost_release_runtime_dir();
-        errno = e;
         return false;
     }
     manager_ = true;
