@@ -58,10 +58,10 @@ thread_local dslhost::AreaHeader *t_write_hdr;
 // wait on the lock (a plain mutex: the sanitizers see every lock of it).
 std::mutex g_writers;
 
-bool take_writers() {
+bool take_writers(unsigned budget_ms) {
     uint64_t start = dslhost::timer_ms();
     for (unsigned round = 0; !g_writers.try_lock(); ++round) {
-        if (dslhost::timer_ms() - start >= static_cast<uint64_t>(dslhost::kLockWaitMs)) return false;
+        if (dslhost::timer_ms() - start >= budget_ms) return false;
         dslhost::lock_pause(round);
     }
     return true;
@@ -371,13 +371,14 @@ uint32_t atomic_load(const uint32_t *p) { return __atomic_load_n(p, __ATOMIC_ACQ
 void atomic_store(uint32_t *p, uint32_t v) { __atomic_store_n(p, v, __ATOMIC_RELEASE); }
 uint32_t atomic_add(uint32_t *p, uint32_t v) { return __atomic_add_fetch(p, v, __ATOMIC_ACQ_REL); }
 
-bool run_refresh(dslhost_refresh_fn fn, void *user) {
-    if (!ensure_view()) return false;
+Refresh try_refresh(dslhost_refresh_fn fn, void *user, uint64_t waited_before) {
+    if (!ensure_view()) return Refresh::Failed;
     // The writer lock first, then the view's mutex, in the order of every
     // writer that calls the port helpers under the writer lock; the other
     // order could deadlock against them. Shared: the refresh function may use
     // the port helpers, and the view must not be unmapped under it.
-    if (dslhost_write_lock() != 0) return false;
+    if (write_lock_within(kRefreshTryMs, waited_before) != 0)
+        return errno == ETIMEDOUT ? Refresh::Busy : Refresh::Failed;
     {
         std::shared_lock<std::shared_mutex> lock(g_view_mu);
         if (g_view.base) {
@@ -388,7 +389,37 @@ bool run_refresh(dslhost_refresh_fn fn, void *user) {
         }
     }
     dslhost_write_unlock();
-    return true;
+    return Refresh::Done;
+}
+
+int write_lock_within(unsigned budget_ms, uint64_t waited_before) {
+    if (t_write_depth > 0) {
+        ++t_write_depth;
+        return 0;
+    }
+    AreaHeader *h = view_header();
+    if (!h) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (!take_writers(budget_ms)) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
+    if (!view_intact()) {
+        g_writers.unlock();
+        errno = ENXIO;
+        return -1;
+    }
+    if (dslhost::writer_enter(h, budget_ms, waited_before) != 0) {
+        int e = errno;
+        g_writers.unlock();
+        errno = e;
+        return -1;
+    }
+    t_write_depth = 1;
+    t_write_hdr = h;
+    return 0;
 }
 
 }  // namespace dslhost
@@ -508,34 +539,34 @@ extern "C" DslIspParameters *dslhost_global_config(void) {
     return h ? &h->global : nullptr;
 }
 
-extern "C" int dslhost_write_lock(void) {
-    if (t_write_depth > 0) {
-        ++t_write_depth;
+extern "C" int dslhost_write_lock(void) { return dslhost::write_lock_within(dslhost::kLockWaitMs, 0); }
+
+extern "C" int dslhost_lock_plant(int writer, long pid, unsigned long long started) {
+    AreaHeader *h = view_header();
+    if (!h || pid <= 0 || pid >= 1L << 22) {
+        errno = h ? EINVAL : ENOENT;
+        return -1;
+    }
+    uint32_t tag = started ? dslhost::start_tag_of(started) : 0;
+    uint32_t word = static_cast<uint32_t>(pid);
+    uint32_t none = 0;
+    if (writer) {
+        if (!__atomic_compare_exchange_n(&h->writer, &none, word, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+            errno = EBUSY;
+            return -1;
+        }
+        dslhost::atomic_store(&h->writer_started, tag);
         return 0;
     }
-    AreaHeader *h = view_header();
-    if (!h) {
-        errno = ENOENT;
-        return -1;
+    for (unsigned i = 0; i < dslhost::kReaderSlots; ++i) {
+        none = 0;
+        if (__atomic_compare_exchange_n(&h->readers[i], &none, word, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST)) {
+            dslhost::atomic_store(&h->reader_started[i], tag);
+            return 0;
+        }
     }
-    if (!take_writers()) {
-        errno = ETIMEDOUT;
-        return -1;
-    }
-    if (!view_intact()) {
-        g_writers.unlock();
-        errno = ENXIO;
-        return -1;
-    }
-    if (dslhost::writer_enter(h) != 0) {
-        int e = errno;
-        g_writers.unlock();
-        errno = e;
-        return -1;
-    }
-    t_write_depth = 1;
-    t_write_hdr = h;
-    return 0;
+    errno = EBUSY;
+    return -1;
 }
 
 extern "C" void dslhost_write_unlock(void) {
@@ -591,4 +622,26 @@ extern "C" void dslhost_set_ata_mode(int on) {
 extern "C" unsigned dslhost_driver_applies(void) {
     AreaHeader *h = view_header();
     return h ? dslhost::atomic_load(&h->driver_applies) : 0;
+}
+
+// The write's outcome first, then what it tried: a reader that loads
+// `tried` first sees the outcome of that write or of a later one.
+extern "C" void dslhost_set_store_state(const dslhost_store_state *st) {
+    AreaHeader *h = view_header();
+    if (!h || !st) return;
+    dslhost::atomic_store(&h->store_held, st->held);
+    dslhost::atomic_store(&h->store_error, static_cast<uint32_t>(st->error));
+    dslhost::atomic_store(&h->store_tried, st->tried);
+}
+
+extern "C" int dslhost_get_store_state(dslhost_store_state *st) {
+    AreaHeader *h = view_header();
+    if (!h || !st) {
+        errno = ENOENT;
+        return -1;
+    }
+    st->tried = dslhost::atomic_load(&h->store_tried);
+    st->held = dslhost::atomic_load(&h->store_held);
+    st->error = static_cast<int>(dslhost::atomic_load(&h->store_error));
+    return 0;
 }

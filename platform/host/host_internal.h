@@ -67,17 +67,27 @@ struct AreaHeader {
     uint32_t ata_mode;        // atomic access
     uint32_t driver_applies;  // atomic access
     uint32_t generation;      // atomic access: bumped by every writer unlock
+    // The manager's store (atomic access, dslhost_store_state): driver
+    // applies its last write tried to hold, those its store holds, and the
+    // errno of that write (0 when it succeeded).
+    uint32_t store_tried;
+    uint32_t store_held;
+    uint32_t store_error;
     uint32_t reserved;
     DslIspParameters global;
     // The reader/writer lock (area_lock.cpp), as words that name their
     // holders' processes, so that a holder that died can be told from one
-    // that is slow.
+    // that is slow; beside each, when the holder process started (its start
+    // tag), so that a pid another process has taken since is not mistaken
+    // for the holder.
     uint32_t writer;                    // pid of the writing process, 0 when none
     uint32_t readers[kReaderSlots];     // a reader's pid, with kReaderWaiting while it waits
+    uint32_t writer_started;            // start tag of the writer, 0 when unknown
+    uint32_t reader_started[kReaderSlots];
 };
 
 constexpr uint32_t kAreaMagic = 0x44534c53u;  // "DSLS"
-constexpr uint32_t kAreaVersion = 2;
+constexpr uint32_t kAreaVersion = 3;
 uint32_t area_abi();
 
 // ---- the lock (area_lock.cpp) ------------------------------------------------
@@ -91,10 +101,12 @@ constexpr int kLockWaitMs = 3000;
 int reader_enter(AreaHeader *h);
 void reader_leave(AreaHeader *h, int slot);
 // Takes the writer word and waits for the readers to leave; 0, or -1 (errno
-// ETIMEDOUT, nothing held) when it could not within kLockWaitMs. A holder
-// that died is cleared out of the way. Threads of one process are kept apart
-// by the caller.
-int writer_enter(AreaHeader *h);
+// ETIMEDOUT, nothing held) when it could not within budget_ms. A holder
+// that died is cleared out of the way. `waited_before`: how long the caller
+// has tried already in earlier calls, so that a caller that tries briefly
+// and often still looks at the holders. Threads of one process are kept
+// apart by the caller.
+int writer_enter(AreaHeader *h, unsigned budget_ms = kLockWaitMs, uint64_t waited_before = 0);
 void writer_leave(AreaHeader *h);
 // A waiter's sleep in its `round`th try: a little longer each round, up to
 // a millisecond.
@@ -138,9 +150,23 @@ uint32_t atomic_load(const uint32_t *p);
 void atomic_store(uint32_t *p, uint32_t v);
 uint32_t atomic_add(uint32_t *p, uint32_t v);
 
-// Runs the manager's refresh under the writer lock (manager.cpp calls it);
-// false when the lock could not be taken, and nothing was refreshed.
-bool run_refresh(dslhost_refresh_fn fn, void *user);
+// Takes the writer lock as dslhost_write_lock does, waiting at most
+// budget_ms; waited_before as for writer_enter. 0, or -1 with errno.
+int write_lock_within(unsigned budget_ms, uint64_t waited_before);
+
+// The manager's refresh under the writer lock (manager.cpp runs it inside
+// the loop that answers every peer, so it never waits long): Done, Busy
+// when a live holder kept the lock through the short try (nothing was
+// refreshed: the caller tries again later, until it has waited
+// kLockWaitMs), or Failed (no area, or the area shrank).
+enum class Refresh { Done, Busy, Failed };
+// How long one try may wait for the lock.
+constexpr unsigned kRefreshTryMs = 2;
+Refresh try_refresh(dslhost_refresh_fn fn, void *user, uint64_t waited_before);
+
+// A process's start time (clock ticks after boot) as the lock's words
+// record it beside its pid.
+uint32_t start_tag_of(unsigned long long start);
 
 // ---- journal (journal.cpp) ---------------------------------------------------
 
@@ -175,6 +201,11 @@ constexpr int kAnswerTimeoutMs = 1000;
 // Largest text a client may send; larger ones are refused.
 constexpr size_t kMaxMessage = 65536;
 constexpr size_t kMaxPacket = kMaxMessage + 512;
+// Names on the bus (clients, receivers, notifications) are shorter than
+// this and hold no newline.
+constexpr size_t kMaxName = 200;
+// Notifications one client connection may subscribe to.
+constexpr size_t kMaxSubscriptions = 64;
 
 // What the manager answers a connection beyond its limit, before it closes
 // it; the peer's call fails with errno EUSERS.

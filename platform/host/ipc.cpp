@@ -77,7 +77,7 @@ void count_handler_call() {
     pthread_mutex_unlock(&g_calls_mu);
 }
 
-bool valid_name(const char *s) { return s && *s && std::strlen(s) < 200 && !std::strchr(s, '\n'); }
+bool valid_name(const char *s) { return s && *s && std::strlen(s) < dslhost::kMaxName && !std::strchr(s, '\n'); }
 
 void close_fd(int &fd) {
     if (fd >= 0) close(fd);

@@ -5,7 +5,8 @@
 //
 // Every peer is checked (same user or root), every send is non-blocking,
 // and a connection that does not say what it is within kHelloTimeoutMs is
-// dropped, so no peer can stall the loop.
+// dropped, so no peer can stall the loop; nor can a holder of the area's
+// lock, which a refresh only tries for a moment (see run_due_actions).
 //
 // Bus protocol, one packet each; the first packet of a connection names it:
 //   "CLIENT <name>"     -> "OK <id>"   a client's request connection
@@ -13,9 +14,13 @@
 //   "RECEIVER <name>"   -> "OK"        an endpoint that messages to <name> reach
 //   "NOTIFY <name>"     -> "OK <n>"    delivered to n subscribed clients
 // then, on a request connection:
-//   "SUB <name>"        -> "OK" | "ERR refused"
-//   "MSG <rcv>\n<text>" -> "OK <n>" | "ERR noreceiver" | "ERR busy"
+//   "SUB <name>"        -> "OK" | "ERR refused" | "ERR toomany"
+//   "MSG <rcv>\n<text>" -> "OK <n>" | "ERR noreceiver" | "ERR busy" | "ERR toolong"
 // The bus sends "N <name>" to a listener and "M<text>" to a receiver.
+// Nothing is cut or wrapped: a packet longer than kMaxPacket, a text longer
+// than kMaxMessage, a name that is no bus name and an id that is no number
+// of 32 bits are answered "ERR toolong" or "ERR malformed" (a connection's
+// first packet is then its last).
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -61,7 +66,12 @@ enum class Act { Stale, Fresh, Empty };
 struct Action {
     uint64_t due;
     Act what;
+    uint64_t first_try = 0;  // when a refresh first found the lock held, 0 before
 };
+
+// How soon a refresh that found the lock held is tried again: the loop
+// answers every other peer in between.
+constexpr uint64_t kRefreshRetryMs = 10;
 
 struct Conn {
     int fd = -1;
@@ -98,6 +108,32 @@ struct Manager {
 
 bool starts_with(const std::string &s, const char *prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool valid_name(const std::string &s) {
+    return !s.empty() && s.size() < dslhost::kMaxName && s.find('\n') == std::string::npos &&
+           s.find('\0') == std::string::npos;
+}
+
+// A client id as the bus hands them out: decimal digits of a number of 32
+// bits, nothing else; false for anything else.
+bool parse_id(const std::string &s, unsigned *id) {
+    if (s.empty() || s.size() > 10) return false;
+    uint64_t v = 0;
+    for (char ch : s) {
+        if (ch < '0' || ch > '9') return false;
+        v = v * 10 + static_cast<unsigned>(ch - '0');
+    }
+    if (v > UINT32_MAX) return false;
+    *id = static_cast<unsigned>(v);
+    return true;
+}
+
+// Refuses a packet with `answer`; a connection whose first packet is
+// refused ends.
+void refuse(Conn *c, const char *answer) {
+    dslhost::send_text(c->fd, answer, true);
+    if (c->kind == Kind::BusNew || c->kind == Kind::EventNew) c->dead = true;
 }
 
 // What the runtime directory holds under `leaf`, not following a link.
@@ -287,7 +323,6 @@ void on_event_packet(Conn *c, const std::string &p) {
 void run_due_actions(Conn *c, uint64_t now) {
     while (!c->dead && !c->actions.empty() && c->actions.front().due <= now) {
         Act what = c->actions.front().what;
-        c->actions.pop_front();
         if (what != Act::Stale) {
             dslhost_refresh_fn fn;
             void *user;
@@ -296,13 +331,24 @@ void run_due_actions(Conn *c, uint64_t now) {
                 fn = g_refresh_fn;
                 user = g_refresh_user;
             }
-            // No event for data that could not be refreshed: the
-            // registration ends, and the reader learns it at once.
-            if (!dslhost::run_refresh(fn, user)) {
+            // The lock is tried briefly, never waited on here: a holder that
+            // keeps it (a stopped reader) leaves the action for later, and
+            // the loop goes on answering. No event for data that could not
+            // be refreshed: the registration ends, and the reader learns it.
+            Action &a = c->actions.front();
+            uint64_t waited = a.first_try ? now - a.first_try : 0;
+            dslhost::Refresh r = dslhost::try_refresh(fn, user, waited);
+            if (r == dslhost::Refresh::Busy && waited < static_cast<uint64_t>(dslhost::kLockWaitMs)) {
+                if (!a.first_try) a.first_try = now;
+                a.due = now + kRefreshRetryMs;
+                return;
+            }
+            if (r != dslhost::Refresh::Done) {
                 c->dead = true;
                 return;
             }
         }
+        c->actions.pop_front();
         static const char kEvent[] = "DSL_STATS_UPDATED";
         int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)
                                     : dslhost::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);
@@ -339,6 +385,14 @@ void on_message(Manager *m, Conn *c, const std::string &p) {
         return;
     }
     std::string receiver = p.substr(4, nl - 4);
+    if (!valid_name(receiver)) {
+        dslhost::send_text(c->fd, "ERR malformed", true);
+        return;
+    }
+    if (p.size() - nl - 1 > dslhost::kMaxMessage) {
+        dslhost::send_text(c->fd, "ERR toolong", true);
+        return;
+    }
     std::string packet(1, 'M');
     packet.append(p, nl + 1, std::string::npos);
     int delivered = 0;
@@ -358,20 +412,34 @@ void on_message(Manager *m, Conn *c, const std::string &p) {
 
 void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
     if (starts_with(p, "NOTIFY ")) {
+        std::string name = p.substr(std::strlen("NOTIFY "));
+        if (!valid_name(name)) {
+            refuse(c, "ERR malformed");
+            return;
+        }
         if (c->kind == Kind::BusNew) c->kind = Kind::BusAdmin;
-        int n = notify(m, p.substr(std::strlen("NOTIFY ")));
+        int n = notify(m, name);
         dslhost::send_text(c->fd, "OK " + std::to_string(n), true);
         return;
     }
     switch (c->kind) {
     case Kind::BusNew:
         if (starts_with(p, "CLIENT ")) {
+            if (!valid_name(p.substr(std::strlen("CLIENT ")))) {
+                refuse(c, "ERR malformed");
+                return;
+            }
             c->kind = Kind::BusClient;
             c->name = p.substr(std::strlen("CLIENT "));
             c->id = ++m->next_id;
             dslhost::send_text(c->fd, "OK " + std::to_string(c->id), true);
         } else if (starts_with(p, "LISTEN ")) {
-            Conn *client = client_with_id(m, static_cast<unsigned>(std::strtoul(p.c_str() + 7, nullptr, 10)));
+            unsigned id = 0;
+            if (!parse_id(p.substr(std::strlen("LISTEN ")), &id)) {
+                refuse(c, "ERR malformed");
+                return;
+            }
+            Conn *client = client_with_id(m, id);
             if (!client || client->listener) {
                 dslhost::send_text(c->fd, "ERR unknown", true);
                 c->dead = true;
@@ -382,6 +450,10 @@ void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
             client->listener = c;
             dslhost::send_text(c->fd, "OK", true);
         } else if (starts_with(p, "RECEIVER ")) {
+            if (!valid_name(p.substr(std::strlen("RECEIVER ")))) {
+                refuse(c, "ERR malformed");
+                return;
+            }
             c->kind = Kind::BusReceiver;
             c->name = p.substr(std::strlen("RECEIVER "));
             dslhost::send_text(c->fd, "OK", true);
@@ -395,7 +467,16 @@ void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
                 dslhost::send_text(c->fd, "ERR refused", true);
                 return;
             }
-            c->subs.insert(p.substr(std::strlen("SUB ")));
+            std::string name = p.substr(std::strlen("SUB "));
+            if (!valid_name(name)) {
+                dslhost::send_text(c->fd, "ERR malformed", true);
+                return;
+            }
+            if (!c->subs.count(name) && c->subs.size() >= dslhost::kMaxSubscriptions) {
+                dslhost::send_text(c->fd, "ERR toomany", true);
+                return;
+            }
+            c->subs.insert(name);
             dslhost::send_text(c->fd, "OK", true);
         } else if (starts_with(p, "MSG ")) {
             on_message(m, c, p);
@@ -412,7 +493,9 @@ void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
 
 void read_conn(Manager *m, Conn *c) {
     for (;;) {
-        ssize_t n = recv(c->fd, m->buf.data(), m->buf.size(), MSG_DONTWAIT);
+        // MSG_TRUNC: the packet's whole length, so that one longer than the
+        // buffer is refused, never served cut short.
+        ssize_t n = recv(c->fd, m->buf.data(), m->buf.size(), MSG_DONTWAIT | MSG_TRUNC);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno != EAGAIN) c->dead = true;
@@ -422,8 +505,16 @@ void read_conn(Manager *m, Conn *c) {
             c->dead = true;
             return;
         }
-        std::string p(m->buf.data(), static_cast<size_t>(n));
         bool event = c->kind == Kind::EventNew || c->kind == Kind::EventActive;
+        if (static_cast<size_t>(n) > m->buf.size()) {
+            if (c->kind == Kind::BusNew || c->kind == Kind::BusClient)
+                refuse(c, "ERR toolong");
+            else if (c->kind == Kind::EventNew)
+                c->dead = true;  // no registration is that long
+            if (c->dead) return;
+            continue;  // the others' packets are not read anyway
+        }
+        std::string p(m->buf.data(), static_cast<size_t>(n));
         if (event)
             on_event_packet(c, p);
         else

@@ -2,6 +2,8 @@
 #ifndef DSLTOOLS_EXIT_STATUS_H
 #define DSLTOOLS_EXIT_STATUS_H
 
+#include <cerrno>
+
 namespace dsltools {
 
 constexpr int kExitOk = 0;
@@ -9,6 +11,10 @@ constexpr int kExitFailed = 1;       // an operation failed: a document not deli
 constexpr int kExitUsage = 2;        // the command line is wrong
 constexpr int kExitUnreachable = 3;  // the simulated device is unreachable or gone
 constexpr int kExitEnvironment = 4;  // the runtime directory, permissions, a file or log that cannot be written
+
+// A full disk (or a quota reached) is the environment's, whatever step met
+// it: kExitEnvironment, with the system's own words.
+inline bool disk_full(int e) { return e == ENOSPC || e == EDQUOT; }
 
 // The statuses as the help and the man page list them.
 inline constexpr const char kExitStatusHelp[] =

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -280,6 +281,21 @@ bool reader_gone(int fd) {
     return poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP));
 }
 
+// Why writes to fd failed, when the stream that failed did not keep the
+// reason (it fails once, and a later flush has nothing left to write):
+// asked of the descriptor again. A write of nothing gets a device's own
+// refusal (/dev/full); a file whose file system has no room left is on a
+// full disk. Else EIO.
+int write_failure(int fd) {
+    if (::write(fd, "", 0) < 0) return errno;
+    struct stat st {};
+    struct statvfs vfs {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fstatvfs(fd, &vfs) == 0 &&
+        (geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail) == 0)
+        return ENOSPC;
+    return EIO;
+}
+
 }  // namespace
 
 bool output_open() { return std::cout && !std::ferror(stdout); }
@@ -302,7 +318,7 @@ bool flush_output(std::string *error) {
     if (std::fflush(stdout) != 0) e = errno;
     if (!std::ferror(stdout) && std::cout) return true;
     if (reader_gone(STDOUT_FILENO)) return true;
-    *error = std::string("cannot write the output: ") + std::strerror(e ? e : EIO);
+    *error = std::string("cannot write the output: ") + std::strerror(e ? e : write_failure(STDOUT_FILENO));
     return false;
 }
 

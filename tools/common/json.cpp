@@ -111,7 +111,38 @@ std::string Writer::text() const {
     return std::string(reinterpret_cast<const char *>(buf), len);
 }
 
+namespace {
+
+// Whether the arrays and objects of `text` nest at most kMaxDepth deep,
+// counted outside strings. Not a check of the text: yajl does that.
+bool nesting_within_limit(std::string_view text) {
+    unsigned depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Tree parse(std::string_view text, std::string *error) {
+    if (!nesting_within_limit(text)) {
+        if (error) *error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        return nullptr;
+    }
     std::string copy(text);  // the parser wants a terminated text
     char err[256] = {};
     yajl_val v = yajl_tree_parse(copy.c_str(), err, sizeof err);

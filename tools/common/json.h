@@ -58,7 +58,14 @@ struct TreeDeleter {
 };
 using Tree = std::unique_ptr<std::remove_pointer_t<yajl_val>, TreeDeleter>;
 
-// Null with a one-line reason when the text is not JSON.
+// Deepest nesting of arrays and objects parse() accepts. yajl builds and
+// frees a tree by recursion, so a deeper text (a few hundred kilobytes of
+// brackets) would end the process by its stack; the tools' own documents
+// nest a handful of levels.
+constexpr unsigned kMaxDepth = 64;
+
+// Null with a one-line reason when the text is not JSON, or nests deeper
+// than kMaxDepth (refused before yajl sees it).
 Tree parse(std::string_view text, std::string *error);
 
 // Member `name` of an object, or null.

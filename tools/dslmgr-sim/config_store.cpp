@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -18,6 +19,30 @@
 namespace dslmgr_sim {
 
 using dsltools::json::Writer;
+
+namespace {
+
+// A store call's key is the platform's int; its values are 32-bit words.
+bool fits_key(long long v) { return v >= INT32_MIN && v <= INT32_MAX; }
+bool fits_value(long long v) { return v >= 0 && v <= UINT32_MAX; }
+
+// A decimal number of the log within [lo, hi], nothing else.
+bool parse_within(const std::string &text, long long lo, long long hi, long long *out) {
+    if (text.empty() || text.size() > 11) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-') v = -v;
+    if (v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
 
 bool Store::load(std::string *error) {
     std::string text;
@@ -54,8 +79,19 @@ bool Store::load(std::string *error) {
             yajl_val p = dsltools::json::member(e, "previous");
             yajl_val n = dsltools::json::member(e, "next");
             if (!k || !n || !YAJL_IS_INTEGER(k) || !YAJL_IS_INTEGER(n)) continue;
-            calls.push_back({YAJL_GET_INTEGER(k), p && YAJL_IS_INTEGER(p) ? YAJL_GET_INTEGER(p) : -1,
-                             static_cast<uint32_t>(YAJL_GET_INTEGER(n))});
+            // The numbers of the store call: kept as the call had them, or
+            // the store refused, never cut to fit.
+            long long key = YAJL_GET_INTEGER(k), next = YAJL_GET_INTEGER(n);
+            long long previous = p && YAJL_IS_INTEGER(p) ? YAJL_GET_INTEGER(p) : -1;
+            auto refuse = [&](const char *what, long long v) {
+                *error = path + ": calls[" + std::to_string(i) + "]: " + what + " " + std::to_string(v) +
+                         " is out of its range";
+                return false;
+            };
+            if (!fits_key(key)) return refuse("key", key);
+            if (!fits_value(next)) return refuse("next", next);
+            if (previous != -1 && !fits_value(previous)) return refuse("previous", previous);
+            calls.push_back({key, previous, static_cast<uint32_t>(next)});
         }
     }
     return true;
@@ -106,14 +142,19 @@ std::vector<StoreCall> StoreLog::take_new() {
     if (last_nl == std::string::npos) return out;
     offset += static_cast<off_t>(last_nl + 1);
     std::istringstream lines(text.substr(0, last_nl + 1));
+    // A line whose numbers are out of their range is no call of the
+    // platform's: skipped as a line of another form is, never cut to fit.
     for (std::string line; std::getline(lines, line);) {
-        int key = 0;
-        unsigned next = 0;
-        char previous[32] = {};
-        if (std::sscanf(line.c_str(), "SetInt key=%d previous=%31s next=%u", &key, previous, &next) != 3) continue;
-        uint32_t prev = 0;
-        bool known = dsltools::parse_u32(previous, &prev);
-        out.push_back({key, known ? static_cast<long long>(prev) : -1, next});
+        char key[16] = {}, previous[16] = {}, next[16] = {};
+        int end = 0;
+        if (std::sscanf(line.c_str(), "SetInt key=%15s previous=%15s next=%15s%n", key, previous, next, &end) != 3 ||
+            static_cast<size_t>(end) != line.size())
+            continue;
+        long long k = 0, p = -1, v = 0;
+        if (!parse_within(key, INT32_MIN, INT32_MAX, &k) || !parse_within(next, 0, UINT32_MAX, &v) ||
+            (std::strcmp(previous, "-") != 0 && !parse_within(previous, 0, UINT32_MAX, &p)))
+            continue;
+        out.push_back({k, p, static_cast<uint32_t>(v)});
     }
     return out;
 }

@@ -184,7 +184,36 @@ struct Served {
     dsltools::FilePlace kpi_log;
     dsltools::FilePlace pid_file;
     dsltools::FileId pid_written;
+    // The store's write: due while the file does not hold what changed,
+    // tried again every kStoreRetry while it fails.
+    bool store_due = false;
+    unsigned store_applies = 0;  // the driver applies the store is to hold
+    dslhost_store_state store_state{};
+    Clock::time_point next_store_try{};
 };
+
+constexpr auto kStoreRetry = std::chrono::seconds(1);
+
+// Writes the store when it is due, and tells the device's users what it
+// holds; a write that fails is said once, tried again, and said again when
+// it succeeds.
+void write_store(Served &s) {
+    if (!s.store_due || Clock::now() < s.next_store_try) return;
+    std::string error;
+    bool failing = s.store_state.error != 0;
+    s.store_state.tried = s.store_applies;
+    if (s.store.save(&error)) {
+        s.store_due = false;
+        s.store_state.held = s.store_applies;
+        s.store_state.error = 0;
+        if (failing) say("store: written again, %s holds the configuration", s.store.place.shown().c_str());
+    } else {
+        s.store_state.error = errno ? errno : EIO;
+        s.next_store_try = Clock::now() + kStoreRetry;
+        if (!failing) note_problem(error + " (tried again every second)");
+    }
+    dslhost_set_store_state(&s.store_state);
+}
 
 // Appends one message to the KPI log; the reason when it cannot.
 std::string record_kpi_message(Served &s, const std::string &message) {
@@ -193,14 +222,26 @@ std::string record_kpi_message(Served &s, const std::string &message) {
     int fd = dsltools::open_append_in(s.kpi_log.dir(), s.kpi_log.leaf(), s.kpi_log.shown(), &error);
     if (fd < 0) return "cannot record the message in " + s.kpi_log.shown() + ": " + error;
     std::string line = message + "\n";
-    bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    int e = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        e = errno;
+    // Whole lines or none: a line cut short (a full disk) is taken back, so
+    // that the next one does not continue it.
+    struct stat st {};
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int e = 0;
+    for (size_t done = 0; done < line.size() && !e;) {
+        ssize_t n = write(fd, line.data() + done, line.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            e = errno;
+        else if (n == 0)
+            e = EIO;
     }
-    if (written) return "";
-    return "cannot record the message in " + s.kpi_log.shown() + ": " + std::strerror(e ? e : EIO);
+    if (e && regular && ftruncate(fd, st.st_size) != 0) {
+        // What was cut stays; the message below says the line was not recorded.
+    }
+    if (close(fd) != 0 && !e) e = errno ? errno : EIO;
+    if (!e) return "";
+    return "cannot record the message in " + s.kpi_log.shown() + ": " + std::strerror(e) + " (not recorded)";
 }
 
 // Takes the runtime directory and starts the device, the sink and the pid
@@ -222,7 +263,7 @@ int setup(Options &o, Served &s, std::string *error) {
     // before anything of that one's is touched.
     if (!s.device->start_manager(error, kClaimWaitMs) ||
         !s.device->create(error, s.store.have_isp ? &s.store.isp : nullptr))
-        return kExitUnreachable;
+        return dsltools::disk_full(errno) ? kExitEnvironment : kExitUnreachable;
     if (o.answer_delay_ms) {
         dslhost_behaviour b{DSLHOST_ANSWER_FRESH, 0, o.answer_delay_ms};
         dslhost_manager_set_behaviour(&b);
@@ -266,7 +307,7 @@ void serve_loop(const Options &o, Served &s) {
         int n = dslhost_notify(kNotification);
         say("%s: %s to %d client(s)", why, kNotification, n);
     };
-    std::string error;
+    bool hourly_failed = false;
     for (;;) {
         // At least every 100 ms, sooner when the next update is due sooner.
         auto until_update = std::chrono::duration_cast<std::chrono::nanoseconds>(next_update - Clock::now()).count();
@@ -281,12 +322,19 @@ void serve_loop(const Options &o, Served &s) {
             s.device->update();
             next_update = now + dsltools::seconds(o.update_period);
             s.hourly.after_update(*s.device);
+            if (int e = s.hourly.write_error(); e && !hourly_failed) {
+                hourly_failed = true;
+                note_problem("cannot record the hour in " + o.kpi_hourly + ": " + std::strerror(e) +
+                             " (not recorded; the file holds the hours before it, and no later ones are sent)");
+            }
         }
         if (o.kpi_period > 0 && now >= next_kpi) {
             notify("period");
             next_kpi = now + dsltools::seconds(o.kpi_period);
         }
         std::vector<StoreCall> calls = s.store_log.take_new();
+        // Read before the configuration is: every apply counted is in it.
+        unsigned applies = dslhost_driver_applies();
         bool applied = s.device->apply_driver_config();
         for (const StoreCall &c : calls)
             say("store: SetInt key=%lld previous=%lld next=%" PRIu32, c.key, c.previous, c.next);
@@ -298,8 +346,11 @@ void serve_loop(const Options &o, Served &s) {
             s.store.calls.insert(s.store.calls.end(), calls.begin(), calls.end());
             s.store.isp = *dslhost_global_config();
             s.store.have_isp = true;
-            if (!s.store.save(&error)) note_problem(error);
+            s.store_due = true;
+            s.store_applies = applies;
+            s.next_store_try = {};
         }
+        write_store(s);
     }
 }
 
@@ -307,6 +358,11 @@ void serve_loop(const Options &o, Served &s) {
 // written. The exit status.
 int teardown(const Options &o, Served &s) {
     s.sink.close();
+    // A last try, told to `stop` through the area before it goes.
+    if (s.store_due) {
+        s.next_store_try = {};
+        write_store(s);
+    }
     if (s.device) s.device->stop();
     dsltools::remove_if_same(s.pid_file.dir(), s.pid_file.leaf(), s.pid_written);
     say("stopped");
@@ -412,6 +468,8 @@ int notify_command(const Options &o) {
     int n = dslhost_notify(kNotification);
     if (n < 0 && errno == EUSERS)
         fail(kExitUnreachable, "the DSL manager simulator in " + dir + " has reached its limit of connections");
+    if (n < 0 && errno == ETIMEDOUT)
+        fail(kExitUnreachable, "the DSL manager in " + dir + " runs but did not answer within 1 s (stopped, or busy)");
     if (n < 0) fail(kExitUnreachable, "no DSL manager simulator answers in " + dir);
     std::printf("%s sent to %d client(s)\n", kNotification, n);
     return finish_output();
@@ -470,12 +528,22 @@ int stop_command(Options &o) {
         fail(kExitFailed, pid_file + " names the dslmgr-sim " + process + other + ", not the one serving " + dir +
                               ": not stopped");
     }
+    // Mapped before the stop, so that what its store holds at the end can
+    // still be read once it has gone.
+    bool area = dslhost_area_attach() == 0;
     if (kill(p.pid, SIGTERM) != 0) fail(kExitFailed, "cannot stop " + process + ": " + std::strerror(errno));
     for (int i = 0; i < 100 && dslmgr_sim::process_runs(p.pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (dslmgr_sim::process_runs(p.pid))
         fail(kExitFailed, process + " did not stop within 10 s");
     std::printf("%s: stopped the simulator serving %s (process %ld)\n", kProgram, dir.c_str(), static_cast<long>(p.pid));
+    dslhost_store_state st{};
+    if (area && dslhost_get_store_state(&st) == 0 && static_cast<int>(st.held - dslhost_driver_applies()) < 0) {
+        finish_output();
+        std::string why = st.error ? std::strerror(st.error) : "it ended before it wrote it";
+        fail(kExitEnvironment, "its store does not hold the last ISP configuration (" + why +
+                                   "): the next start brings back the values it holds");
+    }
     return finish_output();
 }
 

@@ -64,13 +64,18 @@ private:
     std::thread thread_;
 };
 
-// Whether a DSL manager answers on the bus of the runtime directory.
+// Whether a DSL manager answers on the bus of the runtime directory; when
+// not, errno says why (ETIMEDOUT: one listens there, and did not answer).
 bool manager_answers() {
     qelipc_client *c = qelipc_create("dslrmgmt-probe");
     if (!c) return false;
     qelipc_destroy(c);
     return true;
 }
+
+// A manager that holds the bus and did not answer runs: the user is told
+// so, and not sent to start another.
+bool silent_manager(int probe_errno) { return probe_errno == ETIMEDOUT; }
 
 }  // namespace
 
@@ -141,13 +146,17 @@ void Session::open(const SessionOptions &o) {
         throw Failure{kExitUnreachable, "the DSL manager in " + dir_ + " has reached its limit of connections: try again " +
                                             "when fewer agents are attached"};
     }
+    int probe_errno = answers ? 0 : errno;
     // Another command's in-process device ends with that command: wait for
     // it below, and start a device of our own (unless told to attach only).
     // Looked at before and after the probe, so that a device that starts or
     // ends around the probe is seen; a manager that answered with nobody
     // holding the directory is probed again, as it may have been ending.
     passing = passing || linemodel::Device::passing_device_holds();
-    if (answers && !passing && dslhost_runtime_dir_holder() == 0) answers = manager_answers();
+    if (answers && !passing && dslhost_runtime_dir_holder() == 0) {
+        answers = manager_answers();
+        probe_errno = answers ? 0 : errno;
+    }
     answers = answers && (o.attach_only || !passing);
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
@@ -160,6 +169,10 @@ void Session::open(const SessionOptions &o) {
     if (!answers) {
         if (o.attach_only) {
             std::fclose(log);
+            if (silent_manager(probe_errno))
+                throw Failure{kExitUnreachable, "the DSL manager in " + dir_ +
+                                                    " runs but did not answer within 1 s (stopped, or busy): not "
+                                                    "attached; do not start another"};
             throw Failure{kExitUnreachable, "no DSL manager simulator answers in " + dir_ + " (start dslmgr-sim)"};
         }
         device_ = std::make_unique<linemodel::Device>(o.device);
@@ -177,9 +190,10 @@ void Session::open(const SessionOptions &o) {
                 throw Failure{kExitUnreachable, error};
             }
         } else if (!device_->create(&error)) {
+            int e = errno;
             device_.reset();
             std::fclose(log);
-            throw Failure{kExitUnreachable, error};
+            throw Failure{dsltools::disk_full(e) ? kExitEnvironment : kExitUnreachable, error};
         }
     }
 

@@ -80,9 +80,11 @@ bool Device::check(const DeviceOptions &o, std::string *error) {
 bool Device::create(std::string *error, const DslIspParameters *isp) {
     if (!check(options_, error)) return false;
     if (dslhost_area_create(DSL_REMOTE_MGMT_MAX_PORTS) != 0) {
+        int e = errno;
         const char *dir = dslhost_runtime_dir();
         *error = std::string("cannot create the shared memory for ") + (dir ? dir : "the runtime directory") +
-                 ": " + std::strerror(errno);
+                 ": " + std::strerror(e);
+        errno = e;
         return false;
     }
     area_ = true;

@@ -65,6 +65,7 @@ public:
     // and the global configuration (`isp`, or the defaults), and hooks the
     // lines into the manager's refresh. The data starts out older than the
     // library's freshness limit, so the first reader asks for an update.
+    // False with a one-line reason, errno the failure's.
     bool create(std::string *error, const DslIspParameters *isp = nullptr);
     // Claims the runtime directory (waiting up to claim_wait_ms for another
     // device that holds it), clears what a killed one left there, and runs

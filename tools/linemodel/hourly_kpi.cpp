@@ -15,6 +15,31 @@
 
 namespace linemodel {
 
+namespace {
+
+// Writes a record at the end of the file open at fd, whole or not at all:
+// a record cut short (a full disk) is taken back. 0, or the errno.
+int append_whole(int fd, const void *data, size_t len) {
+    off_t start = lseek(fd, 0, SEEK_END);
+    if (start < 0) return errno;
+    const char *p = static_cast<const char *>(data);
+    for (size_t done = 0; done < len;) {
+        ssize_t n = write(fd, p + done, len - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int e = n < 0 ? errno : EIO;
+            if (ftruncate(fd, start) != 0) {
+                // A device or a pipe cannot be cut back; what was written stays.
+            }
+            return e;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+}  // namespace
+
 HourlyKpi::~HourlyKpi() {
     if (file_) std::fclose(file_);
 }
@@ -68,10 +93,11 @@ void HourlyKpi::after_update(const Device &device) {
     record->clients = notify_();
     std::unique_lock<std::mutex> lock(mu_);
     if (record->clients > 0) expected_ += static_cast<uint64_t>(record->clients);
-    if (std::fwrite(record.get(), sizeof *record, 1, file_) != 1 || std::fflush(file_) != 0) {
+    if (int e = append_whole(fileno(file_), record.get(), sizeof *record)) {
         // A record that cannot be written ends the hourly notifications.
         std::fclose(file_);
         file_ = nullptr;
+        write_error_ = e;
     }
     cv_.wait_for(lock, std::chrono::milliseconds(kDocumentWaitMs), [this] { return received_ >= expected_; });
 }

@@ -61,10 +61,15 @@ public:
     // a refresh does not.
     void after_update(const Device &device);
 
+    // The errno of the record that could not be written, which ended the
+    // recording; 0 while it goes on. The file holds whole records only.
+    int write_error() const { return write_error_; }
+
     static constexpr int kDocumentWaitMs = 10000;
 
 private:
     FILE *file_ = nullptr;
+    int write_error_ = 0;
     Notify notify_;
     int64_t hour_ = std::numeric_limits<int64_t>::min();
     uint32_t sequence_ = 0;

@@ -109,8 +109,9 @@ unsigned dslhost_area_ports(void);
 uint8_t *dslhost_port(unsigned port);
 DslIspParameters *dslhost_global_config(void);
 
-/* The lock. Its words name the processes that hold it, so a holder that has
- * died is cleared by the next one to wait on it; no wait lasts longer than
+/* The lock. Its words name the processes that hold it (pid and start time),
+ * so a holder that has died is cleared by the next one to wait on it, even
+ * when a later process has taken its pid; no wait lasts longer than
  * 3 s. After a writer's death, readers may see the blocks as it left them,
  * part-written; after a reader's death, the writer goes on at once.
  *
@@ -134,6 +135,14 @@ DslIspParameters *dslhost_global_config(void);
  * reader lock; a registration whose area shrank is then whole again. */
 int dslhost_write_lock(void);
 void dslhost_write_unlock(void);
+/* For tests: puts a holder into the lock's words as a process that ended
+ * inside its section leaves it: the writer (writer non-zero) or a free
+ * reader slot, naming `pid`, started at `started` (clock ticks after boot,
+ * field 22 of /proc/PID/stat; 0: unknown). A holder is one only while a
+ * process of that pid runs that started then: a pid taken by a later
+ * process holds nothing. 0, or -1 with errno ENOENT (no area), EINVAL (no
+ * pid) or EBUSY (taken). */
+int dslhost_lock_plant(int writer, long pid, unsigned long long started);
 /* Copies len bytes to port block offset under the writer lock. */
 void dslhost_port_write(unsigned port, uint32_t offset, const void *data, size_t len);
 void dslhost_port_write_u8(unsigned port, uint32_t offset, uint8_t v);
@@ -150,6 +159,20 @@ uint32_t dslhost_now_secs(void); /* monotonic seconds: the stamp encoding */
  * another process's platform library sees them. */
 void dslhost_set_ata_mode(int on);
 unsigned dslhost_driver_applies(void);
+
+/* What the DSL manager's configuration store holds, as the manager side
+ * tells it after each write of the store: counts of driver applies
+ * (dslhost_driver_applies), so that whoever applied a configuration can
+ * tell whether the store holds it. Counts wrap; compare them by their
+ * difference. */
+typedef struct dslhost_store_state {
+    unsigned tried;  /* the applies the last write tried to hold */
+    unsigned held;   /* the applies the store holds */
+    int error;       /* errno of the last write; 0 when it succeeded */
+} dslhost_store_state;
+void dslhost_set_store_state(const dslhost_store_state *st);
+/* 0, or -1 (errno ENOENT) without an area. */
+int dslhost_get_store_state(dslhost_store_state *st);
 
 /* ---- the DSL manager side: event service and IPC routing ----------------- */
 
@@ -168,7 +191,11 @@ typedef struct dslhost_behaviour {
 } dslhost_behaviour;
 
 /* What the manager does on a refresh; by default it stamps lastUpdateMs with
- * the current monotonic ms. Runs under the writer lock. */
+ * the current monotonic ms. Runs under the writer lock, which the manager
+ * only tries briefly, in the loop that answers every peer: while a live
+ * holder keeps the lock (a stopped reader) the refresh is tried again
+ * later and the bus goes on answering; after 3 s of trying, the
+ * registration ends without its event. */
 typedef void (*dslhost_refresh_fn)(void *user);
 
 /* Starts the DSL manager side in a thread of this process (sockets in the

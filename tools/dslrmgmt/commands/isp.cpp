@@ -1,11 +1,14 @@
 // The ISP line parameters: isp get shows them with what each means, isp set
 // changes them where a DSL manager keeps the change.
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 #include "command.h"
+#include "dslhost.h"
 #include "dslremotemgmt.h"
 #include "isp_fields.h"
 #include "numbers.h"
@@ -110,6 +113,41 @@ std::string isp_value(const linemodel::IspField &f, uint32_t v) {
     return buf;
 }
 
+// How long isp set waits for the DSL manager to say whether its store
+// holds the change (it writes the store within a few tenths of a second).
+constexpr auto kStoreWait = std::chrono::seconds(5);
+
+// Whether the DSL manager's store holds the configuration of the driver
+// apply `applied` (or a later one): "" once it does, else what the user is
+// told, with the exit status in *status.
+std::string wait_for_store(unsigned applied, int *status) {
+    auto until = std::chrono::steady_clock::now() + kStoreWait;
+    auto reached = [applied](unsigned count) { return static_cast<int>(count - applied) >= 0; };
+    for (;;) {
+        dslhost_store_state st{};
+        if (dslhost_get_store_state(&st) != 0) {
+            *status = kExitUnreachable;
+            return "the line has the change, but the DSL manager is gone: its store may not hold it";
+        }
+        if (reached(st.tried)) {
+            if (reached(st.held)) return "";
+            if (st.error) {
+                *status = kExitEnvironment;
+                return std::string("the line has the change, but the DSL manager's store does not: it cannot "
+                                   "write the store (") +
+                       std::strerror(st.error) +
+                       "); it tries again every second, and a restart before it succeeds brings back the old values";
+            }
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            *status = kExitUnreachable;
+            return "the line has the change, but the DSL manager did not say within " +
+                   std::to_string(kStoreWait.count()) + " s that its store holds it";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 // Each field named, with its value before and after; a write that would
 // change nothing is not made (the library's write applies the driver
 // configuration, and the line retrains).
@@ -139,6 +177,10 @@ int cmd_isp_set(Session &s, const Args &a) {
         if (s.embedded()) s.device()->apply_driver_config();
         dsl_remote_mgmt_isp_get_parameters(&after);
     }
+    // Success only once the store holds the change: the line alone loses it
+    // at the manager's next start.
+    int store_status = 0;
+    std::string store_problem = changed && rc == 0 ? wait_for_store(dslhost_driver_applies(), &store_status) : "";
     if (a.json) {
         Document w;
         w.open_map();
@@ -194,6 +236,7 @@ int cmd_isp_set(Session &s, const Args &a) {
         }
     }
     if (rc != 0) throw Failure{kExitFailed, "the driver configuration was not applied (result " + std::to_string(rc) + ")"};
+    if (!store_problem.empty()) throw Failure{store_status, store_problem};
     return 0;
 }
 
