@@ -123,7 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (r == DSL_REMOTE_MGMT_PARAMS_E_BUFFER) FUZZ_EXPECT(needed > capacity, "buffer refused with room to spare");
         DslRemoteMgmtParamsResolved where{};
         const int resolved = dsl_remote_mgmt_params_resolve(&ws, path, c.path.size(), &where);
-        FUZZ_EXPECT(resolved == (r == DSL_REMOTE_MGMT_PARAMS_E_BUFFER ? DSL_REMOTE_MGMT_PARAMS_OK : r),
+        // resolve reads what get reads only to learn which instances exist:
+        // a value that did not fit, or records refused as stale, still resolve.
+        const bool readRefused = r == DSL_REMOTE_MGMT_PARAMS_E_BUFFER || r == DSL_REMOTE_MGMT_PARAMS_E_STALE;
+        FUZZ_EXPECT(resolved == r || (readRefused && resolved == DSL_REMOTE_MGMT_PARAMS_OK),
                     "%s: resolve %d, get %d", c.path.c_str(), resolved, r);
         if (resolved == DSL_REMOTE_MGMT_PARAMS_OK)
             FUZZ_EXPECT(where.row != nullptr && (where.port < DSL_REMOTE_MGMT_MAX_PORTS ||
