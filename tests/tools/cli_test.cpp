@@ -267,7 +267,8 @@ TEST_F(CliTest, ANotificationBringsTheDocumentToTheReceiver) {
     ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.2"}));
     std::string line;
     ASSERT_TRUE(agent.read_line(&line, 15000));
-    EXPECT_NE(line.find("port 0 VDSL"), std::string::npos) << line;
+    // The line by the layer's rule: trained, in the standard the models serve.
+    EXPECT_NE(line.find("port 0 G.993.2_Annex_B, profile 17a "), std::string::npos) << line;
 
     ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
     dslhost_receiver *receiver = dslhost_receiver_open("KPI");

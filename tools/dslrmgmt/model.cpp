@@ -42,7 +42,8 @@ void write_members(dsltools::json::Writer &w, const Value &v) {
     if (v.row) {
         if (v.hasValue) w.key("value").string(v.value);
         w.key("type").string(v.type);
-        if (v.row->units) w.key("units").string(v.row->units);
+        // A value carries the units the text views show it in; a name, the model's.
+        if (const char *units = v.hasValue ? units_for_people(*v.row) : v.row->units) w.key("units").string(units);
         // HLOGpsds and LATNds are typed as strings but hold numbers too.
         if (v.row->list && v.hasValue) {
             const std::vector<long long> numbers = list_numbers(v.value);
@@ -50,6 +51,15 @@ void write_members(dsltools::json::Writer &w, const Value &v) {
                 w.key("values").open_array();
                 for (long long n : numbers) w.integer(n);
                 w.close_array();
+            }
+            // Codes per group: what they stand for, in its unit, as the text shows them.
+            const Field *f = field_at(fields_of(v.row->record), v.row->offset);
+            if (const GroupCodes *g = f ? group_codes(f->name) : nullptr) {
+                w.key("decoded").open_map().key("units").string(g->units).key("values").open_array();
+                for (long long n : numbers)
+                    if (n == g->invalid) w.null();
+                    else w.number(g->decode(static_cast<long>(n)));
+                w.close_array().close_map();
             }
         }
     } else {
@@ -255,17 +265,61 @@ std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uin
     return std::nullopt;
 }
 
-std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize) {
+std::string value_of(const DslTr69ConfigRecord *line, const DslRemoteMgmtParamsRow &row, const void *record,
+                     size_t recordSize) {
+    auto format = [&](char *buf, size_t capacity, size_t *needed) {
+        return line ? dsl_remote_mgmt_params_format_line_value(&row, record, recordSize, line, buf, capacity, needed)
+                    : dsl_remote_mgmt_params_format_value(&row, record, recordSize, buf, capacity, needed);
+    };
     // The layer says how many bytes the value takes; then it is written.
     size_t needed = 0;
-    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, nullptr, 0, &needed) !=
-            DSL_REMOTE_MGMT_PARAMS_E_BUFFER ||
-        needed == 0)
-        return "";
+    if (format(nullptr, 0, &needed) != DSL_REMOTE_MGMT_PARAMS_E_BUFFER || needed == 0) return "";
     std::string v(needed, '\0');
-    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, v.data(), v.size(), &needed) != 0) return "";
+    if (format(v.data(), v.size(), &needed) != 0) return "";
     v.resize(needed - 1);
     return v;
+}
+
+bool is_measurement(const DslRemoteMgmtParamsRow &row) {
+    switch (row.convert) {
+    case DSL_REMOTE_MGMT_PARAMS_MARGIN:
+    case DSL_REMOTE_MGMT_PARAMS_POWER:
+    case DSL_REMOTE_MGMT_PARAMS_ATTENUATION:
+    case DSL_REMOTE_MGMT_PARAMS_MEASURED: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+// G.997.1's codes: SNR in 0.5 dB steps from -32 dB, QLN in -0.5 dBm/Hz
+// steps from -23 dBm/Hz, HLOG in -0.1 dB steps from 6 dB.
+constexpr GroupCodes kSnr = {"SNR", "dB", 255, [](long v) { return -32 + v / 2.0; }};
+constexpr GroupCodes kQln = {"QLN", "dBm/Hz", 255, [](long v) { return -23 - v / 2.0; }};
+constexpr GroupCodes kHlog = {"HLOG", "dB", 1023, [](long v) { return 6 - v / 10.0; }};
+
+}  // namespace
+
+const GroupCodes *group_codes(std::string_view field) {
+    if (field.starts_with("SNRps")) return &kSnr;
+    if (field.starts_with("QLNps")) return &kQln;
+    if (field.starts_with("HLOGps")) return &kHlog;
+    return nullptr;
+}
+
+std::string decoded_list(const GroupCodes &g, const std::string &codes) {
+    const std::vector<long long> numbers = list_numbers(codes);
+    if (numbers.empty()) return codes;
+    std::string out;
+    for (long long n : numbers) {
+        char buf[32];
+        if (n == g.invalid)
+            std::snprintf(buf, sizeof buf, "%s-", out.empty() ? "" : ",");
+        else
+            std::snprintf(buf, sizeof buf, "%s%.1f", out.empty() ? "" : ",", g.decode(static_cast<long>(n)));
+        out += buf;
+    }
+    return out + " " + g.units;
 }
 
 const char *units_for_people(const DslRemoteMgmtParamsRow &row) {
@@ -274,26 +328,33 @@ const char *units_for_people(const DslRemoteMgmtParamsRow &row) {
     return f && *f->unit ? f->unit : nullptr;
 }
 
-std::string type_name(uint8_t type) {
-    // The layer names the types in its walks: one names walk over the
-    // TR-098 object, which reads no record, meets each of them.
-    static const std::vector<std::pair<uint8_t, std::string>> names = [] {
-        std::vector<std::pair<uint8_t, std::string>> out;
-        DslRemoteMgmtParamsWorkspace ws;
-        dsl_remote_mgmt_params_init(&ws, nullptr);
+std::string type_name(const DslRemoteMgmtParamsRow &row) {
+    // The layer names the types in its walks, a list's as a list's: one
+    // names walk over the TR-098 object, which reads no record, meets each
+    // type and list of them.
+    struct Named {
+        uint8_t type, list;
+        std::string name;
+    };
+    static const std::vector<Named> names = [] {
+        std::vector<Named> out;
+        auto *ws = new DslRemoteMgmtParamsWorkspace;
+        dsl_remote_mgmt_params_init(ws, nullptr);
         const std::string object = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, 0);
         auto visit = [](void *user, const DslRemoteMgmtParam *p) {
-            auto *o = static_cast<std::vector<std::pair<uint8_t, std::string>> *>(user);
-            if (p->row && p->typeName &&
-                std::none_of(o->begin(), o->end(), [&](const auto &n) { return n.first == p->row->type; }))
-                o->emplace_back(p->row->type, p->typeName);
+            auto *o = static_cast<std::vector<Named> *>(user);
+            if (p->row && p->typeName && std::none_of(o->begin(), o->end(), [&](const Named &n) {
+                    return n.type == p->row->type && n.list == p->row->list;
+                }))
+                o->push_back({p->row->type, p->row->list, p->typeName});
             return 0;
         };
-        dsl_remote_mgmt_params_get_names(&ws, object.data(), object.size(), 0, visit, &out);
+        dsl_remote_mgmt_params_get_names(ws, object.data(), object.size(), 0, visit, &out);
+        delete ws;
         return out;
     }();
-    for (const auto &[t, name] : names)
-        if (t == type) return name;
+    for (const Named &n : names)
+        if (n.type == row.type && n.list == row.list) return n.name;
     return "";
 }
 

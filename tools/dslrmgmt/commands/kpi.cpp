@@ -59,6 +59,11 @@ std::string kpi_status(const KpiOutcome &k) {
 
 void kpi_json(dsltools::json::Writer &w, const KpiOutcome &k) {
     w.open_map();
+    kpi_members(w, k);
+    w.close_map();
+}
+
+void kpi_members(dsltools::json::Writer &w, const KpiOutcome &k) {
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
     w.key("code").integer(k.code);
@@ -72,7 +77,6 @@ void kpi_json(dsltools::json::Writer &w, const KpiOutcome &k) {
         w.null();
     w.key("text").string(k.document);
     if (!k.delivered.empty()) w.key("delivered").string(k.delivered);
-    w.close_map();
 }
 
 void kpi_text(std::ostream &out, const KpiOutcome &k) {
@@ -119,7 +123,10 @@ int cmd_kpi(Session &s, const Args &a) {
     KpiOutcome k = run_kpi(s, a.port, g_send);
     if (a.json) {
         Document w;
-        kpi_json(w, k);
+        w.open_map();
+        write_envelope(w, a);
+        kpi_members(w, k);
+        w.close_map();
         print_json(w);
     } else {
         std::cout << "KPI document (port " << a.port << "): " << kpi_status(k) << "\n";

@@ -28,6 +28,8 @@ bool kpi_is_document(yajl_val doc);
 // What became of the document, in words.
 std::string kpi_status(const KpiOutcome &k);
 void kpi_json(dsltools::json::Writer &w, const KpiOutcome &k);
+// Its members alone, into a map the caller has open.
+void kpi_members(dsltools::json::Writer &w, const KpiOutcome &k);
 // The document's members one per line, then the text as it is sent.
 void kpi_text(std::ostream &out, const KpiOutcome &k);
 
