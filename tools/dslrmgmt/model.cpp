@@ -300,6 +300,8 @@ constexpr GroupCodes kHlog = {"HLOG", "dB", 1023, [](long v) { return 6 - v / 10
 
 }  // namespace
 
+const GroupCodes kBandAttenuation = {"attenuation", "dB", kNoBandAttenuation, [](long v) { return v / 10.0; }};
+
 const GroupCodes *group_codes(std::string_view field) {
     if (field.starts_with("SNRps")) return &kSnr;
     if (field.starts_with("QLNps")) return &kQln;

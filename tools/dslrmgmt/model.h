@@ -141,6 +141,10 @@ const GroupCodes *group_codes(std::string_view field);
 // A list of codes decoded for people: "31.0,-,33.5 dB" ('-' for a group
 // without a value).
 std::string decoded_list(const GroupCodes &g, const std::string &codes);
+// The attenuation per band (LATN, SATN) in 0.1 dB, the code for a band
+// without a measurement: what a band the plan lacks holds.
+inline constexpr long kNoBandAttenuation = 1271;
+extern const GroupCodes kBandAttenuation;
 
 // A value in its units, scaled for people: 130 in 0.1dB is "13.0 dB",
 // 610 in 0.1dBmV "61.0 dBmV", the list 110,215 in 0.1 dB "11.0,21.5 dB";

@@ -108,7 +108,9 @@ std::string RecordView::shown(const Cell &c, const void *record, size_t size, bo
     if (line && model::is_measurement(*c.row) && !dsl_remote_mgmt_params_line_up(line)) return "not available";
     const char *units = model::units_for_people(*c.row);
     std::string scaled = model::for_people(v, units);
-    if (const model::GroupCodes *g = c.field ? model::group_codes(c.field->name) : nullptr) {
+    const model::GroupCodes *g = c.field ? model::group_codes(c.field->name) : nullptr;
+    if (!g && c.row->list && c.row->convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION) g = &model::kBandAttenuation;
+    if (g) {
         scaled = model::decoded_list(*g, v);
         units = g->units;
     }
