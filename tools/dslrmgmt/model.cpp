@@ -1,6 +1,7 @@
 #include "model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -182,7 +183,10 @@ int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, s
             return found;
         });
         if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
-        if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
+        if (r != DSL_REMOTE_MGMT_PARAMS_OK) {
+            explain_refusal(m, port, path, r, error);
+            return r;
+        }
     }
     std::vector<DslRemoteMgmtParamsPath> request;
     for (const std::string &p : full) request.push_back({p.data(), p.size()});
@@ -209,7 +213,132 @@ int Params::names(Model m, unsigned port, const std::string &path, bool nextLeve
             return dsl_remote_mgmt_params_get_names(ws_, p.data(), p.size(), nextLevel ? 1 : 0, collect, part);
         });
     if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
+    if (r != DSL_REMOTE_MGMT_PARAMS_OK) explain_refusal(m, port, path, r, error);
     return r;
+}
+
+namespace {
+
+// Edits (insertions, deletions, substitutions) between two names.
+size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A full path below a port's object: the object's kind, its instance
+// number as typed and what follows the object.
+struct PortPath {
+    uint8_t kind = 0;
+    std::string number;
+    std::string below;
+};
+
+std::optional<PortPath> port_path(Model m, const std::string &path) {
+    std::vector<uint8_t> kinds(objects_of(m).begin(), objects_of(m).end());
+    for (uint8_t kind : kinds) {
+        const ObjectPathParts o = object_path_parts(kind);
+        if (!o.numbered || !path.starts_with(o.table)) continue;
+        size_t end = o.table.size();
+        while (end < path.size() && std::isdigit(static_cast<unsigned char>(path[end]))) ++end;
+        if (end == o.table.size() || path.compare(end, o.below.size(), o.below) != 0) continue;
+        return PortPath{kind, path.substr(o.table.size(), end - o.table.size()), path.substr(end + o.below.size())};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Params::explain_refusal(Model m, unsigned port, const std::string &path, int r, std::string *error) const {
+    // A full path is its root's model's.
+    if (path.starts_with("Device.")) m = Model::Tr181;
+    if (path.starts_with("InternetGatewayDevice.")) m = Model::Tr098;
+    const std::optional<PortPath> at = port_path(m, path);
+    const unsigned long number = at ? std::strtoul(at->number.c_str(), nullptr, 10) : 0;
+    const bool a_port = at && number >= 1 && number <= DSL_REMOTE_MGMT_MAX_PORTS;
+    const unsigned numbered = a_port ? static_cast<unsigned>(number - 1) : port;
+    const std::string fast = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, numbered);
+    const std::string line = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE, numbered);
+    const std::string channel = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL, numbered);
+    const std::string quoted = "'" + path + "': ";
+    if (r == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE && at) {
+        if (at->number.size() > 1 && at->number[0] == '0')
+            return void(*error = quoted + "no such instance: an instance number is written without leading zeros (" +
+                                 std::to_string(number) + ", not " + at->number + ")");
+        if (!a_port) return;
+        if (at->kind != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && fast_line(numbered))
+            return void(*error = quoted + "no such instance: port " + std::to_string(numbered) +
+                                 " runs G.fast, so its TR-181 line is " + fast + " (" + model_title(Model::Tr098) +
+                                 " serves the port's counters under their DSL names: --model tr098)");
+        if (at->kind == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && !fast_line(numbered))
+            return void(*error = quoted + "no such instance: port " + std::to_string(numbered) +
+                                 " does not run G.fast, so its TR-181 line is " + line + " and " + channel);
+        return;
+    }
+    if (r != DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || error->find(" has it") != std::string::npos ||
+        error->find("no record carries it") != std::string::npos)
+        return;
+    const std::string name = at ? at->below : path;
+    if (a_port && at->kind != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && fast_line(numbered))
+        return void(*error = quoted + "unknown parameter or object, and port " + std::to_string(numbered) +
+                             " runs G.fast: its TR-181 line is " + fast + " (" + model_title(Model::Tr098) +
+                             " serves the port's counters under their DSL names: --model tr098)");
+    // Another object of the same port that has the name.
+    if (at || !has_root(path)) {
+        for (uint8_t kind : objects_of(m)) {
+            const std::string other = object_path(kind, numbered) + name;
+            if ((!at || kind != at->kind) && check(other) == DSL_REMOTE_MGMT_PARAMS_OK)
+                return void(*error = quoted + "unknown parameter or object; " + other + " has it");
+        }
+    }
+    // A short TR-181 path on a G.fast port: the DSL objects would have it.
+    if (m == Model::Tr181 && !has_root(path) && fast_line(port)) {
+        uint32_t n = 0;
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (name != rows[i].name || rows[i].object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) continue;
+            std::string why = quoted + "port " + std::to_string(port) + " runs G.fast, and its line " + fast +
+                              " has no " + name + " (" + object_template(rows[i].object) + name +
+                              " is a line's that does not run G.fast)";
+            // The same record field by its TR-098 name.
+            uint32_t n098 = 0;
+            const DslRemoteMgmtParamsRow *tr098 = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR098, &n098);
+            for (uint32_t j = 0; j < n098; ++j)
+                if (tr098[j].record == rows[i].record && tr098[j].interval == rows[i].interval &&
+                    tr098[j].offset == rows[i].offset && tr098[j].size == rows[i].size) {
+                    why += "; TR-098 serves the same counter for this port as " +
+                           object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, port) + tr098[j].name + ": --model tr098";
+                    break;
+                }
+            return void(*error = why);
+        }
+    }
+    // A near name of the model's.
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
+        m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    size_t best = std::max<size_t>(2, name.size() / 6) + 1;
+    std::string nearest;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (at && rows[i].object != at->kind) continue;
+        const size_t d = edit_distance(name, rows[i].name);
+        if (d < best) {
+            best = d;
+            nearest = rows[i].name;
+        }
+    }
+    if (!nearest.empty() && nearest != name)
+        *error = quoted + "unknown parameter or object; did you mean " +
+                 (at ? path.substr(0, path.size() - name.size()) + nearest : nearest) + "?";
 }
 
 void Params::explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const {

@@ -88,6 +88,11 @@ private:
     // For a path that names nothing served: *error says so when the model
     // has it but no record carries it, or when it is the other model's.
     void explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const;
+    // Which rule refused a path where the layer's result alone does not say
+    // (r is that result): an instance number with leading zeros, a port
+    // whose line runs G.fast (or does not), a name another object of the
+    // port has, a near name. Leaves *error as it is when none of them did.
+    void explain_refusal(Model m, unsigned port, const std::string &path, int r, std::string *error) const;
 
     DslRemoteMgmtParamsWorkspace *ws_;
 };
