@@ -248,6 +248,34 @@ TEST_P(LineViews, WatchAndThePlotSayTrainedAndTheStandardByTheLayersRule) {
     EXPECT_NE(picture.find("class=\"heading\">Port 0: " + label), std::string::npos);
 }
 
+// The KPI view says what each member holds, and why a line that is not up
+// has no far end's name.
+TEST_P(LineViews, TheKpiViewSaysWhatEachMemberMeans) {
+    const LineCase &lc = GetParam();
+    RunResult r = tool({"kpi"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    unsigned members = 0;
+    for (const std::string &line : tooltest::lines(r.out)) {
+        if (!line.starts_with("  ") || line.starts_with("  sv ") || line.starts_with("  days ") ||
+            line.starts_with("  text ") || line.starts_with("  received "))
+            continue;
+        ++members;
+        EXPECT_NE(line.find("  ("), std::string::npos) << line;
+    }
+    EXPECT_GT(members, 15u);
+    const std::string vendor = r.out.substr(r.out.find("  dslam_vendor"));
+    const std::string vendor_line = vendor.substr(0, vendor.find('\n'));
+    EXPECT_EQ(vendor_line.find("the line is not up") != std::string::npos, !lc.up) << vendor_line;
+    EXPECT_NE(r.out.find("bonding_status    0  (port 1's trained mode"), std::string::npos) << r.out;
+
+    RunResult j = tool({"--json", "kpi"});
+    std::string why;
+    auto doc = dsltools::json::parse(j.out, &why);
+    ASSERT_TRUE(doc) << why;
+    EXPECT_EQ(to_text(member(doc.get(), "port")), "0");
+    EXPECT_NE(member(member(doc.get(), "meanings"), "bonding_status"), nullptr) << j.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, LineViews, ::testing::ValuesIn(kLines),
                          [](const ::testing::TestParamInfo<LineCase> &i) { return std::string(i.param.name); });
 

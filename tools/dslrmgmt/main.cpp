@@ -129,8 +129,11 @@ int main(int argc, char **argv) {
         ->type_name("PORT");
     app.add_flag("--json", a.json, "JSON output, for scripts");
     app.add_option("--model", a.model_name,
-                   "Names by this data model: tr098 (InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.) or "
-                   "tr181 (Device.DSL.Line.{i}., Device.DSL.Channel.{i}.); values in its units, scaled for people")
+                   "Names by this data model: tr098 (" + model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) +
+                       ") or tr181 (" + model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + ", " +
+                       model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) + "; " +
+                       model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) +
+                       " for a port that runs G.fast); values in its units, scaled for people")
         ->check(CLI::IsMember({"tr098", "tr181"}))
         ->type_name("MODEL");
     app.add_flag("--raw", a.vocab.raw, "The records' own field names and numbers, as the library fills them");

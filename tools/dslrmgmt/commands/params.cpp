@@ -72,8 +72,10 @@ CommandGroup params_commands() {
                  c->add_option("paths", g_paths,
                                model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + " (TR-098), " +
                                    model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + " or " +
-                                   model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) +
-                                   " (TR-181) or below them; a short path takes --model and --port")
+                                   model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) + " (TR-181), " +
+                                   model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) +
+                                   " (TR-181, for a port that runs G.fast, in place of the other two) or below "
+                                   "them; a short path takes --model and --port")
                      ->required()
                      ->type_name("PATH");
              },

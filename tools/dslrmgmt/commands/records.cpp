@@ -220,7 +220,8 @@ CommandGroup records_commands() {
          .help = "The line configuration record, by the names of --model: TR-098 " +
                  model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + ", TR-181 " +
                  model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + " and " +
-                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL),
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) + " (" +
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) + " for a port that runs G.fast)",
          .options =
              [](CLI::App *c) {
                  c->add_option("fields", g_fields, "Only these fields (one field: its value alone)")->type_name("FIELD");
@@ -253,7 +254,8 @@ CommandGroup records_commands() {
         {.path = "testparams",
          .help = "The test parameters, by the names of --model: TR-098 " +
                  model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + "TestParams., TR-181 " +
-                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + "TestParams.",
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + "TestParams. (" +
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) + "TestParams. for G.fast)",
          .options =
              [](CLI::App *c) {
                  c->add_flag("--full", g_full, "Whole lists in text output");
