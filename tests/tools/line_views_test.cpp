@@ -8,12 +8,14 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dslhost.h"
 #include "dslremotemgmt_params.h"
 #include "files.h"
 #include "model.h"
@@ -274,6 +276,50 @@ TEST_P(LineViews, TheKpiViewSaysWhatEachMemberMeans) {
     ASSERT_TRUE(doc) << why;
     EXPECT_EQ(to_text(member(doc.get(), "port")), "0");
     EXPECT_NE(member(member(doc.get(), "meanings"), "bonding_status"), nullptr) << j.out;
+}
+
+// The reader-lock holds of the platform calls made since the last clear:
+// what the getters' reads of records cost.
+size_t reads_since_clear() {
+    size_t n = 0;
+    dslhost_call c;
+    for (size_t i = 0; dslhost_journal_get(i, &c) == 0; ++i) n += c.kind == DSLHOST_CALL_READER_LOCK;
+    return n;
+}
+
+// get of several short paths reads each record once: as many reads as the
+// one request for the full paths they stand for, and one read of the port's
+// config record before it, which says what kind of line the short TR-181
+// paths stand for; no names walk per path.
+TEST_P(LineViews, GetOfSeveralPathsReadsEachRecordOnce) {
+    const std::vector<std::string> paths = {"DownstreamNoiseMargin", "Stats.Total.ErroredSecs", "Stats.Total.",
+                                            "TestParams.SNRGds"};
+    model::Params params;
+    std::vector<model::Value> got;
+    std::string error;
+    // Once to know the full paths (and to have the data fresh for both
+    // counts), then counted.
+    ASSERT_EQ(params.get(model::Model::Tr181, 0, paths, &got, &error), 0) << error;
+    dslhost_journal_clear();
+    got.clear();
+    ASSERT_EQ(params.get(model::Model::Tr181, 0, paths, &got, &error), 0) << error;
+    const size_t by_tool = reads_since_clear();
+
+    std::vector<std::string> full;
+    for (const model::Value &v : got)
+        if (std::find(full.begin(), full.end(), v.name) == full.end()) full.push_back(v.name);
+    std::vector<DslRemoteMgmtParamsPath> request;
+    for (const std::string &p : full) request.push_back({p.data(), p.size()});
+    auto none = [](void *, const DslRemoteMgmtParam *) { return 0; };
+    dslhost_journal_clear();
+    ASSERT_EQ(dsl_remote_mgmt_params_get_request(&ws_, request.data(), request.size(), none, nullptr, nullptr), 0);
+    const size_t by_request = reads_since_clear();
+    ASSERT_GT(by_request, 0u);
+    DslTr69ConfigRecord config;
+    dslhost_journal_clear();
+    ASSERT_EQ(getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(0, &config), 0);
+    const size_t one_config = reads_since_clear();
+    EXPECT_EQ(by_tool, by_request + one_config);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LineViews, ::testing::ValuesIn(kLines),

@@ -170,34 +170,119 @@ std::vector<std::string> Params::expand(Model m, unsigned port, const std::strin
     return out;
 }
 
+namespace {
+
+// Whether the model's table has something at `below` in an object of a
+// kind: the parameter itself, or (a partial path) anything under it. Reads
+// nothing: which instances exist is the request's to say.
+bool table_has(Model m, uint8_t kind, const std::string &below) {
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
+        m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    const bool partial = below.empty() || below.back() == '.';
+    for (uint32_t i = 0; i < n; ++i)
+        if (rows[i].object == kind && (partial ? std::string_view(rows[i].name).starts_with(below) : below == rows[i].name))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
                 std::string *error) {
-    // Each path as the full paths it stands for that name something, then
-    // one request for them all: every value comes from one read.
-    std::vector<std::string> full;
-    for (const std::string &path : paths) {
-        std::vector<Value> none;
-        const int r = each_expansion(expand(m, port, path), path, &none, error, [&](const std::string &p, auto *) {
-            const int found = check(p);
-            if (found == DSL_REMOTE_MGMT_PARAMS_OK) full.push_back(p);
-            return found;
-        });
-        if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, path, error);
-        if (r != DSL_REMOTE_MGMT_PARAMS_OK) {
-            explain_refusal(m, port, path, r, error);
+    // Each path as the full paths it stands for, then one request for them
+    // all: every value from one read of each record. A short path stands
+    // for the port's objects whose table has it; in TR-181 those of the kind
+    // of line the port runs (G.fast or not), which a names walk of its FAST
+    // line tells from the port's config record alone. Should the line change
+    // kind before the request reads it, the request refuses the other
+    // kind's instance, and the paths are made again for this one.
+    struct Wanted {
+        size_t path;                 // the index of the path as typed
+        std::vector<std::string> full;
+    };
+    auto kinds_for = [&](bool fast) {
+        std::vector<uint8_t> kinds;
+        for (uint8_t k : objects_of(m))
+            if (m == Model::Tr098 || (k == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) == fast) kinds.push_back(k);
+        return kinds;
+    };
+    auto expansions = [&](const std::string &path, bool fast) {
+        std::vector<std::string> full;
+        if (has_root(path)) return std::vector<std::string>{path};
+        for (uint8_t k : kinds_for(fast))
+            if (table_has(m, k, path)) full.push_back(object_path(k, port) + path);
+        return full;
+    };
+    const bool any_short = std::any_of(paths.begin(), paths.end(), [](const std::string &p) { return !has_root(p); });
+    std::vector<bool> fast(paths.size(), m == Model::Tr181 && any_short && fast_line(port));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> full;
+        std::vector<size_t> owner;  // the typed path of each full path
+        for (size_t i = 0; i < paths.size(); ++i) {
+            std::vector<std::string> e = expansions(paths[i], fast[i]);
+            if (e.empty()) {
+                // The layer's own reason for the path below the port's
+                // objects (a missing closing dot is malformed, not unknown).
+                int r = DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;
+                for (const std::string &p : expand(m, port, paths[i])) {
+                    const int found = check(p);
+                    if (found != DSL_REMOTE_MGMT_PARAMS_OK && found != DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN &&
+                        found != DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE) {
+                        r = found;
+                        break;
+                    }
+                }
+                *error = reason(r, paths[i]);
+                explain_unknown(m, port, paths[i], error);
+                explain_refusal(m, port, paths[i], r, error);
+                return r;
+            }
+            for (std::string &p : e) {
+                full.push_back(std::move(p));
+                owner.push_back(i);
+            }
+        }
+        std::vector<DslRemoteMgmtParamsPath> request;
+        for (const std::string &p : full) request.push_back({p.data(), p.size()});
+        size_t failed = 0;
+        std::vector<Value> got;
+        const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, &got, &failed);
+        if (r == DSL_REMOTE_MGMT_PARAMS_OK) {
+            out->insert(out->end(), got.begin(), got.end());
             return r;
         }
+        const bool short_path = failed < full.size() && !has_root(paths[owner[failed]]);
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE && short_path && m == Model::Tr181 && round == 0) {
+            // The port's line is of the other kind: its short paths stand
+            // for that kind's object.
+            for (size_t i = 0; i < paths.size(); ++i)
+                if (!has_root(paths[i])) fast[i] = !fast[i];
+            continue;
+        }
+        const std::string &typed = failed < full.size() ? paths[owner[failed]] : std::string("the request");
+        *error = reason(r, short_path ? typed : failed < full.size() ? full[failed] : typed);
+        if (failed < full.size()) {
+            if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN) explain_unknown(m, port, typed, error);
+            explain_refusal(m, port, short_path ? typed : full[failed], r, error);
+        }
+        return r;
     }
-    std::vector<DslRemoteMgmtParamsPath> request;
-    for (const std::string &p : full) request.push_back({p.data(), p.size()});
-    size_t failed = 0;
-    const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, out, &failed);
-    if (r != DSL_REMOTE_MGMT_PARAMS_OK) *error = reason(r, failed < full.size() ? full[failed] : "the request");
-    return r;
+    return DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE;
 }
 
 bool Params::fast_line(unsigned port) const {
-    return check(object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, port)) == DSL_REMOTE_MGMT_PARAMS_OK;
+    // Whether a parameter of the port's FAST line resolves: that reads the
+    // port's config record alone.
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (rows[i].object != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) continue;
+        const std::string path = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, port) + rows[i].name;
+        DslRemoteMgmtParamsResolved where;
+        return dsl_remote_mgmt_params_resolve(ws_, path.data(), path.size(), &where) == DSL_REMOTE_MGMT_PARAMS_OK;
+    }
+    return false;
 }
 
 int Params::check(const std::string &path) const {

@@ -216,26 +216,14 @@ unsigned Session::today_slot(unsigned port) const {
     return day;
 }
 
-bool Session::refresh() {
-    // Twice at most: data just short of the age limit is not refreshed by
-    // the first getter call, and is stale right after it.
-    for (int attempt = 0; attempt < 2 && !data_fresh(); ++attempt) {
-        DslTr69StatsRecord scratch;
-        getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(0, &scratch, DSL_STATS_TYPE_TOTAL);
-    }
-    return data_fresh();
-}
-
 void Session::read(const std::function<void()> &call) {
-    // The refresh is made once, ahead of the call, by one getter: a call that
-    // reads many records then finds the data fresh instead of waiting for the
-    // manager once per record. A call that outlasts the age limit is made
-    // once more.
+    // The call's own first getter refreshes data that is not fresh, and the
+    // rest of its records find it fresh: no record is read for the refresh
+    // alone. A call that outlasts the age limit is made once more.
     bool fresh = false;
     {
         WaitNotice notice;
         for (int round = 0; round < 2 && !fresh; ++round) {
-            if (!refresh()) break;
             call();
             fresh = data_fresh();
         }

@@ -57,11 +57,10 @@ public:
     // A write to the log that has failed so far, as a message; "" for none.
     std::string log_error() const;
 
-    // Runs one library call that reads port data with the data fresh: one
-    // refresh first, then the call, then a check that the data is still
-    // fresh (a call that outlasts the age limit is made once more). The
-    // refresh waits at most twice the library's bound for the whole call,
-    // however many records it reads. Throws Failure when the manager did not
+    // Runs one library call that reads port data with the data fresh: the
+    // call (whose first getter refreshes data that is not fresh; no record
+    // is read for the refresh alone), then a check that the data is still
+    // fresh (a call that outlasts the age limit is made once more). Throws Failure when the manager did not
     // answer, naming a manager that still answers on its bus as slow. While
     // the call waits, a terminal on stderr shows it.
     void read(const std::function<void()> &call);
@@ -78,9 +77,6 @@ public:
 
 private:
     bool data_fresh() const;
-    // Makes the port data fresh with one getter call (two when the first
-    // found it just short of the age limit); whether it is.
-    bool refresh();
 
     std::string dir_;
     std::string log_;

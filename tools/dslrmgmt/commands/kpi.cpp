@@ -12,9 +12,9 @@
 
 namespace dslrmgmt {
 
-KpiOutcome run_kpi(Session &s, unsigned port, bool send) {
+KpiOutcome run_kpi(Session &s, unsigned port, bool send, bool refreshed) {
     // The update reads the block as it is; a refresh first makes it current.
-    read_config(s, port);
+    if (!refreshed) read_config(s, port);
     KpiOutcome out;
     out.send = send;
     out.today = s.today_slot(port);

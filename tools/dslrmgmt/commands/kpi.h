@@ -21,7 +21,9 @@ struct KpiOutcome {
 
 // Without `send` the channel is closed first, so the update builds the
 // document and the send finds no channel (code 0x40) instead of sending.
-KpiOutcome run_kpi(Session &s, unsigned port, bool send);
+// `refreshed`: the caller has just read a record of the port through the
+// session, which made the block current; else a config read does.
+KpiOutcome run_kpi(Session &s, unsigned port, bool send, bool refreshed = false);
 // Whether the text is the document itself rather than the fallback, which
 // carries nothing but the error in its "kpi" map.
 bool kpi_is_document(yajl_val doc);

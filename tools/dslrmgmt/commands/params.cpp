@@ -13,9 +13,10 @@ std::vector<std::string> g_paths;  // get PATH ..., names PATH
 bool g_next_level = false;        // names --next-level
 
 // A data-model path's failure: a path that names nothing is the command
-// line's fault, no record the device's.
+// line's fault, no record (or none fresh) the device's.
 Failure params_failure(int result, const std::string &why) {
-    return Failure{result == DSL_REMOTE_MGMT_PARAMS_E_READ ? kExitUnreachable : kExitUsage, why};
+    const bool device = result == DSL_REMOTE_MGMT_PARAMS_E_READ || result == DSL_REMOTE_MGMT_PARAMS_E_STALE;
+    return Failure{device ? kExitUnreachable : kExitUsage, why};
 }
 
 int cmd_get(Session &s, const Args &a) {
@@ -23,11 +24,18 @@ int cmd_get(Session &s, const Args &a) {
     std::vector<model::Value> values;
     // One request read as any record is. A path that names nothing reads no
     // record and is refused at once, before the read's freshness check.
+    // Records the manager did not refresh are the session's to report (a
+    // manager that is slow, or gone), after its second try.
+    int stale = 0;
+    std::string stale_error;
     s.read([&] {
         values.clear();
         std::string error;
-        if (int r = params.get(a.vocab.model, a.port, g_paths, &values, &error); r != 0) throw params_failure(r, error);
+        stale = params.get(a.vocab.model, a.port, g_paths, &values, &error);
+        if (stale == DSL_REMOTE_MGMT_PARAMS_E_STALE) return void(stale_error = error);
+        if (stale != 0) throw params_failure(stale, error);
     });
+    if (stale != 0) throw params_failure(stale, stale_error);
     if (a.json) {
         Document w;
         w.open_map().key("parameters").open_array();

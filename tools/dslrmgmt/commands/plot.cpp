@@ -46,7 +46,7 @@ int cmd_plot(Session &s, const Args &a) {
     in.tone_spacing_mhz = tone_spacing_mhz(line.standard);
     in.title = "Port " + std::to_string(a.port) + ": " + line_label(line);
     in.title += "; " + rates_text(RecordView(port_vocabulary(s, a, *cfg), DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG), *cfg);
-    KpiOutcome k = run_kpi(s, a.port, false);
+    KpiOutcome k = run_kpi(s, a.port, false, true);
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
     yajl_val kpi = doc ? dsltools::json::member(doc.get(), "kpi") : nullptr;

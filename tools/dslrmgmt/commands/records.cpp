@@ -157,7 +157,7 @@ int show_everything(Session &s, const Args &a) {
     for (const StatsKind &k : kStatsKinds) stats.push_back(read_stats(s, a.port, k.type));
     auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
     auto tp = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
-    KpiOutcome k = run_kpi(s, a.port, false);
+    KpiOutcome k = run_kpi(s, a.port, false, true);
     const unsigned today = s.today_slot(a.port);
     const Vocabulary v = port_vocabulary(s, a, *cfg);
 
