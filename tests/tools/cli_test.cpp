@@ -174,6 +174,24 @@ TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
     EXPECT_TRUE(exists(dir() + "/dslrmgmt.log"));
 }
 
+// --attach means a running dslmgr-sim: beside another command's in-process
+// device it reads nothing and says what to start instead.
+TEST_F(CliTest, AttachNeverUsesAnotherCommandsInProcessDevice) {
+    tooltest::Child watch;
+    ASSERT_TRUE(watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "watch", "--interval", "0.1"}));
+    std::string line;
+    ASSERT_TRUE(watch.read_line(&line, 15000));  // its device serves
+    RunResult r = tool({"--attach", "config", "ModulationType"});
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("another dslrmgmt's in-process device (process " + std::to_string(watch.pid()) + ")"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("dslmgr-sim --runtime-dir " + dir() + " --daemon"), std::string::npos) << r.err;
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait(15000), 0);
+}
+
 TEST_F(CliTest, JsonMatchesTheGettersOfTheSameLine) {
     start_daemon();
     attach_library();

@@ -144,7 +144,18 @@ void Session::open(const SessionOptions &o) {
     // holding the directory is probed again, as it may have been ending.
     passing = passing || linemodel::Device::passing_device_holds();
     if (answers && !passing && dslhost_runtime_dir_holder() == 0) answers = manager_answers();
-    answers = answers && (o.attach_only || !passing);
+    // --attach uses a running dslmgr-sim only: another command's in-process
+    // device ends with that command.
+    if (o.attach_only && passing) {
+        std::fclose(log);
+        const long holder = dslhost_runtime_dir_holder();
+        throw Failure{kExitUnreachable,
+                      "no dslmgr-sim serves " + dir_ + ": the DSL manager there is another dslrmgmt's in-process device" +
+                          (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                          ", which ends with its command; --attach uses a running dslmgr-sim only: start one with "
+                          "'dslmgr-sim --runtime-dir " + dir_ + " --daemon' once that command has ended"};
+    }
+    answers = answers && !passing;
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
         bool one = o.device_options_given.size() == 1;
