@@ -241,6 +241,13 @@ TEST_P(LineViews, WatchAndThePlotSayTrainedAndTheStandardByTheLayersRule) {
         EXPECT_EQ(to_text(v) + "\n", get.out.substr(get.out.find(' ') + 1));
     }
 
+    // By TR-181 too, every label is the model's: no record slot's name.
+    RunResult t = tool({"--model", "tr181", "watch", "--count", "1"});
+    ASSERT_EQ(t.status, 0) << t.err;
+    for (const char *slot : {" crc_ds ", " es_ds ", " ses_ds ", " resync "})
+        EXPECT_EQ(t.out.find(slot), std::string::npos) << t.out;
+    EXPECT_NE(t.out.find(" Line.DownstreamNoiseMargin "), std::string::npos) << t.out;
+
     const std::string svg = dir_.path() + "/line.svg";
     RunResult p = tool({"plot", "-o", svg});
     ASSERT_EQ(p.status, 0) << p.err;

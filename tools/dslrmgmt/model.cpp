@@ -55,7 +55,9 @@ void write_members(dsltools::json::Writer &w, const Value &v) {
             }
             // Codes per group: what they stand for, in its unit, as the text shows them.
             const Field *f = field_at(fields_of(v.row->record), v.row->offset);
-            if (const GroupCodes *g = f ? group_codes(f->name) : nullptr) {
+            const GroupCodes *g = f ? group_codes(f->name) : nullptr;
+            if (!g && v.row->convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION) g = &kBandAttenuation;
+            if (g) {
                 w.key("decoded").open_map().key("units").string(g->units).key("values").open_array();
                 for (long long n : numbers)
                     if (n == g->invalid) w.null();

@@ -95,11 +95,6 @@ int cmd_watch(Session &s, const Args &a) {
     sa.sa_handler = on_stop_signal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
-    // A field by the view's label, or by the record's name where the view has none.
-    auto label = [](const RecordView &view, const Field &f) {
-        const Cell *c = view.at(f.offset);
-        return c ? c->label : std::string(f.name);
-    };
     auto bytes = [](const void *r) { return static_cast<const uint8_t *>(r); };
     std::unique_ptr<DslTr69StatsRecord> last;
     KpiAnswers answers;
@@ -149,10 +144,11 @@ int cmd_watch(Session &s, const Args &a) {
                 std::cout << " " << c->label << " " << config_view.shown(*c, cfg.get(), sizeof *cfg, false);
             for (const char *name : kWatchCounters) {
                 const Field &f = *find_field(stats_fields(), name);
+                // A counter the model does not serve for this line (a G.fast
+                // line's CRC count in TR-181) is not shown by another name.
                 const Cell *c = total_view.at(f.offset);
-                std::cout << " " << label(total_view, f) << " "
-                          << (c ? total_view.shown(*c, total.get(), sizeof *total, false)
-                                : std::to_string(field_number(bytes(total.get()), f)));
+                if (!c) continue;
+                std::cout << " " << c->label << " " << total_view.shown(*c, total.get(), sizeof *total, false);
                 if (g_interval_deltas && last) {
                     int64_t d = delta(f);
                     std::cout << " (" << (d >= 0 ? "+" : "") << d << ")";
