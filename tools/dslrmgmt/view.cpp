@@ -147,23 +147,21 @@ void RecordView::write_members(dsltools::json::Writer &w, const void *record, si
 }
 
 void RecordView::write_cell(dsltools::json::Writer &w, const Cell &c, const void *record, size_t size) const {
-    {
-        w.key(c.label);
-        if (c.row) {
-            model::Value v;
-            v.name = c.label;
-            v.value = value(c, record, size);
-            v.hasValue = true;
-            v.row = c.row;
-            v.type = model::type_name(*c.row);
-            w.open_map();
-            model::write_members(w, v);
-            w.close_map();
-        } else if (c.field->kind == Kind::Text) {
-            w.string(field_text(bytes(record), *c.field));
-        } else {
-            w.integer(field_number(bytes(record), *c.field));
-        }
+    w.key(c.label);
+    if (c.row) {
+        model::Value v;
+        v.name = c.label;
+        v.value = value(c, record, size);
+        v.hasValue = true;
+        v.row = c.row;
+        v.type = model::type_name(*c.row);
+        w.open_map();
+        model::write_members(w, v);
+        w.close_map();
+    } else if (c.field->kind == Kind::Text) {
+        w.string(field_text(bytes(record), *c.field));
+    } else {
+        w.integer(field_number(bytes(record), *c.field));
     }
 }
 
