@@ -162,7 +162,11 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
         else if (daemon)
             *error = "another DSL manager already serves " + where + who;
         else
-            *error = "another simulated device holds " + where + who;
+            // Another command's in-process device, which it still held after
+            // the wait: it ends with that command.
+            *error = "another simulated device holds " + where + who + " after a wait of " +
+                     std::to_string(claim_wait_ms / 1000) + " s: a command's in-process device, which ends with "
+                     "that command; let it end (or stop it), or give this one another runtime directory";
         return false;
     }
     // Whatever a device that was killed left here is stale now.
