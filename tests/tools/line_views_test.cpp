@@ -212,6 +212,14 @@ TEST_P(LineViews, TheScriptFormPrintsWhatGetPrints) {
         const std::string served = get.out.substr(get.out.find(' ') + 1);
         EXPECT_EQ(view.out, served);
     }
+    // get's JSON begins with the envelope of the other views.
+    RunResult j = tool({"--port", "0", "--json", "get", "DownstreamNoiseMargin"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    std::string why;
+    auto doc = dsltools::json::parse(j.out, &why);
+    ASSERT_TRUE(doc) << why;
+    EXPECT_EQ(to_text(member(doc.get(), "port")), "0");
+    EXPECT_EQ(to_text(member(doc.get(), "model")), "tr098");
 }
 
 TEST_P(LineViews, WatchAndThePlotSayTrainedAndTheStandardByTheLayersRule) {

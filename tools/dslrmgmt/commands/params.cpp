@@ -38,7 +38,9 @@ int cmd_get(Session &s, const Args &a) {
     if (stale != 0) throw params_failure(stale, stale_error);
     if (a.json) {
         Document w;
-        w.open_map().key("parameters").open_array();
+        w.open_map();
+        write_envelope(w, a);
+        w.key("parameters").open_array();
         for (const model::Value &v : values) model::write_json(w, v);
         w.close_array().close_map();
         print_json(w);
