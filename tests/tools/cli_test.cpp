@@ -174,6 +174,24 @@ TEST_F(CliTest, WithNoSetUpTheDefaultViewShowsEveryRecordAndAKpiDocument) {
     EXPECT_TRUE(exists(dir() + "/dslrmgmt.log"));
 }
 
+// --attach means a running dslmgr-sim: beside another command's in-process
+// device it reads nothing and says what to start instead.
+TEST_F(CliTest, AttachNeverUsesAnotherCommandsInProcessDevice) {
+    tooltest::Child watch;
+    ASSERT_TRUE(watch.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "watch", "--interval", "0.1"}));
+    std::string line;
+    ASSERT_TRUE(watch.read_line(&line, 15000));  // its device serves
+    RunResult r = tool({"--attach", "config", "ModulationType"});
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("another dslrmgmt's in-process device (process " + std::to_string(watch.pid()) + ")"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("dslmgr-sim --runtime-dir " + dir() + " --daemon"), std::string::npos) << r.err;
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait(15000), 0);
+}
+
 TEST_F(CliTest, JsonMatchesTheGettersOfTheSameLine) {
     start_daemon();
     attach_library();
@@ -267,7 +285,8 @@ TEST_F(CliTest, ANotificationBringsTheDocumentToTheReceiver) {
     ASSERT_TRUE(agent.start({tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach", "watch", "--interval", "0.2"}));
     std::string line;
     ASSERT_TRUE(agent.read_line(&line, 15000));
-    EXPECT_NE(line.find("port 0 VDSL"), std::string::npos) << line;
+    // The line by the layer's rule: trained, in the standard the models serve.
+    EXPECT_NE(line.find("port 0 G.993.2_Annex_B, profile 17a "), std::string::npos) << line;
 
     ASSERT_EQ(dslhost_set_runtime_dir(dir().c_str()), 0);
     dslhost_receiver *receiver = dslhost_receiver_open("KPI");

@@ -155,7 +155,16 @@ TEST_P(ProfileReadBack, KpiNamesTheFarEndAndPortOneIsNotBonded) {
     if (device_->line(0).up()) {
         std::string provider(reinterpret_cast<const char *>(fe.g994_vendor_id) + 2, 4);
         EXPECT_EQ(dsltools::json::to_text(dsltools::json::member(kpi, "dslam_vendor")), provider);
-        EXPECT_EQ(dsltools::json::to_text(dsltools::json::member(kpi, "dslam_version")), fe.version);
+        // One version text: the KPI's is the far end's own, which the
+        // config record carries as hex.
+        EXPECT_EQ(dsltools::json::to_text(dsltools::json::member(kpi, "dslam_version")), fe.system_version);
+        const DslTr69ConfigRecord cfg = lib_->config();
+        std::string version;
+        for (size_t i = 0; i + 1 < sizeof cfg.ATUCVersion && cfg.ATUCVersion[i] && cfg.ATUCVersion[i + 1]; i += 2) {
+            const char byte = static_cast<char>(std::stoi(std::string(cfg.ATUCVersion + i, 2), nullptr, 16));
+            if (byte) version += byte;
+        }
+        EXPECT_EQ(version, fe.system_version);
     }
     EXPECT_EQ(dsltools::json::to_text(dsltools::json::member(kpi, "bonding_status")), "0");
     EXPECT_EQ(dsltools::json::to_text(dsltools::json::member(kpi, "dsl_off")), "0");

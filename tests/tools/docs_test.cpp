@@ -76,7 +76,7 @@ TEST(ToolDocs, TheManPageHasExamplesOfBothModelsThatRunTheRuntimeFilesAndSeeAlso
     std::string page, why;
     ASSERT_TRUE(dsltools::read_file(DSL_TOOLS_BUILD_DIR "/man/dslrmgmt.1", &page, &why)) << why;
     for (const char *s : {".SH EXAMPLES", ".SH FILES", ".SH \"SEE ALSO\"", "dslmgr\\-sim (1)", "dslrmgmt.log",
-                          "bus.sock", "/dev/shm/dslsim"})
+                          "bus.sock", "area.name", "/proc/<pid>/fd/<n>", ".I lock"})
         EXPECT_NE(page.find(s), std::string::npos) << s;
     const size_t from = page.find(".SH EXAMPLES"), to = page.find("\n.SH ", from + 1);
     ASSERT_NE(from, std::string::npos);
@@ -105,6 +105,44 @@ TEST(ToolDocs, TheManPageHasExamplesOfBothModelsThatRunTheRuntimeFilesAndSeeAlso
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(r.out.empty());
     }
+}
+
+// The simulator's page has sections of its own too, with the files it
+// really keeps; an example that needs no daemon of its own runs as shown.
+TEST(ToolDocs, TheSimulatorsPageHasExamplesFilesAndSeeAlso) {
+    if (!DSL_MANPAGES) GTEST_SKIP() << "built without man pages (DSL_BUILD_MANPAGES=OFF)";
+    std::string page, why;
+    ASSERT_TRUE(dsltools::read_file(DSL_TOOLS_BUILD_DIR "/man/dslmgr-sim.1", &page, &why)) << why;
+    for (const char *s : {".SH EXAMPLES", ".SH FILES", ".SH \"SEE ALSO\"", "dslrmgmt (1)", ".I lock", "area.name",
+                          "dslmgr\\-sim.pid", "config\\-store.json", "kpi\\-messages.log", "bus.sock"})
+        EXPECT_NE(page.find(s), std::string::npos) << s;
+    EXPECT_EQ(page.find("/dev/shm"), std::string::npos);
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "profiles"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The help says what the tools do: the G.fast line's object wherever the
+// models' objects are named, and defaults that lie inside their ranges.
+TEST(ToolDocs, TheHelpNamesTheFastLineAndItsDefaultsAreInRange) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"get", "--help"}, {"help", "get"}}) {
+        SCOPED_TRACE(args[0] + " " + args.back());
+        args.insert(args.begin(), tooltest::dslrmgmt_path());
+        RunResult r = tooltest::run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("Device.FAST.Line.{i}."), std::string::npos) << r.out;
+    }
+    if (DSL_MANPAGES) {
+        std::string page, why;
+        ASSERT_TRUE(dsltools::read_file(DSL_TOOLS_BUILD_DIR "/man/dslrmgmt.1", &page, &why)) << why;
+        EXPECT_NE(page.find("Device.FAST.Line.{i}."), std::string::npos);
+    }
+    RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--help"});
+    const size_t at = r.out.find("--uptime");
+    ASSERT_NE(at, std::string::npos);
+    const std::string uptime = r.out.substr(at, r.out.find("\n  -", at) - at);
+    EXPECT_EQ(uptime.find("=-1"), std::string::npos) << uptime;
+    EXPECT_EQ(uptime.find("a full week"), std::string::npos) << uptime;
+    EXPECT_NE(uptime.find("140 to 164 hours"), std::string::npos) << uptime;
 }
 
 // What bash offers after `words`, with the completion the build installs.

@@ -165,11 +165,12 @@ TEST(LoopModel, OnlyDownstreamGroupsCarryValues) {
             EXPECT_LE(snr, 58.5);
         }
     }
-    // Three downstream bands, two unused places.
+    // Three downstream bands; the two places the plan lacks hold the code
+    // for no measurement, not a measured-looking 0.0 dB.
     EXPECT_GT(s.latn_ds[2], s.latn_ds[1]);
     EXPECT_GT(s.latn_ds[1], s.latn_ds[0]);
-    EXPECT_EQ(s.latn_ds[3], 0);
-    EXPECT_EQ(s.latn_ds[4], 0);
+    EXPECT_EQ(s.latn_ds[3], kNoAttenuation);
+    EXPECT_EQ(s.latn_ds[4], kNoAttenuation);
 }
 
 TEST(LoopModel, RfiNotchingLowersSnrInAmateurBandsOnly) {
@@ -403,8 +404,8 @@ TEST_P(Unmeasured, TheBlockCarriesNoMeasurement) {
     EXPECT_EQ(at<int32_t>(block, field::kUsPower), -512);
     for (unsigned b = 0; b < field::kBands; ++b) {
         SCOPED_TRACE(b);
-        EXPECT_EQ(at<uint16_t>(block, field::kDsLatn + 2 * b), b < p.ds_band_count ? 1271 : 0);
-        EXPECT_EQ(at<uint16_t>(block, field::kUsLatn + 2 * b), b < p.us_band_count ? 1271 : 0);
+        EXPECT_EQ(at<uint16_t>(block, field::kDsLatn + 2 * b), 1271);
+        EXPECT_EQ(at<uint16_t>(block, field::kUsLatn + 2 * b), 1271);
     }
     // 512 groups covering the plan's sub-carriers, none of them measured.
     const unsigned group = p.tones / field::kGroups;
@@ -430,6 +431,96 @@ INSTANTIATE_TEST_SUITE_P(Lines, Unmeasured,
                                            UnmeasuredCase{"Adsl2plusPastItsReach", "adsl2plus-a", 6000},
                                            UnmeasuredCase{"GfastPastItsReach", "gfast-106a", 2000}),
                          [](const ::testing::TestParamInfo<UnmeasuredCase> &p) { return std::string(p.param.name); });
+
+// ---- what a manager writes, profile by profile -------------------------------------
+
+struct WrittenCase {
+    const char *profile;
+    unsigned loop_m;  // 0: the profile's own
+};
+
+void PrintTo(const WrittenCase &c, std::ostream *os) { *os << c.profile << " " << c.loop_m; }
+
+class Written : public ::testing::TestWithParam<WrittenCase> {};
+
+// Up or down, a band the plan lacks holds the code for no measurement, so
+// every state lists as many bands; a band of the plan is measured exactly
+// while the line is up.
+TEST_P(Written, BandsTheirCountAndTheirCodesHoldUpOrDown) {
+    const Profile &p = profile(GetParam().profile);
+    auto block = fresh_block();
+    Line line(p, GetParam().loop_m, 9);
+    line.start(block.data(), kStart, kNow, 1000);
+    for (unsigned b = 0; b < field::kBands; ++b) {
+        SCOPED_TRACE(b);
+        const uint16_t ds = at<uint16_t>(block, field::kDsLatn + 2 * b), us = at<uint16_t>(block, field::kUsLatn + 2 * b);
+        EXPECT_EQ(ds == kNoAttenuation, !line.up() || b >= p.ds_band_count) << ds;
+        EXPECT_EQ(us == kNoAttenuation, !line.up() || b >= p.us_band_count) << us;
+    }
+}
+
+// The data path and the interleaving delay tell one story: only an
+// interleaved path delays; and the KPI's far-end version is the far end's
+// own version text.
+TEST_P(Written, DataPathAndDelayAgreeAndTheFarEndHasOneVersion) {
+    const Profile &p = profile(GetParam().profile);
+    auto block = fresh_block();
+    Line line(p, GetParam().loop_m, 9);
+    line.start(block.data(), kStart, kNow, 1000);
+    const uint8_t path = at<uint8_t>(block, field::kDataPath);
+    const uint32_t delay = at<uint32_t>(block, field::kUsActualDelay);
+    EXPECT_EQ(delay > 0, path == 1) << "path " << int(path) << ", delay " << delay << " ms";
+    const char *kpi = reinterpret_cast<const char *>(block.data() + field::kDslamVersion);
+    const char *own = reinterpret_cast<const char *>(block.data() + field::kFarEndVersion);
+    EXPECT_EQ(std::string(kpi, strnlen(kpi, 16)), std::string(own, strnlen(own, 16)));
+    if (line.up()) {
+        EXPECT_STREQ(std::string(kpi, strnlen(kpi, 16)).c_str(), p.far_end.system_version);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, Written,
+                         ::testing::Values(WrittenCase{"vdsl2-17a", 0}, WrittenCase{"adsl2plus-a", 0},
+                                           WrittenCase{"down", 0}, WrittenCase{"gfast-106a", 0},
+                                           WrittenCase{"vdsl2-17a", 4000}, WrittenCase{"gfast-106a", 2000}));
+
+// G.fast 106a in its own sub-carriers: 2048 of them 51.75 kHz apart, so 512
+// groups of 4, and the tones used counted among them.
+TEST(LoopModel, GfastCountsItsOwnSubCarriers) {
+    const Profile &p = profile("gfast-106a");
+    EXPECT_EQ(p.tones, 2048u);
+    EXPECT_DOUBLE_EQ(p.tone_spacing_hz, 51750.0);
+    EXPECT_NEAR(p.ds_bands[0].last * p.tone_spacing_hz / 1e6, 106.0, 0.5);
+    EXPECT_NEAR(p.ds_bands[0].first * p.tone_spacing_hz / 1e6, 2.2, 0.1);
+    LineShape s = train_line(p, 100, {});
+    ASSERT_TRUE(s.up);
+    EXPECT_EQ(s.group_size, 4u);
+    EXPECT_GT(s.ds_tones_used, 1500u);
+    EXPECT_LE(s.ds_tones_used, p.ds_bands[0].last - p.ds_bands[0].first + 1);
+    // The first group of the band carries a value, the groups below it none.
+    EXPECT_EQ(s.snr[p.ds_bands[0].first / 4 - 1], kNoSnr);
+    EXPECT_NE(s.snr[p.ds_bands[0].first / 4 + 1], kNoSnr);
+}
+
+// The actual impulse-noise protection follows what the ISP asks for; an
+// interleaved line without retransmission keeps at least two symbols.
+TEST(LoopModel, ActualInpFollowsTheProtectionAskedFor) {
+    struct Case {
+        const char *profile;
+        unsigned asked;
+        double actual;
+    } cases[] = {
+        {"vdsl2-17a", 0, 0}, {"vdsl2-17a", 4, 4}, {"gfast-106a", 8, 8},
+        {"adsl2plus-a", 0, 2}, {"adsl2plus-a", 1, 2}, {"adsl2plus-a", 6, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + std::to_string(c.asked));
+        TrainConditions t;
+        t.ds_inp = c.asked;
+        LineShape s = train_line(profile(c.profile), profile(c.profile).default_loop_m, t);
+        ASSERT_TRUE(s.up);
+        EXPECT_DOUBLE_EQ(s.ds_inp, c.actual);
+    }
+}
 
 TEST(HistoryEvents, ALinePastItsReachNeverTrainsAndCountsOnlyUnavailableTime) {
     auto block = fresh_block();

@@ -373,7 +373,11 @@ TEST_F(ModelCli, RecordViewsLabelByTheModelInItsUnitsScaledForPeople) {
     char first[32];
     std::snprintf(first, sizeof first, " %.1f,", static_cast<double>(latn[0]) / 10);
     EXPECT_NE(line.find(first), std::string::npos) << line;
-    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), std::count(line.begin(), line.end(), ',') + 2) << line;
+    // Each measured band with one decimal; a band the plan lacks ('-') has none.
+    const auto bands = std::count(line.begin(), line.end(), ',') + 1;
+    const auto unmeasured = std::count(latn.begin(), latn.end(), 1271);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '-'), unmeasured) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '.'), bands - unmeasured + 1) << line;
 
     // A record field that no model names is the record's: --raw shows it.
     r = tool({"config", "Value8x1000"});

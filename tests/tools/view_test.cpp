@@ -321,6 +321,19 @@ TEST(Plot, IsOneSelfContainedSvgWithThreeCurvesAndSevenDaysOfNineArrays) {
     EXPECT_EQ(count_of(svg, "upstream: not in the record"), 3u);
 }
 
+// A G.fast line's groups lie on its own 51.75 kHz sub-carriers: the
+// frequency axis reaches the top of the 106a band, not a twelfth of it.
+TEST(Plot, AGfastLinesFrequenciesAreItsOwnSubCarriers) {
+    EXPECT_DOUBLE_EQ(dslrmgmt::tone_spacing_mhz("G.9701"), 0.05175);
+    EXPECT_DOUBLE_EQ(dslrmgmt::tone_spacing_mhz("G.993.2_Annex_B"), 0.0043125);
+    dslrmgmt::PlotInput in = plot_input("gfast-106a");
+    in.tone_spacing_mhz = dslrmgmt::tone_spacing_mhz("G.9701");
+    const std::string svg = dslrmgmt::plot_svg(in);
+    // Ticks at 20 MHz steps up to 120 (the last group starts at 105.8 MHz).
+    EXPECT_NE(svg.find("text-anchor=\"middle\">100</text>"), std::string::npos);
+    EXPECT_EQ(svg.find("text-anchor=\"middle\">9</text>"), std::string::npos);
+}
+
 TEST(Plot, NotchedGroupsAreGapsTheUpstreamListsAreDrawnAndTheCaptureTimeIsShown) {
     dslrmgmt::PlotInput in = plot_input("vdsl2-17a");
     in.captured = "2024-05-01T14:03:27+02:00";

@@ -576,9 +576,11 @@ int main(int argc, char **argv) {
                    "Simulated seconds per second: 8640 runs a day in 10 s; 0 freezes the lines")
         ->check(dsltools::cli::finite_number(0, 1e7));
     app.add_option("--uptime", o.device.uptime_hours,
-                   "Hours the manager has been up at the start, the history it has (default: a full week; "
-                   "0 starts empty and fills as time runs)")
-        ->check(dsltools::cli::finite_number(0, 24 * 365));
+                   "Hours the manager has been up at the start, the history it has (0 starts empty and fills as "
+                   "time runs). Default: up since 04:13 six days back, 140 to 164 hours by the time of day, so that "
+                   "its history fills the week's seven day slots")
+        ->check(dsltools::cli::finite_number(0, 24 * 365))
+        ->default_str("");
     app.add_option("--seed", o.device.seed, "Seed of the lines' events");
     app.add_option("--clock-step", o.device.clock_step,
                    "Step the clock instead of running it: each update moves it on by this many simulated "

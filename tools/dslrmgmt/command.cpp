@@ -45,13 +45,19 @@ std::vector<const Cell *> rate_cells(const RecordView &config_view) {
     return out;
 }
 
-Vocabulary port_vocabulary(Session &s, const Args &a) {
+Vocabulary port_vocabulary(Session &s, const Args &a, const DslTr69ConfigRecord &line) {
     Vocabulary v = a.vocab;
+    v.line = &line;
     if (v.raw || v.model != model::Model::Tr181) return v;
     model::Params params;
     // The layer reads the port's config record to tell.
     s.read([&] { v.fast_line = params.fast_line(a.port); });
     return v;
+}
+
+void write_envelope(dsltools::json::Writer &w, const Args &a) {
+    w.key("port").integer(a.port);
+    if (!a.vocab.raw) w.key("model").string(model::model_name(a.vocab.model));
 }
 
 std::string where(Session &s, unsigned port) {

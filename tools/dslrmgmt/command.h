@@ -92,9 +92,15 @@ std::string rates_text(const RecordView &config_view, const DslTr69ConfigRecord 
 // The config view's cells of the current rates, in the view's order.
 std::vector<const Cell *> rate_cells(const RecordView &config_view);
 
-// The vocabulary for the port's record views: the run's, and for TR-181
-// whether the port's line is a G.fast line, as the layer serves it.
-Vocabulary port_vocabulary(Session &s, const Args &a);
+// The vocabulary for the port's record views: the run's, the port's config
+// record `line` of the same reading (whose line-up rule every value takes),
+// and for TR-181 whether the port's line is a G.fast line, as the layer
+// serves it.
+Vocabulary port_vocabulary(Session &s, const Args &a, const DslTr69ConfigRecord &line);
+
+// What every JSON view of a port begins with after its version: "port",
+// and by a model "model".
+void write_envelope(dsltools::json::Writer &w, const Args &a);
 
 // Where the port's data comes from, for the default view's first line.
 std::string where(Session &s, unsigned port);

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "device.h"
 #include "files.h"
 #include "model.h"
+#include "numbers.h"
 #include "profiles.h"
 #include "session.h"
 #include "words.h"
@@ -113,11 +115,26 @@ int main(int argc, char **argv) {
                  "every record of the port and a KPI document.",
                  kProgram};
     app.option_defaults()->always_capture_default();
-    app.add_option("--port", a.port, "DSL port")->check(CLI::Range(0u, DSL_REMOTE_MGMT_MAX_PORTS - 1))->type_name("PORT");
+    const std::string ports = "0 to " + std::to_string(DSL_REMOTE_MGMT_MAX_PORTS - 1);
+    app.add_option("--port", a.port, "DSL port: " + ports + " (TR-098 and TR-181 instance numbers are the port + 1)")
+        ->check(CLI::Validator(
+            [ports](std::string &text) -> std::string {
+                uint32_t n = 0;
+                if (dsltools::parse_u32(text, &n) && n < DSL_REMOTE_MGMT_MAX_PORTS &&
+                    text.find_first_not_of("0123456789") == std::string::npos)
+                    return "";
+                return "'" + text + "' is not a DSL port of the device: give its number, " + ports +
+                       " (instance i of a data-model path is port i - 1)";
+            },
+            ""))
+        ->type_name("PORT");
     app.add_flag("--json", a.json, "JSON output, for scripts");
     app.add_option("--model", a.model_name,
-                   "Names by this data model: tr098 (InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig.) or "
-                   "tr181 (Device.DSL.Line.{i}., Device.DSL.Channel.{i}.); values in its units, scaled for people")
+                   "Names by this data model: tr098 (" + model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) +
+                       ") or tr181 (" + model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + ", " +
+                       model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) + "; " +
+                       model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) +
+                       " for a port that runs G.fast); values in its units, scaled for people")
         ->check(CLI::IsMember({"tr098", "tr181"}))
         ->type_name("MODEL");
     app.add_flag("--raw", a.vocab.raw, "The records' own field names and numbers, as the library fills them");
@@ -148,8 +165,29 @@ int main(int argc, char **argv) {
     Parsed parsed = add_commands(app, commands);
     dsltools::cli::setup(app, kProgram, &words);
 
+    // "help" and "help COMMAND ...": the help that --help prints.
+    std::vector<std::string> given(argv + 1, argv + argc);
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string &w = given[i];
+        if (w.starts_with("-")) {
+            const CLI::Option *o = w.find('=') == std::string::npos ? app.get_option_no_throw(w) : nullptr;
+            if (o && o->get_items_expected_min() > 0) ++i;  // the option's value
+            continue;
+        }
+        if (w == "help") {
+            given.erase(given.begin() + static_cast<long>(i));
+            if (i < given.size() && !given[i].starts_with("-") && 
+                std::none_of(commands.begin(), commands.end(),
+                             [&](const Command &c) { return given[i] == c.path; }))
+                fail(dslrmgmt::kExitUsage, "help: no command '" + given[i] + "' (see --help)");
+            given.push_back("--help");
+        }
+        break;
+    }
+    std::reverse(given.begin(), given.end());
+
     try {
-        app.parse(argc, argv);
+        app.parse(given);
     } catch (const CLI::Success &e) {  // --help
         int status = app.exit(e);
         std::string output_error;

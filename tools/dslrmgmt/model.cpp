@@ -1,6 +1,7 @@
 #include "model.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +43,8 @@ void write_members(dsltools::json::Writer &w, const Value &v) {
     if (v.row) {
         if (v.hasValue) w.key("value").string(v.value);
         w.key("type").string(v.type);
-        if (v.row->units) w.key("units").string(v.row->units);
+        // A value carries the units the text views show it in; a name, the model's.
+        if (const char *units = v.hasValue ? units_for_people(*v.row) : v.row->units) w.key("units").string(units);
         w.key("activeNotify").string(v.row->activeNotify == DSL_REMOTE_MGMT_PARAMS_NOTIFY_CAN_DENY ? "canDeny" : "normal");
         // HLOGpsds and LATNds are typed as strings but hold numbers too.
         if (v.row->list && v.hasValue) {
@@ -51,6 +53,17 @@ void write_members(dsltools::json::Writer &w, const Value &v) {
                 w.key("values").open_array();
                 for (long long n : numbers) w.integer(n);
                 w.close_array();
+            }
+            // Codes per group: what they stand for, in its unit, as the text shows them.
+            const Field *f = field_at(fields_of(v.row->record), v.row->offset);
+            const GroupCodes *g = f ? group_codes(f->name) : nullptr;
+            if (!g && v.row->convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION) g = &kBandAttenuation;
+            if (g) {
+                w.key("decoded").open_map().key("units").string(g->units).key("values").open_array();
+                for (long long n : numbers)
+                    if (n == g->invalid) w.null();
+                    else w.number(g->decode(static_cast<long>(n)));
+                w.close_array().close_map();
             }
         }
     } else {
@@ -160,32 +173,121 @@ std::vector<std::string> Params::expand(Model m, unsigned port, const std::strin
     return out;
 }
 
+namespace {
+
+// Whether the model's table has something at `below` in an object of a
+// kind: the parameter itself, or (a partial path) anything under it. Reads
+// nothing: which instances exist is the request's to say.
+bool table_has(Model m, uint8_t kind, const std::string &below) {
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
+        m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    const bool partial = below.empty() || below.back() == '.';
+    for (uint32_t i = 0; i < n; ++i)
+        if (rows[i].object == kind && (partial ? std::string_view(rows[i].name).starts_with(below) : below == rows[i].name))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int Params::get(Model m, unsigned port, const std::vector<std::string> &paths, std::vector<Value> *out,
                 std::string *error) {
-    // Each path as the full paths it stands for that name something, then
-    // one request for them all: every value comes from one read.
-    std::vector<std::string> full;
-    for (const std::string &path : paths) {
-        std::vector<Value> none;
-        const int r = each_expansion(expand(m, port, path), path, &none, error, [&](const std::string &p, auto *) {
-            const int found = check(p);
-            if (found == DSL_REMOTE_MGMT_PARAMS_OK) full.push_back(p);
-            return found;
-        });
-        if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED)
-            explain_unknown(m, port, path, error);
-        if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
+    // Each path as the full paths it stands for, then one request for them
+    // all: every value from one read of each record. A short path stands
+    // for the port's objects whose table has it; in TR-181 those of the kind
+    // of line the port runs (G.fast or not), which a names walk of its FAST
+    // line tells from the port's config record alone. Should the line change
+    // kind before the request reads it, the request refuses the other
+    // kind's instance, and the paths are made again for this one.
+    struct Wanted {
+        size_t path;                 // the index of the path as typed
+        std::vector<std::string> full;
+    };
+    auto kinds_for = [&](bool fast) {
+        std::vector<uint8_t> kinds;
+        for (uint8_t k : objects_of(m))
+            if (m == Model::Tr098 || (k == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) == fast) kinds.push_back(k);
+        return kinds;
+    };
+    auto expansions = [&](const std::string &path, bool fast) {
+        std::vector<std::string> full;
+        if (has_root(path)) return std::vector<std::string>{path};
+        for (uint8_t k : kinds_for(fast))
+            if (table_has(m, k, path)) full.push_back(object_path(k, port) + path);
+        return full;
+    };
+    const bool any_short = std::any_of(paths.begin(), paths.end(), [](const std::string &p) { return !has_root(p); });
+    std::vector<bool> fast(paths.size(), m == Model::Tr181 && any_short && fast_line(port));
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::string> full;
+        std::vector<size_t> owner;  // the typed path of each full path
+        for (size_t i = 0; i < paths.size(); ++i) {
+            std::vector<std::string> e = expansions(paths[i], fast[i]);
+            if (e.empty()) {
+                // The layer's own reason for the path below the port's
+                // objects (a missing closing dot is malformed, not unknown).
+                int r = DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN;
+                for (const std::string &p : expand(m, port, paths[i])) {
+                    const int found = check(p);
+                    if (found != DSL_REMOTE_MGMT_PARAMS_OK && found != DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN &&
+                        found != DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE) {
+                        r = found;
+                        break;
+                    }
+                }
+                *error = reason(r, paths[i]);
+                if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED)
+                    explain_unknown(m, port, paths[i], error);
+                explain_refusal(m, port, paths[i], r, error);
+                return r;
+            }
+            for (std::string &p : e) {
+                full.push_back(std::move(p));
+                owner.push_back(i);
+            }
+        }
+        std::vector<DslRemoteMgmtParamsPath> request;
+        for (const std::string &p : full) request.push_back({p.data(), p.size()});
+        size_t failed = 0;
+        std::vector<Value> got;
+        const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, &got, &failed);
+        if (r == DSL_REMOTE_MGMT_PARAMS_OK) {
+            out->insert(out->end(), got.begin(), got.end());
+            return r;
+        }
+        const bool short_path = failed < full.size() && !has_root(paths[owner[failed]]);
+        if (r == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE && short_path && m == Model::Tr181 && round == 0) {
+            // The port's line is of the other kind: its short paths stand
+            // for that kind's object.
+            for (size_t i = 0; i < paths.size(); ++i)
+                if (!has_root(paths[i])) fast[i] = !fast[i];
+            continue;
+        }
+        const std::string &typed = failed < full.size() ? paths[owner[failed]] : std::string("the request");
+        *error = reason(r, short_path ? typed : failed < full.size() ? full[failed] : typed);
+        if (failed < full.size()) {
+            if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED)
+                explain_unknown(m, port, typed, error);
+            explain_refusal(m, port, short_path ? typed : full[failed], r, error);
+        }
+        return r;
     }
-    std::vector<DslRemoteMgmtParamsPath> request;
-    for (const std::string &p : full) request.push_back({p.data(), p.size()});
-    size_t failed = 0;
-    const int r = dsl_remote_mgmt_params_get_request(ws_, request.data(), request.size(), collect, out, &failed);
-    if (r != DSL_REMOTE_MGMT_PARAMS_OK) *error = reason(r, failed < full.size() ? full[failed] : "the request");
-    return r;
+    return DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE;
 }
 
 bool Params::fast_line(unsigned port) const {
-    return check(object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, port)) == DSL_REMOTE_MGMT_PARAMS_OK;
+    // Whether a parameter of the port's FAST line resolves: that reads the
+    // port's config record alone.
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (rows[i].object != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) continue;
+        const std::string path = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, port) + rows[i].name;
+        DslRemoteMgmtParamsResolved where;
+        return dsl_remote_mgmt_params_resolve(ws_, path.data(), path.size(), &where) == DSL_REMOTE_MGMT_PARAMS_OK;
+    }
+    return false;
 }
 
 int Params::check(const std::string &path) const {
@@ -202,7 +304,132 @@ int Params::names(Model m, unsigned port, const std::string &path, bool nextLeve
         });
     if (r == DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || r == DSL_REMOTE_MGMT_PARAMS_E_NOT_SERVED)
         explain_unknown(m, port, path, error);
+    if (r != DSL_REMOTE_MGMT_PARAMS_OK) explain_refusal(m, port, path, r, error);
     return r;
+}
+
+namespace {
+
+// Edits (insertions, deletions, substitutions) between two names.
+size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// A full path below a port's object: the object's kind, its instance
+// number as typed and what follows the object.
+struct PortPath {
+    uint8_t kind = 0;
+    std::string number;
+    std::string below;
+};
+
+std::optional<PortPath> port_path(Model m, const std::string &path) {
+    std::vector<uint8_t> kinds(objects_of(m).begin(), objects_of(m).end());
+    for (uint8_t kind : kinds) {
+        const ObjectPathParts o = object_path_parts(kind);
+        if (!o.numbered || !path.starts_with(o.table)) continue;
+        size_t end = o.table.size();
+        while (end < path.size() && std::isdigit(static_cast<unsigned char>(path[end]))) ++end;
+        if (end == o.table.size() || path.compare(end, o.below.size(), o.below) != 0) continue;
+        return PortPath{kind, path.substr(o.table.size(), end - o.table.size()), path.substr(end + o.below.size())};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void Params::explain_refusal(Model m, unsigned port, const std::string &path, int r, std::string *error) const {
+    // A full path is its root's model's.
+    if (path.starts_with("Device.")) m = Model::Tr181;
+    if (path.starts_with("InternetGatewayDevice.")) m = Model::Tr098;
+    const std::optional<PortPath> at = port_path(m, path);
+    const unsigned long number = at ? std::strtoul(at->number.c_str(), nullptr, 10) : 0;
+    const bool a_port = at && number >= 1 && number <= DSL_REMOTE_MGMT_MAX_PORTS;
+    const unsigned numbered = a_port ? static_cast<unsigned>(number - 1) : port;
+    const std::string fast = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE, numbered);
+    const std::string line = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE, numbered);
+    const std::string channel = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL, numbered);
+    const std::string quoted = "'" + path + "': ";
+    if (r == DSL_REMOTE_MGMT_PARAMS_E_NO_INSTANCE && at) {
+        if (at->number.size() > 1 && at->number[0] == '0')
+            return void(*error = quoted + "no such instance: an instance number is written without leading zeros (" +
+                                 std::to_string(number) + ", not " + at->number + ")");
+        if (!a_port) return;
+        if (at->kind != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && fast_line(numbered))
+            return void(*error = quoted + "no such instance: port " + std::to_string(numbered) +
+                                 " runs G.fast, so its TR-181 line is " + fast + " (" + model_title(Model::Tr098) +
+                                 " serves the port's counters under their DSL names: --model tr098)");
+        if (at->kind == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && !fast_line(numbered))
+            return void(*error = quoted + "no such instance: port " + std::to_string(numbered) +
+                                 " does not run G.fast, so its TR-181 line is " + line + " and " + channel);
+        return;
+    }
+    if (r != DSL_REMOTE_MGMT_PARAMS_E_UNKNOWN || error->find(" has it") != std::string::npos ||
+        error->find("no record carries it") != std::string::npos)
+        return;
+    const std::string name = at ? at->below : path;
+    if (a_port && at->kind != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && fast_line(numbered))
+        return void(*error = quoted + "unknown parameter or object, and port " + std::to_string(numbered) +
+                             " runs G.fast: its TR-181 line is " + fast + " (" + model_title(Model::Tr098) +
+                             " serves the port's counters under their DSL names: --model tr098)");
+    // Another object of the same port that has the name.
+    if (at || !has_root(path)) {
+        for (uint8_t kind : objects_of(m)) {
+            const std::string other = object_path(kind, numbered) + name;
+            if ((!at || kind != at->kind) && check(other) == DSL_REMOTE_MGMT_PARAMS_OK)
+                return void(*error = quoted + "unknown parameter or object; " + other + " has it");
+        }
+    }
+    // A short TR-181 path on a G.fast port: the DSL objects would have it.
+    if (m == Model::Tr181 && !has_root(path) && fast_line(port)) {
+        uint32_t n = 0;
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (name != rows[i].name || rows[i].object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) continue;
+            std::string why = quoted + "port " + std::to_string(port) + " runs G.fast, and its line " + fast +
+                              " has no " + name + " (" + object_template(rows[i].object) + name +
+                              " is a line's that does not run G.fast)";
+            // The same record field by its TR-098 name.
+            uint32_t n098 = 0;
+            const DslRemoteMgmtParamsRow *tr098 = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR098, &n098);
+            for (uint32_t j = 0; j < n098; ++j)
+                if (tr098[j].record == rows[i].record && tr098[j].interval == rows[i].interval &&
+                    tr098[j].offset == rows[i].offset && tr098[j].size == rows[i].size) {
+                    why += "; TR-098 serves the same counter for this port as " +
+                           object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, port) + tr098[j].name + ": --model tr098";
+                    break;
+                }
+            return void(*error = why);
+        }
+    }
+    // A near name of the model's.
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(
+        m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &n);
+    size_t best = std::max<size_t>(2, name.size() / 6) + 1;
+    std::string nearest;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (at && rows[i].object != at->kind) continue;
+        const size_t d = edit_distance(name, rows[i].name);
+        if (d < best) {
+            best = d;
+            nearest = rows[i].name;
+        }
+    }
+    if (!nearest.empty() && nearest != name)
+        *error = quoted + "unknown parameter or object; did you mean " +
+                 (at ? path.substr(0, path.size() - name.size()) + nearest : nearest) + "?";
 }
 
 void Params::explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const {
@@ -258,17 +485,63 @@ std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uin
     return std::nullopt;
 }
 
-std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize) {
+std::string value_of(const DslTr69ConfigRecord *line, const DslRemoteMgmtParamsRow &row, const void *record,
+                     size_t recordSize) {
+    auto format = [&](char *buf, size_t capacity, size_t *needed) {
+        return line ? dsl_remote_mgmt_params_format_line_value(&row, record, recordSize, line, buf, capacity, needed)
+                    : dsl_remote_mgmt_params_format_value(&row, record, recordSize, buf, capacity, needed);
+    };
     // The layer says how many bytes the value takes; then it is written.
     size_t needed = 0;
-    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, nullptr, 0, &needed) !=
-            DSL_REMOTE_MGMT_PARAMS_E_BUFFER ||
-        needed == 0)
-        return "";
+    if (format(nullptr, 0, &needed) != DSL_REMOTE_MGMT_PARAMS_E_BUFFER || needed == 0) return "";
     std::string v(needed, '\0');
-    if (dsl_remote_mgmt_params_format_value(&row, record, recordSize, v.data(), v.size(), &needed) != 0) return "";
+    if (format(v.data(), v.size(), &needed) != 0) return "";
     v.resize(needed - 1);
     return v;
+}
+
+bool is_measurement(const DslRemoteMgmtParamsRow &row) {
+    switch (row.convert) {
+    case DSL_REMOTE_MGMT_PARAMS_MARGIN:
+    case DSL_REMOTE_MGMT_PARAMS_POWER:
+    case DSL_REMOTE_MGMT_PARAMS_ATTENUATION:
+    case DSL_REMOTE_MGMT_PARAMS_MEASURED: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+// G.997.1's codes: SNR in 0.5 dB steps from -32 dB, QLN in -0.5 dBm/Hz
+// steps from -23 dBm/Hz, HLOG in -0.1 dB steps from 6 dB.
+constexpr GroupCodes kSnr = {"SNR", "dB", 255, [](long v) { return -32 + v / 2.0; }};
+constexpr GroupCodes kQln = {"QLN", "dBm/Hz", 255, [](long v) { return -23 - v / 2.0; }};
+constexpr GroupCodes kHlog = {"HLOG", "dB", 1023, [](long v) { return 6 - v / 10.0; }};
+
+}  // namespace
+
+const GroupCodes kBandAttenuation = {"attenuation", "dB", kNoBandAttenuation, [](long v) { return v / 10.0; }};
+
+const GroupCodes *group_codes(std::string_view field) {
+    if (field.starts_with("SNRps")) return &kSnr;
+    if (field.starts_with("QLNps")) return &kQln;
+    if (field.starts_with("HLOGps")) return &kHlog;
+    return nullptr;
+}
+
+std::string decoded_list(const GroupCodes &g, const std::string &codes) {
+    const std::vector<long long> numbers = list_numbers(codes);
+    if (numbers.empty()) return codes;
+    std::string out;
+    for (long long n : numbers) {
+        char buf[32];
+        if (n == g.invalid)
+            std::snprintf(buf, sizeof buf, "%s-", out.empty() ? "" : ",");
+        else
+            std::snprintf(buf, sizeof buf, "%s%.1f", out.empty() ? "" : ",", g.decode(static_cast<long>(n)));
+        out += buf;
+    }
+    return out + " " + g.units;
 }
 
 const char *units_for_people(const DslRemoteMgmtParamsRow &row) {
@@ -277,26 +550,33 @@ const char *units_for_people(const DslRemoteMgmtParamsRow &row) {
     return f && *f->unit ? f->unit : nullptr;
 }
 
-std::string type_name(uint8_t type) {
-    // The layer names the types in its walks: one names walk over the
-    // TR-098 object, which reads no record, meets each of them.
-    static const std::vector<std::pair<uint8_t, std::string>> names = [] {
-        std::vector<std::pair<uint8_t, std::string>> out;
-        DslRemoteMgmtParamsWorkspace ws;
-        dsl_remote_mgmt_params_init(&ws, nullptr);
+std::string type_name(const DslRemoteMgmtParamsRow &row) {
+    // The layer names the types in its walks, a list's as a list's: one
+    // names walk over the TR-098 object, which reads no record, meets each
+    // type and list of them.
+    struct Named {
+        uint8_t type, list;
+        std::string name;
+    };
+    static const std::vector<Named> names = [] {
+        std::vector<Named> out;
+        auto *ws = new DslRemoteMgmtParamsWorkspace;
+        dsl_remote_mgmt_params_init(ws, nullptr);
         const std::string object = object_path(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL, 0);
         auto visit = [](void *user, const DslRemoteMgmtParam *p) {
-            auto *o = static_cast<std::vector<std::pair<uint8_t, std::string>> *>(user);
-            if (p->row && p->typeName &&
-                std::none_of(o->begin(), o->end(), [&](const auto &n) { return n.first == p->row->type; }))
-                o->emplace_back(p->row->type, p->typeName);
+            auto *o = static_cast<std::vector<Named> *>(user);
+            if (p->row && p->typeName && std::none_of(o->begin(), o->end(), [&](const Named &n) {
+                    return n.type == p->row->type && n.list == p->row->list;
+                }))
+                o->push_back({p->row->type, p->row->list, p->typeName});
             return 0;
         };
-        dsl_remote_mgmt_params_get_names(&ws, object.data(), object.size(), 0, visit, &out);
+        dsl_remote_mgmt_params_get_names(ws, object.data(), object.size(), 0, visit, &out);
+        delete ws;
         return out;
     }();
-    for (const auto &[t, name] : names)
-        if (t == type) return name;
+    for (const Named &n : names)
+        if (n.type == row.type && n.list == row.list) return n.name;
     return "";
 }
 

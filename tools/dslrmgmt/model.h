@@ -88,6 +88,11 @@ private:
     // For a path that names nothing served: *error says so when the model
     // has it but no record carries it, or when it is the other model's.
     void explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const;
+    // Which rule refused a path where the layer's result alone does not say
+    // (r is that result): an instance number with leading zeros, a port
+    // whose line runs G.fast (or does not), a name another object of the
+    // port has, a near name. Leaves *error as it is when none of them did.
+    void explain_refusal(Model m, unsigned port, const std::string &path, int r, std::string *error) const;
 
     DslRemoteMgmtParamsWorkspace *ws_;
 };
@@ -109,15 +114,42 @@ std::optional<Entry> field_name(Model m, uint8_t record, uint32_t statsType, uin
 // those of Device.DSL.Line and Channel, or with `fastLine` those of
 // Device.FAST.Line (labelled "Line." too).
 std::vector<Entry> entries(Model m, uint8_t record, uint32_t statsType, bool fastLine = false);
-// A row's value from the record the tool read: the model's string form,
-// sized as the layer says it needs.
-std::string value_of(const DslRemoteMgmtParamsRow &row, const void *record, size_t recordSize);
+// A row's value from the record the tool read, as a walk gives it for the
+// port's line: `line` is that port's config record from the same reading,
+// whose line-up rule turns a down line's measurements into the models' "not
+// available" codes (null: as for a line that is up). Sized as the layer says
+// it needs.
+std::string value_of(const DslTr69ConfigRecord *line, const DslRemoteMgmtParamsRow &row, const void *record,
+                     size_t recordSize);
+// Whether the layer serves a row as a measurement, which a line that is not
+// up does not have (its value is then the models' "not available" code).
+bool is_measurement(const DslRemoteMgmtParamsRow &row);
 // The units a row's value is shown in: the model's where it states them,
 // else those of the record field (LATNds in 0.1 dB, ACTINP in 0.1 symbols).
 const char *units_for_people(const DslRemoteMgmtParamsRow &row);
-// The model's name of a type (DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT ...), as
-// the layer names it.
-std::string type_name(uint8_t type);
+// The model's name of a row's type as the layer's walks name it (a list's
+// as a list's).
+std::string type_name(const DslRemoteMgmtParamsRow &row);
+
+// What the codes of a per-group measurement list (HLOG, QLN, SNR) stand
+// for, as G.997.1 codes them: the quantity, its unit, the code for a group
+// without a value, and the decoding of any other code.
+struct GroupCodes {
+    const char *quantity;  // "SNR"
+    const char *units;     // "dB"
+    long invalid;          // 255, or 1023 for HLOG
+    double (*decode)(long code);
+};
+// The codes of a test-parameters list by its field's name (SNRpsds,
+// QLNpsus, HLOGpsds ...), or null for any other field.
+const GroupCodes *group_codes(std::string_view field);
+// A list of codes decoded for people: "31.0,-,33.5 dB" ('-' for a group
+// without a value).
+std::string decoded_list(const GroupCodes &g, const std::string &codes);
+// The attenuation per band (LATN, SATN) in 0.1 dB, the code for a band
+// without a measurement: what a band the plan lacks holds.
+inline constexpr long kNoBandAttenuation = 1271;
+extern const GroupCodes kBandAttenuation;
 
 // A value in its units, scaled for people: 130 in 0.1dB is "13.0 dB",
 // 610 in 0.1dBmV "61.0 dBmV", the list 110,215 in 0.1 dB "11.0,21.5 dB";

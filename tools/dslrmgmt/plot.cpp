@@ -7,11 +7,12 @@
 #include <cstring>
 #include <sstream>
 
+#include "model.h"
+
 namespace dslrmgmt {
 
 namespace {
 
-constexpr double kToneSpacingMHz = 0.0043125;
 constexpr double kWidth = 1000;
 constexpr double kLeft = 80;
 constexpr double kRight = 970;
@@ -236,14 +237,14 @@ void bars(std::ostringstream &svg, const Box &b, const std::string &name, const 
 
 // The groups of a list as points: x in MHz (or the group's index when the
 // group size is unknown), y decoded; a group without a value is invalid.
-std::vector<Point> points(const char *list, unsigned group_size, unsigned invalid, double (*decode)(long),
+std::vector<Point> points(const char *list, unsigned group_size, double spacing, const model::GroupCodes &codes,
                           bool (*has_value)(double) = nullptr) {
     std::vector<long> v = parse_list(list);
     std::vector<Point> pts;
     for (size_t g = 0; g < v.size(); ++g) {
-        double x = group_size ? static_cast<double>(g) * group_size * kToneSpacingMHz : static_cast<double>(g);
-        bool valid = v[g] >= 0 && static_cast<unsigned long>(v[g]) != invalid;
-        double y = valid ? decode(v[g]) : 0;
+        double x = group_size ? static_cast<double>(g) * group_size * spacing : static_cast<double>(g);
+        bool valid = v[g] >= 0 && v[g] != codes.invalid;
+        double y = valid ? codes.decode(v[g]) : 0;
         if (valid && has_value && !has_value(y)) valid = false;
         pts.push_back({x, y, valid});
     }
@@ -251,6 +252,10 @@ std::vector<Point> points(const char *list, unsigned group_size, unsigned invali
 }
 
 }  // namespace
+
+double tone_spacing_mhz(const std::string &standard) {
+    return standard.rfind("G.9701", 0) == 0 ? 0.05175 : 0.0043125;
+}
 
 std::vector<long> parse_list(const char *text) {
     std::vector<long> out;
@@ -297,26 +302,26 @@ std::string plot_svg(const PlotInput &in) {
         unsigned ds_group;
         const char *us_list;
         unsigned us_group;
-        unsigned invalid;
-        double (*decode)(long);
+        const model::GroupCodes &codes;
         bool (*has_value)(double);
         const char *colour;
     };
     const Measurement measurements[] = {
         {"SNRpsds/SNRpsus: signal-to-noise ratio per group (dB)", "SNR (dB)", tp.SNRpsds, tp.SNRGds, tp.SNRpsus,
-         tp.SNRGus, 255, [](long v) { return -32 + v / 2.0; }, [](double snr) { return snr > 0; }, "#1f77b4"},
+         tp.SNRGus, *model::group_codes("SNRpsds"), [](double snr) { return snr > 0; }, "#1f77b4"},
         {"QLNpsds/QLNpsus: quiet line noise per group (dBm/Hz)", "QLN (dBm/Hz)", tp.QLNpsds, tp.QLNGds, tp.QLNpsus,
-         tp.QLNGus, 255, [](long v) { return -23 - v / 2.0; }, nullptr, "#d62728"},
+         tp.QLNGus, *model::group_codes("QLNpsds"), nullptr, "#d62728"},
         {"HLOGpsds/HLOGpsus: channel characteristics per group (dB)", "HLOG (dB)", tp.HLOGpsds, tp.HLOGGds,
-         tp.HLOGpsus, tp.HLOGGus, 1023, [](long v) { return 6 - v / 10.0; }, nullptr, "#2ca02c"},
+         tp.HLOGpsus, tp.HLOGGus, *model::group_codes("HLOGpsds"), nullptr, "#2ca02c"},
     };
     double y = top;
     for (const Measurement &m : measurements) {
         std::vector<Series> series = {
-            {points(m.ds_list, m.ds_group, m.invalid, m.decode, m.has_value), m.colour, "", "downstream"}};
+            {points(m.ds_list, m.ds_group, in.tone_spacing_mhz, m.codes, m.has_value), m.colour, "", "downstream"}};
         std::string note = "gaps: groups without a value (outside the bands, notched or without signal)";
         if (*m.us_list)
-            series.push_back({points(m.us_list, m.us_group ? m.us_group : m.ds_group, m.invalid, m.decode, m.has_value),
+            series.push_back({points(m.us_list, m.us_group ? m.us_group : m.ds_group, in.tone_spacing_mhz, m.codes,
+                                     m.has_value),
                               "#555", "5,3", "upstream"});
         else
             note += "; upstream: not in the record";

@@ -18,6 +18,7 @@ struct PlotInput {
     std::string title;
     std::string captured;  // when the records were read (ISO 8601)
     DslTr69TestParamsRecord params;
+    double tone_spacing_mhz = 0.0043125;  // the sub-carrier spacing of the line's standard
     // The KPI document's "kpi" map, or null when the document carries none
     // (a fallback document); `kpi_note` says why.
     yajl_val kpi = nullptr;
@@ -25,6 +26,10 @@ struct PlotInput {
 };
 
 std::string plot_svg(const PlotInput &in);
+
+// The sub-carrier spacing of a standard as the models name it: 51.75 kHz
+// for G.fast (G.9701), 4.3125 kHz for the others.
+double tone_spacing_mhz(const std::string &standard);
 
 // The numbers of a comma list as the record holds it.
 std::vector<long> parse_list(const char *text);

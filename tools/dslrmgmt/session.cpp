@@ -157,7 +157,19 @@ void Session::open(const SessionOptions &o) {
         answers = manager_answers();
         probe_errno = answers ? 0 : errno;
     }
-    answers = answers && (o.attach_only || !passing);
+    // --attach uses a running dslmgr-sim only: another command's in-process
+    // device (a short command's, or a watch's that serves others) ends with
+    // that command.
+    if (o.attach_only && (passing || linemodel::Device::lasting_holder() != 0)) {
+        std::fclose(log);
+        const long holder = dslhost_runtime_dir_holder();
+        throw Failure{kExitUnreachable,
+                      "no dslmgr-sim serves " + dir_ + ": the DSL manager there is another dslrmgmt's in-process device" +
+                          (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                          ", which ends with its command; --attach uses a running dslmgr-sim only: start one with "
+                          "'dslmgr-sim --runtime-dir " + dir_ + " --daemon' once that command has ended"};
+    }
+    answers = answers && !passing;
     if (answers && !o.device_options_given.empty()) {
         std::fclose(log);
         bool one = o.device_options_given.size() == 1;
@@ -231,14 +243,6 @@ unsigned Session::today_slot(unsigned port) const {
     return day;
 }
 
-bool Session::refresh() {
-    // The library refreshes before the getter reads, and says whether what
-    // it read was fresh.
-    DslTr69StatsRecord scratch;
-    getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(0, &scratch, DSL_STATS_TYPE_TOTAL);
-    return dsl_remote_mgmt_last_read_fresh() != 0;
-}
-
 Failure Session::stale() const {
     if (manager_answers())
         return Failure{kExitUnreachable, "the DSL manager in " + dir_ +
@@ -248,16 +252,15 @@ Failure Session::stale() const {
 }
 
 void Session::read(const std::function<void()> &call) {
-    // The refresh is made once, ahead of the call, by one getter: a call that
-    // reads many records then finds the data fresh instead of waiting for the
-    // manager once per record. The call's last getter says whether what it
-    // read was fresh (a layer call refuses stale records itself, and its
-    // caller throws stale()); a call that was not fresh is made once more.
+    // The call's own first getter refreshes data that is not fresh, and the
+    // rest of its records find it fresh: no record is read for the refresh
+    // alone. The call's last getter says whether what it read was fresh (a
+    // layer call refuses stale records itself); a call that was not fresh is
+    // made once more.
     bool fresh = false;
     {
         WaitNotice notice;
         for (int round = 0; round < 2 && !fresh; ++round) {
-            if (!refresh()) break;
             call();
             fresh = dsl_remote_mgmt_last_read_fresh() != 0;
         }

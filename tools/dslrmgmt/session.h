@@ -57,12 +57,12 @@ public:
     // A write to the log that has failed so far, as a message; "" for none.
     std::string log_error() const;
 
-    // Runs one library call that reads port data with the data fresh: one
-    // refresh first, then the call, then the library's word that the call's
-    // last read was fresh (a call that was not is made once more). The
-    // refresh waits at most twice the library's bound for the whole call,
-    // however many records it reads. Throws stale() when the manager did not
-    // refresh the data. While the call waits, a terminal on stderr shows it.
+    // Runs one library call that reads port data with the data fresh: the
+    // call (whose first getter refreshes data that is not fresh; no record
+    // is read for the refresh alone), then the library's word that the
+    // call's last read was fresh (a call that was not is made once more).
+    // Throws stale() when the manager did not refresh the data. While the
+    // call waits, a terminal on stderr shows it.
     void read(const std::function<void()> &call);
     // The failure of a read whose records the manager did not refresh (a
     // getter's read not fresh, or the layer's E_STALE): it names a manager
@@ -86,9 +86,6 @@ public:
     const uint8_t *area() const { return area_; }
 
 private:
-    // Makes the port data fresh with one getter call; whether the library
-    // says it is.
-    bool refresh();
 
     std::string dir_;
     std::string log_;

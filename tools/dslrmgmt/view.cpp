@@ -14,7 +14,34 @@ const uint8_t *bytes(const void *record) { return static_cast<const uint8_t *>(r
 
 }  // namespace
 
-RecordView::RecordView(const Vocabulary &v, uint8_t record, uint32_t statsType) : vocab_(v) {
+LineState line_state(const DslTr69ConfigRecord &cfg) {
+    LineState l;
+    l.up = dsl_remote_mgmt_params_line_up(&cfg) != 0;
+    if (!l.up) return l;
+    // The models' standard and profile, as the layer serves them.
+    uint32_t n = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR098, &n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (rows[i].convert == DSL_REMOTE_MGMT_PARAMS_STANDARD && std::strcmp(rows[i].name, "StandardUsed") == 0)
+            l.standard = model::value_of(&cfg, rows[i], &cfg, sizeof cfg);
+        if (rows[i].convert == DSL_REMOTE_MGMT_PARAMS_PROFILE)
+            l.profile = model::value_of(&cfg, rows[i], &cfg, sizeof cfg);
+    }
+    return l;
+}
+
+std::string line_label(const LineState &l) {
+    if (!l.up) return "not trained";
+    return printable(l.standard) + (l.profile.empty() ? "" : ", profile " + printable(l.profile));
+}
+
+void write_line_json(dsltools::json::Writer &w, const LineState &l) {
+    w.open_map().key("trained").boolean(l.up);
+    w.key("standard").string(l.standard).key("profile").string(l.profile);
+    w.close_map();
+}
+
+RecordView::RecordView(const Vocabulary &v, uint8_t record, uint32_t statsType) : vocab_(v), record_(record) {
     const std::span<const Field> fields = fields_of(record);
     if (v.raw) {
         for (const Field &f : fields) cells_.push_back({f.name, &f, nullptr});
@@ -50,8 +77,17 @@ const Cell *RecordView::at(size_t offset) const {
     return nullptr;
 }
 
+const DslTr69ConfigRecord *RecordView::line_of(const void *record, size_t size) const {
+    if (vocab_.line) return vocab_.line;
+    if (record_ == DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG && size >= sizeof(DslTr69ConfigRecord))
+        return static_cast<const DslTr69ConfigRecord *>(record);
+    // A port's views are built with its line (port_vocabulary); only a
+    // record shown on its own has none, and is formatted as a line that is up.
+    return nullptr;
+}
+
 std::string RecordView::value(const Cell &c, const void *record, size_t size) const {
-    if (c.row) return model::value_of(*c.row, record, size);
+    if (c.row) return model::value_of(line_of(record, size), *c.row, record, size);
     if (c.field->kind == Kind::Text) return field_text(bytes(record), *c.field);
     return std::to_string(field_number(bytes(record), *c.field));
 }
@@ -68,8 +104,16 @@ std::string RecordView::shown(const Cell &c, const void *record, size_t size, bo
         const std::string s = c.field->kind == Kind::Text && !full ? shorten_list(v) : v;
         return s.empty() || !*c.field->unit ? s : s + " " + c.field->unit;
     }
+    const DslTr69ConfigRecord *line = line_of(record, size);
+    if (line && model::is_measurement(*c.row) && !dsl_remote_mgmt_params_line_up(line)) return "not available";
     const char *units = model::units_for_people(*c.row);
-    const std::string scaled = model::for_people(v, units);
+    std::string scaled = model::for_people(v, units);
+    const model::GroupCodes *g = c.field ? model::group_codes(c.field->name) : nullptr;
+    if (!g && c.row->list && c.row->convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION) g = &model::kBandAttenuation;
+    if (g) {
+        scaled = model::decoded_list(*g, v);
+        units = g->units;
+    }
     if (!c.row->list || full) return scaled;
     // A long list is cut before its unit, which stays.
     if (!units) return shorten_list(scaled);
@@ -94,25 +138,31 @@ void RecordView::write_text(std::ostream &out, const void *record, size_t size, 
 
 void RecordView::write_json(dsltools::json::Writer &w, const void *record, size_t size) const {
     w.open_map();
-    for (const Cell &c : cells_) {
-        w.key(c.label);
-        if (c.row) {
-            model::Value v;
-            v.name = c.label;
-            v.value = value(c, record, size);
-            v.hasValue = true;
-            v.row = c.row;
-            v.type = model::type_name(c.row->type);
-            w.open_map();
-            model::write_members(w, v);
-            w.close_map();
-        } else if (c.field->kind == Kind::Text) {
-            w.string(field_text(bytes(record), *c.field));
-        } else {
-            w.integer(field_number(bytes(record), *c.field));
-        }
-    }
+    write_members(w, record, size);
     w.close_map();
+}
+
+void RecordView::write_members(dsltools::json::Writer &w, const void *record, size_t size) const {
+    for (const Cell &c : cells_) write_cell(w, c, record, size);
+}
+
+void RecordView::write_cell(dsltools::json::Writer &w, const Cell &c, const void *record, size_t size) const {
+    w.key(c.label);
+    if (c.row) {
+        model::Value v;
+        v.name = c.label;
+        v.value = value(c, record, size);
+        v.hasValue = true;
+        v.row = c.row;
+        v.type = model::type_name(*c.row);
+        w.open_map();
+        model::write_members(w, v);
+        w.close_map();
+    } else if (c.field->kind == Kind::Text) {
+        w.string(field_text(bytes(record), *c.field));
+    } else {
+        w.integer(field_number(bytes(record), *c.field));
+    }
 }
 
 std::string heading(const Vocabulary &v, unsigned port, const std::string &raw, const std::string &below,
@@ -207,8 +257,14 @@ void write_week_text(std::ostream &out, const Vocabulary &v, const DslTr69WeekSt
 
 void write_week_json(dsltools::json::Writer &w, const Vocabulary &v, const DslTr69WeekStatsRecord &week, bool hours,
                      unsigned today) {
-    const SlotNames names = slot_names(v);
     w.open_map();
+    write_week_members(w, v, week, hours, today);
+    w.close_map();
+}
+
+void write_week_members(dsltools::json::Writer &w, const Vocabulary &v, const DslTr69WeekStatsRecord &week,
+                        bool hours, unsigned today) {
+    const SlotNames names = slot_names(v);
     w.key("today_slot").integer(today % DSL_SHM_HISTORY_DAYS);
     w.key("days").open_array();
     std::vector<DaySums> days = week_by_day(week);
@@ -232,7 +288,6 @@ void write_week_json(dsltools::json::Writer &w, const Vocabulary &v, const DslTr
         }
         w.close_array();
     }
-    w.close_map();
 }
 
 }  // namespace dslrmgmt

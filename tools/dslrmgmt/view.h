@@ -24,7 +24,23 @@ struct Vocabulary {
     bool raw = false;  // the records' own field names and numbers
     model::Model model = model::Model::Tr098;
     bool fast_line = false;  // TR-181: the port's line runs G.fast (Device.FAST.Line)
+    // The port's config record of the same reading, whose line-up rule the
+    // layer applies to every value (a config view's own record when null).
+    const DslTr69ConfigRecord *line = nullptr;
 };
+
+// A port's line as the layer's rule has it: whether it is up (trained), and
+// the standard and profile the models serve for it.
+struct LineState {
+    bool up = false;
+    std::string standard;  // "G.993.2_Annex_B"
+    std::string profile;   // "17a"; "" for none
+};
+LineState line_state(const DslTr69ConfigRecord &cfg);
+// "G.993.2_Annex_B, profile 17a" for a line that is up, else "not trained".
+std::string line_label(const LineState &l);
+// {"trained", "standard", "profile"}: the line's state as a JSON map.
+void write_line_json(dsltools::json::Writer &w, const LineState &l);
 
 // One value of a view: its label, the record field it shows and, by a
 // model, the model's row for it (null with --raw).
@@ -58,12 +74,14 @@ public:
     const Cell *at(size_t offset) const;
 
     // A cell's value as the vocabulary gives it, unscaled: the record's
-    // number or text, or the model's string form.
+    // number or text, or the model's string form as a walk gives it for the
+    // line (what `get` prints).
     std::string value(const Cell &c, const void *record, size_t size) const;
     // As a number (a text that is none: 0).
     long long number(const Cell &c, const void *record, size_t size) const;
-    // For people: in its units (tenths in the unit itself), a long list cut
-    // unless `full`.
+    // For people: in its units (tenths in the unit itself, the codes of a
+    // group list decoded), a long list cut unless `full`; a measurement of a
+    // line that is not up "not available".
     std::string shown(const Cell &c, const void *record, size_t size, bool full) const;
 
     // "  LABEL  VALUE UNITS" a line each; one field with `bare`: its value alone.
@@ -71,6 +89,10 @@ public:
     // A map from label to the value: the record's number or text with
     // --raw, else {"value", "type", "units", "values", "writable"}.
     void write_json(dsltools::json::Writer &w, const void *record, size_t size) const;
+    // Its members alone, into a map the caller has open.
+    void write_members(dsltools::json::Writer &w, const void *record, size_t size) const;
+    // One cell's member ("LABEL": ...), into a map the caller has open.
+    void write_cell(dsltools::json::Writer &w, const Cell &c, const void *record, size_t size) const;
 
     template <class Record>
     void write_text(std::ostream &out, const Record &r, const TextStyle &style) const {
@@ -80,9 +102,17 @@ public:
     void write_json(dsltools::json::Writer &w, const Record &r) const {
         write_json(w, &r, sizeof r);
     }
+    template <class Record>
+    void write_members(dsltools::json::Writer &w, const Record &r) const {
+        write_members(w, &r, sizeof r);
+    }
 
 private:
+    // The config record whose line-up rule applies to a record of this view.
+    const DslTr69ConfigRecord *line_of(const void *record, size_t size) const;
+
     Vocabulary vocab_;
+    uint8_t record_;
     std::vector<Cell> cells_;
 };
 
@@ -103,6 +133,9 @@ void write_week_text(std::ostream &out, const Vocabulary &v, const DslTr69WeekSt
                      unsigned today);
 void write_week_json(dsltools::json::Writer &w, const Vocabulary &v, const DslTr69WeekStatsRecord &week, bool hours,
                      unsigned today);
+// Its members alone, into a map the caller has open.
+void write_week_members(dsltools::json::Writer &w, const Vocabulary &v, const DslTr69WeekStatsRecord &week,
+                        bool hours, unsigned today);
 
 }  // namespace dslrmgmt
 

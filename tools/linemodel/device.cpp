@@ -1,6 +1,7 @@
 // A simulated device over the host platform library.
 #include "device.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "clock.h"
 #include "dslhost.h"
+#include "isp_fields.h"
 
 namespace linemodel {
 
@@ -34,11 +36,16 @@ DslIspParameters default_isp_parameters() {
 
 TrainConditions conditions_from(const DslIspParameters &cfg) {
     TrainConditions c;
-    double offset = static_cast<int32_t>(cfg.ds_margin_offset) / 10.0;
-    // A target margin below 0 dB or above 31 dB is not something a
+    // Values outside a field's range (isp_fields.h) are held to it: a
+    // target margin below 0 dB or above 31 dB is not something a
     // transceiver trains to.
-    c.ds_margin_offset_db = std::fmax(-6.0, std::fmin(offset, 25.0));
-    c.ds_inp = cfg.ds_inp > 16 ? 16 : cfg.ds_inp;
+    auto held = [](uint32_t DslIspParameters::*member, const DslIspParameters &p) {
+        for (const IspField &f : kIspFields)
+            if (f.member == member) return std::clamp(isp_read(f, p.*member), f.min, f.max);
+        return int64_t{0};
+    };
+    c.ds_margin_offset_db = static_cast<double>(held(&DslIspParameters::ds_margin_offset, cfg)) / 10.0;
+    c.ds_inp = static_cast<unsigned>(held(&DslIspParameters::ds_inp, cfg));
     c.rfi_notching = cfg.rfi_mode != 0;
     return c;
 }
@@ -172,7 +179,7 @@ bool Device::start_manager(std::string *error, int claim_wait_ms) {
             *error = "another simulated device holds " + where + ": the in-process device of " + who +
                      ", whose command has not ended" +
                      (claim_wait_ms > 0 ? " within " + std::to_string((claim_wait_ms + 999) / 1000) + " s" : "") +
-                     "; try again once it has";
+                     ": it ends with that command; let it end (or stop it), or give this one another runtime directory";
         // EBUSY: held by one that will not end (no use waiting again).
         errno = e == EWOULDBLOCK && (daemon || lasting) ? EBUSY : e;
         return false;

@@ -254,7 +254,7 @@ void Line::write_line(uint8_t *block) const {
     const uint8_t *id = fe.g994_vendor_id;
     uint32_t provider = up ? uint32_t{id[2]} << 24 | uint32_t{id[3]} << 16 | uint32_t{id[4]} << 8 | id[5] : 0;
     put<uint32_t>(block, field::kDslamVendorId, provider);
-    put_text(block, field::kDslamVersion, 16, up ? fe.version : nullptr);
+    put_text(block, field::kDslamVersion, 16, up ? fe.system_version : nullptr);
     std::memset(block + field::kFarEndId, 0, 8);
     if (up) std::memcpy(block + field::kFarEndId, id, 8);
     put_text(block, field::kFarEndVersion, 16, up ? fe.system_version : nullptr);
@@ -264,7 +264,8 @@ void Line::write_line(uint8_t *block) const {
     put<uint32_t>(block, field::kDsActualInp, up ? static_cast<uint32_t>(std::lround(s.ds_inp * 10)) : 0);
     put<uint32_t>(block, field::kDsSraEnabled, up ? 1 : 0);
     put<uint32_t>(block, field::kUsSraEnabled, up ? 1 : 0);
-    uint32_t delay = !up ? 0 : p.rtx == 1 ? 4 : p.data_path == 1 ? 8 : 0;
+    // Only an interleaved path has an interleaving delay.
+    uint32_t delay = !up || p.data_path != 1 ? 0 : p.rtx == 1 ? 4 : 8;
     put<uint32_t>(block, field::kUsActualDelay, delay);
     put<uint16_t>(block, field::kDsTonesUsed, static_cast<uint16_t>(s.ds_tones_used));
     put<uint8_t>(block, field::kVdslProfile, up ? p.vdsl_profile : 0);

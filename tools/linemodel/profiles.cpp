@@ -33,7 +33,7 @@ constexpr Profile kProfiles[] = {
         .trained_mode = 7, .annex_flags = 0x02, .data_path = 1, .vdsl_profile = 7,
         .gvector = 2, .rtx = 1,
         .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
-        .default_loop_m = 420, .tones = 4096,
+        .default_loop_m = 420, .tones = 4096, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
         .ds_bands = {{33, 859}, {1206, 1971}, {2783, 4095}}, .ds_band_count = 3,
         .us_bands = {{6, 32}, {870, 1205}, {1972, 2782}}, .us_band_count = 3,
         .ds_psd = -60.0, .us_psd = -60.0, .max_power_ds = 14.5, .max_power_us = 14.5,
@@ -44,7 +44,6 @@ constexpr Profile kProfiles[] = {
         .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0x3D, 0x00, 'X', 'S', 'I', 'M', 0x05, 0x21},
-            .version = "XS-17.3.2",
             .system_version = "XS-CAB 17.3.2",
             .serial = "XS0417-CAB3-LT7-P12",
             .description = "XSIM lab cabinet 3, vectoring group 1, port 12",
@@ -59,7 +58,7 @@ constexpr Profile kProfiles[] = {
         .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
         .gvector = 0, .rtx = 3,
         .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
-        .default_loop_m = 2800, .tones = 512,
+        .default_loop_m = 2800, .tones = 512, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
         .ds_bands = {{32, 511}}, .ds_band_count = 1,
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
@@ -70,7 +69,6 @@ constexpr Profile kProfiles[] = {
         .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
-            .version = "YS-9.4.0",
             .system_version = "YS-IPD 9.4.0",
             .serial = "YS2281-SH2-SL5-P33",
             .description = "YSIM lab exchange DSLAM, shelf 2, slot 5, port 33",
@@ -85,7 +83,7 @@ constexpr Profile kProfiles[] = {
         .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
         .gvector = 0, .rtx = 3,
         .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
-        .default_loop_m = 4200, .tones = 512,
+        .default_loop_m = 4200, .tones = 512, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
         .ds_bands = {{32, 511}}, .ds_band_count = 1,
         .us_bands = {{6, 31}}, .us_band_count = 1,
         .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
@@ -96,7 +94,6 @@ constexpr Profile kProfiles[] = {
         .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
-            .version = "YS-9.4.0",
             .system_version = "YS-IPD 9.4.0",
             .serial = "YS2281-SH1-SL2-P07",
             .description = "YSIM lab exchange DSLAM, shelf 1, slot 2, port 7",
@@ -111,11 +108,12 @@ constexpr Profile kProfiles[] = {
         .trained_mode = 8, .annex_flags = 0x02, .data_path = 0, .vdsl_profile = 11,
         .gvector = 2, .rtx = 1,
         .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
+        // 2048 sub-carriers 51.75 kHz apart, 48000 symbols a second.
         // Time-division duplex: both directions use the whole band, 2.2 to
         // 106 MHz, each in its share of the frame's symbols.
-        .default_loop_m = 100, .tones = 24576,
-        .ds_bands = {{512, 24575}}, .ds_band_count = 1,
-        .us_bands = {{512, 24575}}, .us_band_count = 1,
+        .default_loop_m = 100, .tones = 2048, .tone_spacing_hz = 51750, .symbol_rate = 48000,
+        .ds_bands = {{43, 2047}}, .ds_band_count = 1,
+        .us_bands = {{43, 2047}}, .us_band_count = 1,
         .ds_psd = -72.0, .us_psd = -72.0, .max_power_ds = 4.0, .max_power_us = 4.0,
         .upbo = {}, .cutback_ds_max = 0, .cutback_us_max = 0, .tdd_ds_symbols = 28, .tdd_us_symbols = 7,
         .max_bits = 12,
@@ -124,7 +122,6 @@ constexpr Profile kProfiles[] = {
         .target_margin_db = 6.0,
         .far_end = {
             .g994_vendor_id = {0x3D, 0x00, 'Z', 'S', 'I', 'M', 0x01, 0x06},
-            .version = "ZS-DPU 4.1.0",
             .system_version = "ZS-DPU16 4.1.0",
             .serial = "ZS1060-DPU16-P04",
             .description = "ZSIM lab distribution point unit 16, port 4",
@@ -156,7 +153,6 @@ constexpr double kNoiseFloor = -140.0;     // dBm/Hz, receiver and background
 constexpr double kSnrCeiling = 58.0;       // dB, what the transceivers resolve
 constexpr double kSnrGap = 9.75;           // dB, uncoded QAM at 1e-7
 constexpr double kCodingGain = 5.0;        // dB, trellis and Reed-Solomon
-constexpr double kSymbolRate = 4000.0;     // data symbols per second
 constexpr unsigned kMaxBits = 15;
 constexpr double kTddFrame = 36.0;         // symbols of a time-division duplex frame
 constexpr double kFramingOverhead = 0.06;  // share of the bits that carry no data
@@ -175,10 +171,11 @@ int band_of(unsigned tone, const Band *bands, unsigned count) {
     return -1;
 }
 
-double ingress_at(double f) {
+// The ingress a sub-carrier `spacing` wide at f picks up.
+double ingress_at(double f, double spacing) {
     double level = -200;
     for (const Ingress &i : kIngress)
-        if (f >= i.from_hz - kToneSpacingHz && f <= i.to_hz + kToneSpacingHz) level = std::max(level, i.level);
+        if (f >= i.from_hz - spacing && f <= i.to_hz + spacing) level = std::max(level, i.level);
     return level;
 }
 
@@ -202,6 +199,8 @@ struct Direction {
     double overhead;    // framing and protection overhead
     double time_share;  // of the symbols, 1 unless time-division duplex
     unsigned max_bits;
+    double spacing;      // Hz between sub-carriers
+    double symbol_rate;  // data symbols per second
 };
 
 struct Tones {
@@ -231,7 +230,7 @@ double electrical_length(const Direction &d, unsigned loop_m) {
     for (unsigned b = 0; b < d.band_count; ++b) {
         if (!d.upbo || d.upbo[b].a == 0) continue;
         for (unsigned k = d.bands[b].first; k <= d.bands[b].last; ++k) {
-            double f = k * kToneSpacingHz;
+            double f = k * d.spacing;
             sum += loop_attenuation_db(f, loop_m) / std::sqrt(f / 1e6);
             ++n;
         }
@@ -249,11 +248,11 @@ void transmit_psd(Tones &t, const Direction &d, unsigned loop_m) {
         int b = band_of(static_cast<unsigned>(k), d.bands, d.band_count);
         double psd = d.psd - d.cutback;
         if (b >= 0 && d.upbo && d.upbo[b].a != 0) {
-            double root = std::sqrt(k * kToneSpacingHz / 1e6);
+            double root = std::sqrt(k * d.spacing / 1e6);
             psd = std::min(psd, -d.upbo[b].a - d.upbo[b].b * root + kl0 * root);
         }
         t.psd[k] = psd;
-        if (t.used[k]) mw += std::pow(10.0, psd / 10) * kToneSpacingHz;
+        if (t.used[k]) mw += std::pow(10.0, psd / 10) * d.spacing;
     }
     double power = mw > 0 ? 10 * std::log10(mw) : 0;
     double excess = power - d.max_power;
@@ -274,14 +273,14 @@ Tones measure(const Profile &p, const Direction &d, unsigned loop_m, const Train
     for (unsigned k = 0; k < p.tones; ++k) t.used[k] = band_of(k, d.bands, d.band_count) >= 0;
     transmit_psd(t, d, loop_m);
     for (unsigned k = 0; k < p.tones; ++k) {
-        double f = k * kToneSpacingHz;
+        double f = k * d.spacing;
         double att = k == 0 ? 0 : loop_attenuation_db(f, loop_m);
         double noise = kNoiseFloor + c.noise_offset_db;
         // The binder's other pairs send at the same PSD (they are backed off
         // alike), so their crosstalk follows this pair's own.
         if (k > 0) {
             noise = db_sum(noise, fext(t.psd[k], f, att, loop_m, p.disturbers, p.vectoring_db));
-            noise = db_sum(noise, ingress_at(f));
+            noise = db_sum(noise, ingress_at(f, d.spacing));
         }
         double psd = t.psd[k];
         if (c.rfi_notching && in_amateur_band(f)) psd -= 30;
@@ -311,7 +310,7 @@ uint32_t rate_at(const Tones &t, const Direction &d, double margin, unsigned *to
         if (b) ++n;
     }
     if (tones_used) *tones_used = n;
-    return static_cast<uint32_t>(bits * kSymbolRate * d.time_share * (1 - d.overhead) / 1000.0);
+    return static_cast<uint32_t>(bits * d.symbol_rate * d.time_share * (1 - d.overhead) / 1000.0);
 }
 
 struct Trained {
@@ -410,8 +409,8 @@ LineShape no_showtime(const Profile &p) {
     std::memset(s.snr, kNoSnr, sizeof s.snr);
     std::memset(s.qln, kNoQln, sizeof s.qln);
     std::fill(std::begin(s.hlog), std::end(s.hlog), kNoHlog);
-    std::fill_n(s.latn_ds, p.ds_band_count, kNoAttenuation);
-    std::fill_n(s.latn_us, p.us_band_count, kNoAttenuation);
+    std::fill(std::begin(s.latn_ds), std::end(s.latn_ds), kNoAttenuation);
+    std::fill(std::begin(s.latn_us), std::end(s.latn_us), kNoAttenuation);
     return s;
 }
 
@@ -432,18 +431,20 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     // What the handshake saw of the loop: the mean loss of the downstream band.
     double loss = 0;
     for (unsigned k = p.ds_bands[0].first; k <= p.ds_bands[0].last; ++k)
-        loss += loop_attenuation_db(k * kToneSpacingHz, loop_m);
+        loss += loop_attenuation_db(k * p.tone_spacing_hz, loop_m);
     loss /= p.ds_bands[0].last - p.ds_bands[0].first + 1;
     const bool tdd = p.tdd_ds_symbols || p.tdd_us_symbols;
     const unsigned max_bits = p.max_bits ? p.max_bits : kMaxBits;
     Direction ds{.bands = p.ds_bands, .band_count = p.ds_band_count, .psd = p.ds_psd, .max_power = p.max_power_ds,
                  .upbo = nullptr, .cutback = cutback(p.cutback_ds_max, loss), .cap = p.ds_cap_kbps,
                  .min_rate = p.ds_min_kbps, .margin = p.target_margin_db + c.ds_margin_offset_db,
-                 .overhead = overhead, .time_share = tdd ? p.tdd_ds_symbols / kTddFrame : 1.0, .max_bits = max_bits};
+                 .overhead = overhead, .time_share = tdd ? p.tdd_ds_symbols / kTddFrame : 1.0, .max_bits = max_bits,
+                 .spacing = p.tone_spacing_hz, .symbol_rate = p.symbol_rate};
     Direction us{.bands = p.us_bands, .band_count = p.us_band_count, .psd = p.us_psd, .max_power = p.max_power_us,
                  .upbo = p.upbo, .cutback = cutback(p.cutback_us_max, loss), .cap = p.us_cap_kbps,
                  .min_rate = p.us_min_kbps, .margin = p.target_margin_db, .overhead = kFramingOverhead,
-                 .time_share = tdd ? p.tdd_us_symbols / kTddFrame : 1.0, .max_bits = max_bits};
+                 .time_share = tdd ? p.tdd_us_symbols / kTddFrame : 1.0, .max_bits = max_bits,
+                 .spacing = p.tone_spacing_hz, .symbol_rate = p.symbol_rate};
     Tones tds, tus;
     Trained rds = train_direction(p, ds, loop_m, c, &tds);
     Trained rus = train_direction(p, us, loop_m, c, &tus);
@@ -472,9 +473,9 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     s.ds_power_dbm = rds.power;
     s.us_power_dbm = rus.power;
     s.ds_tones_used = rds.tones_used;
-    // Retransmission protects by itself; an interleaved line protects with
-    // what was asked for, at least two symbols.
-    s.ds_inp = p.rtx == 1 ? 0.0 : std::max(2.0, static_cast<double>(c.ds_inp));
+    // The protection in force is what was asked for; an interleaved line
+    // without retransmission gives at least two symbols.
+    s.ds_inp = std::max(p.rtx == 1 ? 0.0 : 2.0, static_cast<double>(c.ds_inp));
     return s;
 }
 

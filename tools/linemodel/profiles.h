@@ -11,7 +11,8 @@
 
 namespace linemodel {
 
-// A frequency band as an inclusive range of sub-carriers (4.3125 kHz apart).
+// A frequency band as an inclusive range of sub-carriers (the profile's
+// tone_spacing_hz apart).
 struct Band {
     uint16_t first;
     uint16_t last;
@@ -27,8 +28,9 @@ struct Upbo {
 // The far end as the line sees it. All names are made up for the simulator.
 struct FarEnd {
     uint8_t g994_vendor_id[8];  // country code (2), provider code (4), vendor data (2)
-    const char *version;        // the DSLAM's version text, at most 15 characters
-    const char *system_version; // 16 bytes, shown as hex
+    // The DSLAM's version text, at most 15 characters: the far end's version
+    // (16 bytes, shown as hex by the models) and the KPI's dslam_version.
+    const char *system_version;
     const char *serial;         // 32 bytes, shown as hex
     const char *description;    // at most 64 characters
 };
@@ -58,6 +60,8 @@ struct Profile {
     // Line physics.
     unsigned default_loop_m;
     unsigned tones;         // sub-carriers of the band plan
+    double tone_spacing_hz; // between sub-carriers: 4312.5 (ADSL, VDSL2), 51750 (G.fast)
+    double symbol_rate;     // data symbols per second: 4000, or 48000 for G.fast
     Band ds_bands[3];
     unsigned ds_band_count;
     Band us_bands[3];
@@ -109,7 +113,7 @@ struct LineShape {
     uint8_t snr[512] = {};            // SNR = -32 + v/2 dB, 255 invalid
     uint8_t qln[512] = {};            // QLN = -23 - v/2 dBm/Hz, 255 invalid
     uint16_t hlog[512] = {};          // HLOG = 6 - v/10 dB, 1023 invalid
-    uint16_t latn_ds[5] = {};         // 0.1 dB per band, 0 for bands the plan lacks
+    uint16_t latn_ds[5] = {};         // 0.1 dB per band; kNoAttenuation for bands the plan lacks
     uint16_t latn_us[5] = {};
     uint32_t ds_rate = 0;             // kbit/s
     uint32_t us_rate = 0;
@@ -134,8 +138,9 @@ constexpr uint16_t kNoAttenuation = 1271;
 constexpr int32_t kNoPower = -512;
 
 // A line of profile p without showtime: nothing measured. Rates, margins
-// and powers 0; every group and every band of the plan holds its "no
-// measurement" code, over the plan's own grouping.
+// and powers 0; every group and every band holds its "no measurement" code,
+// over the plan's own grouping. A band the plan lacks holds that code up or
+// down, so the band count never changes with the state.
 LineShape no_showtime(const Profile &p);
 
 // Trains the line of profile p over a loop of loop_m metres. A profile that
@@ -145,6 +150,7 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
 // Attenuation of the loop at frequency f, the model behind HLOG and LATN.
 double loop_attenuation_db(double f_hz, unsigned loop_m);
 
+// The sub-carrier spacing of ADSL and VDSL2.
 constexpr double kToneSpacingHz = 4312.5;
 
 }  // namespace linemodel

@@ -25,6 +25,12 @@ std::string isp_names() {
     return dsltools::word_list(names, ", ");
 }
 
+// "-60 to 250 (0.1 dB)"; "any 32-bit word" for a bit map.
+std::string isp_range(const linemodel::IspField &f) {
+    if (f.min == 0 && f.max == UINT32_MAX) return "any 32-bit word";
+    return std::to_string(f.min) + " to " + std::to_string(f.max) + f.unit;
+}
+
 // What a value means to the DSL manager, as the simulated one reads it
 // (ds_margin_offset is signed tenths of a dB); ctl_bits in hex; empty where
 // it reads nothing into the value.
@@ -99,6 +105,9 @@ std::vector<IspChange> parse_isp_assignments(const std::vector<std::string> &wor
         uint32_t v;
         if (!dsltools::parse_u32(std::string_view(arg).substr(eq + 1), &v))
             throw Failure{kExitUsage, "'" + arg.substr(eq + 1) + "' is not a 32-bit number (" + name + ")"};
+        if (!linemodel::isp_in_range(*f, v))
+            throw Failure{kExitUsage, name + "=" + arg.substr(eq + 1) + " is out of its range: " + isp_range(*f) +
+                                          " (nothing was written)"};
         changes.push_back({f, v, f->member == &DslIspParameters::ctl_bits ? v | DSL_ISP_CTL_BITS_FORCED : v});
     }
     return changes;
@@ -253,10 +262,14 @@ CommandGroup isp_commands() {
                  "needs a running dslmgr-sim (the in-process device ends with the command)",
          .options =
              [](CLI::App *c) {
+                 std::string ranges;
+                 for (const linemodel::IspField &f : linemodel::kIspFields)
+                     ranges += std::string(ranges.empty() ? "" : ", ") + f.name + " " + isp_range(f);
                  c->add_option("assignments", g_assignments,
                                "NAME is one of " + isp_names() +
                                    "; VALUE a 32-bit word: decimal (leading zeros are decimal too; a minus sign gives "
-                                   "the two's complement, down to -2147483648) or 0x hexadecimal")
+                                   "the two's complement, down to -2147483648) or 0x hexadecimal, within the "
+                                   "field's range: " + ranges)
                      ->required()
                      ->type_name("NAME=VALUE");
              },

@@ -12,9 +12,9 @@
 
 namespace dslrmgmt {
 
-KpiOutcome run_kpi(Session &s, unsigned port, bool send) {
+KpiOutcome run_kpi(Session &s, unsigned port, bool send, bool refreshed) {
     // The update reads the block as it is; a refresh first makes it current.
-    read_config(s, port);
+    if (!refreshed) read_config(s, port);
     KpiOutcome out;
     out.send = send;
     out.today = s.today_slot(port);
@@ -39,6 +39,65 @@ KpiOutcome run_kpi(Session &s, unsigned port, bool send) {
     return out;
 }
 
+namespace {
+
+// What each member of the KPI document holds. The arrays hold one value a
+// day, today first.
+struct KpiMeaning {
+    const char *name;
+    const char *meaning;
+};
+constexpr KpiMeaning kKpiMeanings[] = {
+    {"crc_us", "CRC errors upstream (seen by the far end), each day"},
+    {"crc_ds", "CRC errors downstream (seen by this modem), each day"},
+    {"ses_us", "severely errored seconds upstream, each day"},
+    {"ses_ds", "severely errored seconds downstream, each day"},
+    {"es_us", "errored seconds upstream, each day"},
+    {"es_ds", "errored seconds downstream, each day"},
+    {"resync", "retrains, each day"},
+    {"datarate_ds_min", "the lowest downstream rate of the day's hours in showtime, kbit/s: the hours the line "
+                        "was down do not count, so a day it spent mostly down shows the rate of its hours up"},
+    {"datarate_us_min", "the lowest upstream rate of the day's hours in showtime, kbit/s"},
+    {"bonding_status", "port 1's trained mode, whatever port the document is for"},
+    {"dsl_off", "1 when the device works in ATA mode, its DSL line unused"},
+    {"dslam_vendor", "the far end's provider code, from the handshake's vendor ID"},
+    {"dslam_version", "the far end's version text"},
+    {"ds_margin_offset", "ISP: 0.1 dB on the downstream target noise margin (signed)"},
+    {"ds_inp", "ISP: downstream impulse-noise protection asked for, symbols"},
+    {"rfi_mode", "ISP: RFI notching, 0 off, 1 on"},
+    {"us_noise_bits", "ISP: upstream noise bits"},
+    {"ctl_bits", "ISP: control bits (the library always sets 0x3000)"},
+    {"err", "0: the document was built whole"},
+};
+
+const char *kpi_meaning(const char *name) {
+    for (const KpiMeaning &m : kKpiMeanings)
+        if (std::strcmp(m.name, name) == 0) return m.meaning;
+    return nullptr;
+}
+
+// A value's own words where it has them: a trained mode by its line, a far
+// end that is not there.
+std::string kpi_value_words(const char *name, yajl_val v) {
+    if (std::strcmp(name, "bonding_status") == 0 && YAJL_IS_INTEGER(v)) {
+        switch (YAJL_GET_INTEGER(v)) {
+        case 0: return "port 1 not trained";
+        case 2: case 3: case 4: case 5: return "port 1 trained in an ADSL mode";
+        case 6: return "port 1 trained in ADSL2+";
+        case 7: return "port 1 trained in VDSL2";
+        case 8: return "port 1 trained in G.fast";
+        default: return "";
+        }
+    }
+    if ((std::strcmp(name, "dslam_vendor") == 0 || std::strcmp(name, "dslam_version") == 0) && YAJL_IS_STRING(v) &&
+        std::strcmp(YAJL_GET_STRING(v), "err_too_long") == 0)
+        return "here none: the line is not up, so no handshake identified a far end (err_too_long is the "
+               "document's word for a decode that gave nothing; nothing is too long)";
+    return "";
+}
+
+}  // namespace
+
 bool kpi_is_document(yajl_val doc) {
     yajl_val kpi = dsltools::json::member(doc, "kpi");
     return kpi && YAJL_IS_OBJECT(kpi) && kpi->u.object.len > 1;
@@ -59,6 +118,11 @@ std::string kpi_status(const KpiOutcome &k) {
 
 void kpi_json(dsltools::json::Writer &w, const KpiOutcome &k) {
     w.open_map();
+    kpi_members(w, k);
+    w.close_map();
+}
+
+void kpi_members(dsltools::json::Writer &w, const KpiOutcome &k) {
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
     w.key("code").integer(k.code);
@@ -71,8 +135,20 @@ void kpi_json(dsltools::json::Writer &w, const KpiOutcome &k) {
     else
         w.null();
     w.key("text").string(k.document);
+    // What each member of the document holds, and a value's own words.
+    yajl_val kpi = doc ? dsltools::json::member(doc.get(), "kpi") : nullptr;
+    if (kpi && YAJL_IS_OBJECT(kpi)) {
+        w.key("meanings").open_map();
+        for (size_t i = 0; i < kpi->u.object.len; ++i) {
+            const char *name = kpi->u.object.keys[i];
+            std::string words = kpi_meaning(name) ? kpi_meaning(name) : "";
+            const std::string own = kpi_value_words(name, kpi->u.object.values[i]);
+            if (!own.empty()) words = words.empty() ? own : words + "; " + own;
+            if (!words.empty()) w.key(name).string(words);
+        }
+        w.close_map();
+    }
     if (!k.delivered.empty()) w.key("delivered").string(k.delivered);
-    w.close_map();
 }
 
 void kpi_text(std::ostream &out, const KpiOutcome &k) {
@@ -104,7 +180,11 @@ void kpi_text(std::ostream &out, const KpiOutcome &k) {
             } else {
                 shown = dsltools::json::to_text(v);
             }
-            out << "  " << name << std::string(width - std::strlen(name) + 2, ' ') << shown << "\n";
+            std::string words = kpi_meaning(name) ? kpi_meaning(name) : "";
+            const std::string own = kpi_value_words(name, v);
+            if (!own.empty()) words = words.empty() ? own : words + "; " + own;
+            out << "  " << name << std::string(width - std::strlen(name) + 2, ' ') << shown
+                << (words.empty() ? "" : "  (" + words + ")") << "\n";
         }
     }
     out << "  text (" << k.document.size() << " bytes): " << k.document << "\n";
@@ -119,7 +199,10 @@ int cmd_kpi(Session &s, const Args &a) {
     KpiOutcome k = run_kpi(s, a.port, g_send);
     if (a.json) {
         Document w;
-        kpi_json(w, k);
+        w.open_map();
+        write_envelope(w, a);
+        kpi_members(w, k);
+        w.close_map();
         print_json(w);
     } else {
         std::cout << "KPI document (port " << a.port << "): " << kpi_status(k) << "\n";

@@ -25,14 +25,23 @@ int cmd_get(Session &s, const Args &a) {
     std::vector<model::Value> values;
     // One request read as any record is. A path that names nothing reads no
     // record and is refused at once, before the read's freshness check.
+    // Records the manager did not refresh are the session's to report (a
+    // manager that is slow, or gone), after its second try.
+    int stale = 0;
+    std::string stale_error;
     s.read([&] {
         values.clear();
         std::string error;
-        if (int r = params.get(a.vocab.model, a.port, g_paths, &values, &error); r != 0) throw params_failure(s, r, error);
+        stale = params.get(a.vocab.model, a.port, g_paths, &values, &error);
+        if (stale == DSL_REMOTE_MGMT_PARAMS_E_STALE) return void(stale_error = error);
+        if (stale != 0) throw params_failure(s, stale, error);
     });
+    if (stale != 0) throw params_failure(s, stale, stale_error);
     if (a.json) {
         Document w;
-        w.open_map().key("parameters").open_array();
+        w.open_map();
+        write_envelope(w, a);
+        w.key("parameters").open_array();
         for (const model::Value &v : values) model::write_json(w, v);
         w.close_array().close_map();
         print_json(w);
@@ -74,8 +83,10 @@ CommandGroup params_commands() {
                  c->add_option("paths", g_paths,
                                model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + " (TR-098), " +
                                    model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + " or " +
-                                   model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) +
-                                   " (TR-181) or below them; a short path takes --model and --port")
+                                   model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) + " (TR-181), " +
+                                   model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) +
+                                   " (TR-181, for a port that runs G.fast, in place of the other two) or below "
+                                   "them; a short path takes --model and --port")
                      ->required()
                      ->type_name("PATH");
              },

@@ -1,4 +1,7 @@
 // plot: the picture of a line (plot.h draws it) written to a file.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "clock.h"
@@ -12,20 +15,38 @@ namespace {
 
 std::string g_output;  // plot -o FILE
 
+// The test parameters as the layer serves them for the line: each field a
+// model names rewritten with its value (a line that is not up has no
+// measurement: its lists are empty and its group sizes 0).
+DslTr69TestParamsRecord served_test_params(const DslTr69ConfigRecord &cfg, const DslTr69TestParamsRecord &tp) {
+    DslTr69TestParamsRecord out = tp;
+    auto *bytes = reinterpret_cast<uint8_t *>(&out);
+    for (const model::Entry &e : model::entries(model::Model::Tr098, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS, 0)) {
+        const Field *f = field_at(test_params_fields(), e.row->offset);
+        if (!f) continue;
+        const std::string v = model::value_of(&cfg, *e.row, &tp, sizeof tp);
+        if (f->kind == Kind::Text) {
+            std::memset(bytes + f->offset, 0, f->size);
+            std::memcpy(bytes + f->offset, v.data(), std::min(v.size(), f->size - 1));
+        } else if (f->size == sizeof(uint32_t)) {
+            const uint32_t n = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+            std::memcpy(bytes + f->offset, &n, sizeof n);
+        }
+    }
+    return out;
+}
+
 int cmd_plot(Session &s, const Args &a) {
     auto cfg = read_config(s, a.port);
+    auto tp = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
+    const LineState line = line_state(*cfg);
     PlotInput in;
-    in.params = *read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
+    in.params = served_test_params(*cfg, *tp);
     in.captured = dsltools::iso8601_now();
-    auto text = [&](const char *name) {
-        return field_text(reinterpret_cast<const uint8_t *>(cfg.get()), *find_field(config_fields(), name));
-    };
-    std::string mod = text("ModulationType");
-    in.title = "Port " + std::to_string(a.port) + ": " + (mod.empty() ? std::string("line not trained") : mod);
-    if (!text("StandardUsed").empty()) in.title += ", " + text("StandardUsed");
-    if (mod == "VDSL") in.title += ", profile " + text("CurrentProfile");
-    in.title += "; " + rates_text(RecordView(port_vocabulary(s, a), DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG), *cfg);
-    KpiOutcome k = run_kpi(s, a.port, false);
+    in.tone_spacing_mhz = tone_spacing_mhz(line.standard);
+    in.title = "Port " + std::to_string(a.port) + ": " + line_label(line);
+    in.title += "; " + rates_text(RecordView(port_vocabulary(s, a, *cfg), DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG), *cfg);
+    KpiOutcome k = run_kpi(s, a.port, false, true);
     std::string why;
     auto doc = dsltools::json::parse(k.document, &why);
     yajl_val kpi = doc ? dsltools::json::member(doc.get(), "kpi") : nullptr;
@@ -39,7 +60,9 @@ int cmd_plot(Session &s, const Args &a) {
     if (!dsltools::write_file(path, plot_svg(in), &error)) throw Failure{kExitEnvironment, error};
     if (a.json) {
         Document w;
-        w.open_map().key("file").string(path).close_map();
+        w.open_map();
+        write_envelope(w, a);
+        w.key("file").string(path).close_map();
         print_json(w);
     } else {
         std::cout << "wrote " << path << "\n";

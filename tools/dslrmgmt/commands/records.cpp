@@ -51,7 +51,10 @@ void show_record(const Vocabulary &v, const Args &a, const Record &record, const
     const RecordView view = selected_view(v, *g_selection);
     if (a.json) {
         Document w;
-        view.write_json(w, record);
+        w.open_map();
+        write_envelope(w, a);
+        view.write_members(w, record);
+        w.close_map();
         print_json(w);
         return;
     }
@@ -69,25 +72,30 @@ std::string test_params_heading(const Vocabulary &v, const Args &a) {
 
 int cmd_config(Session &s, const Args &a) {
     auto r = read_config(s, a.port);
-    const Vocabulary v = port_vocabulary(s, a);
+    const Vocabulary v = port_vocabulary(s, a, *r);
     show_record(v, a, *r, heading(v, a.port, kConfigObject, ""), true);
     return 0;
 }
 
 int cmd_stats(Session &s, const Args &a) {
     const StatsKind &k = *find_stats_kind(g_stats_kind);
+    auto cfg = read_config(s, a.port);
     auto r = read_stats(s, a.port, k.type);
-    const Vocabulary v = port_vocabulary(s, a);
+    const Vocabulary v = port_vocabulary(s, a, *cfg);
     show_record(v, a, *r, stats_heading(v, a, k), false);
     return 0;
 }
 
 int cmd_weekstats(Session &s, const Args &a) {
+    auto cfg = read_config(s, a.port);
     auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
-    const Vocabulary v = port_vocabulary(s, a);
+    const Vocabulary v = port_vocabulary(s, a, *cfg);
     if (a.json) {
         Document w;
-        write_week_json(w, v, *week, true, s.today_slot(a.port));
+        w.open_map();
+        write_envelope(w, a);
+        write_week_members(w, v, *week, true, s.today_slot(a.port));
+        w.close_map();
         print_json(w);
         return 0;
     }
@@ -97,8 +105,9 @@ int cmd_weekstats(Session &s, const Args &a) {
 }
 
 int cmd_testparams(Session &s, const Args &a) {
+    auto cfg = read_config(s, a.port);
     auto r = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
-    const Vocabulary v = port_vocabulary(s, a);
+    const Vocabulary v = port_vocabulary(s, a, *cfg);
     show_record(v, a, *r, test_params_heading(v, a), g_full);
     return 0;
 }
@@ -148,9 +157,9 @@ int show_everything(Session &s, const Args &a) {
     for (const StatsKind &k : kStatsKinds) stats.push_back(read_stats(s, a.port, k.type));
     auto week = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLWeekStatsPerPort);
     auto tp = read_record(s, a.port, getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort);
-    KpiOutcome k = run_kpi(s, a.port, false);
+    KpiOutcome k = run_kpi(s, a.port, false, true);
     const unsigned today = s.today_slot(a.port);
-    const Vocabulary v = port_vocabulary(s, a);
+    const Vocabulary v = port_vocabulary(s, a, *cfg);
 
     const RecordView config_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
     const RecordView test_params_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS);
@@ -158,8 +167,9 @@ int show_everything(Session &s, const Args &a) {
     if (a.json) {
         Document w;
         w.open_map();
-        w.key("port").integer(a.port);
-        if (!a.vocab.raw) w.key("model").string(model::model_name(a.vocab.model));
+        write_envelope(w, a);
+        w.key("line");
+        write_line_json(w, line_state(*cfg));
         w.key("simulator").open_map();
         w.key("embedded").boolean(s.embedded());
         w.key("runtime_dir").string(s.runtime_dir());
@@ -210,7 +220,8 @@ CommandGroup records_commands() {
          .help = "The line configuration record, by the names of --model: TR-098 " +
                  model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + ", TR-181 " +
                  model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + " and " +
-                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL),
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_CHANNEL) + " (" +
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) + " for a port that runs G.fast)",
          .options =
              [](CLI::App *c) {
                  c->add_option("fields", g_fields, "Only these fields (one field: its value alone)")->type_name("FIELD");
@@ -243,7 +254,8 @@ CommandGroup records_commands() {
         {.path = "testparams",
          .help = "The test parameters, by the names of --model: TR-098 " +
                  model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_WANDSL) + "TestParams., TR-181 " +
-                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + "TestParams.",
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE) + "TestParams. (" +
+                 model::object_template(DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) + "TestParams. for G.fast)",
          .options =
              [](CLI::App *c) {
                  c->add_flag("--full", g_full, "Whole lists in text output");

@@ -81,22 +81,21 @@ void show_answer(const Args &a, const KpiAnswers::Answer &ans) {
 // The statistics a watch line shows, with their change since the last sample.
 constexpr const char *kWatchCounters[] = {"crc_ds", "es_ds", "ses_ds", "resync"};
 
+// The config view's cells a watch line shows: the current rates, then the
+// noise margins, the value an engineer most wants to watch.
+std::vector<const Cell *> watched_cells(const RecordView &config_view) {
+    std::vector<const Cell *> out = rate_cells(config_view);
+    for (const Cell &c : config_view.cells())
+        if (c.row && c.row->convert == DSL_REMOTE_MGMT_PARAMS_MARGIN) out.push_back(&c);
+    return out;
+}
+
 int cmd_watch(Session &s, const Args &a) {
     struct sigaction sa {};
     sa.sa_handler = on_stop_signal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     s.serve_others();
-    const Vocabulary v = port_vocabulary(s, a);
-    const RecordView config_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
-    const RecordView total_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
-    const std::vector<const Cell *> rates = rate_cells(config_view);
-    const Field &mod = *find_field(config_fields(), "ModulationType");
-    // A field by the view's label, or by the record's name where the view has none.
-    auto label = [](const RecordView &view, const Field &f) {
-        const Cell *c = view.at(f.offset);
-        return c ? c->label : std::string(f.name);
-    };
     auto bytes = [](const void *r) { return static_cast<const uint8_t *>(r); };
     std::unique_ptr<DslTr69StatsRecord> last;
     KpiAnswers answers;
@@ -104,16 +103,27 @@ int cmd_watch(Session &s, const Args &a) {
     for (unsigned round = 0; !g_stop && dsltools::output_open(); ++round) {
         auto cfg = read_config(s, a.port);
         auto total = read_stats(s, a.port, DSL_STATS_TYPE_TOTAL);
+        // The line may train or drop between readings: each reading is
+        // shown by its own line's rule and names.
+        const Vocabulary v = port_vocabulary(s, a, *cfg);
+        const RecordView config_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG);
+        const RecordView total_view(v, DSL_REMOTE_MGMT_PARAMS_RECORD_STATS, DSL_STATS_TYPE_TOTAL);
+        const std::vector<const Cell *> watched = watched_cells(config_view);
+        const LineState line = line_state(*cfg);
         std::string when = dsltools::iso8601_now();
-        std::string m = field_text(bytes(cfg.get()), mod);
         auto delta = [&](const Field &f) {
             return field_number(bytes(total.get()), f) - field_number(bytes(last.get()), f);
         };
         if (a.json) {
             Document w(false);
-            w.open_map().key("time").string(when).key("port").integer(a.port);
-            w.key(label(config_view, mod)).string(m);
-            for (const Cell *c : rates) w.key(c->label).integer(config_view.number(*c, cfg.get(), sizeof *cfg));
+            w.open_map();
+            write_envelope(w, a);
+            w.key("time").string(when);
+            w.key("line");
+            write_line_json(w, line);
+            w.key("config").open_map();
+            for (const Cell *c : watched) config_view.write_cell(w, *c, cfg.get(), sizeof *cfg);
+            w.close_map();
             w.key("total");
             total_view.write_json(w, *total);
             if (g_interval_deltas) {
@@ -130,11 +140,16 @@ int cmd_watch(Session &s, const Args &a) {
             w.close_map();
             std::cout << w.text() << std::endl;
         } else {
-            std::cout << when << " port " << a.port << " " << (m.empty() ? "(not trained)" : m) << " "
-                      << rates_text(config_view, *cfg);
+            std::cout << when << " port " << a.port << " " << line_label(line);
+            for (const Cell *c : watched)
+                std::cout << " " << c->label << " " << config_view.shown(*c, cfg.get(), sizeof *cfg, false);
             for (const char *name : kWatchCounters) {
                 const Field &f = *find_field(stats_fields(), name);
-                std::cout << " " << label(total_view, f) << " " << field_number(bytes(total.get()), f);
+                // A counter the model does not serve for this line (a G.fast
+                // line's CRC count in TR-181) is not shown by another name.
+                const Cell *c = total_view.at(f.offset);
+                if (!c) continue;
+                std::cout << " " << c->label << " " << total_view.shown(*c, total.get(), sizeof *total, false);
                 if (g_interval_deltas && last) {
                     int64_t d = delta(f);
                     std::cout << " (" << (d >= 0 ? "+" : "") << d << ")";
@@ -159,7 +174,8 @@ int cmd_watch(Session &s, const Args &a) {
 CommandGroup watch_commands() {
     return {.rows = {{.path = "watch",
                       .help = "Stay attached like the agent: answer KPI notifications (a line for each), show the "
-                              "line with the time of each reading (ISO 8601, with the zone)",
+                              "line (trained or not, its standard and profile, current rates, noise margins and "
+                              "error counters) with the time of each reading (ISO 8601, with the zone)",
                       .options =
                           [](CLI::App *c) {
                               c->add_option("--interval", g_interval, "Seconds between readings")
