@@ -374,6 +374,7 @@ static_assert(sizeof(PortRecords) <= UINT16_MAX, "a walk step's offsets are 16-b
 
 constexpr Serve serve_of(const Row &r) {
     if (r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT) return Serve::Count;
+    if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && !r.list && r.convert == kAsIs) return Serve::Text;
     if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT || r.type == kBoolean) return Serve::Field;
     return r.type == kInt ? Serve::Signed : Serve::Unsigned;
 }

@@ -305,41 +305,66 @@ int visit_instance(Workspace &w, const Target &t, const Table &table, uint8_t id
     const uint8_t *records = single(id) ? nullptr : reinterpret_cast<const uint8_t *>(&w.ports[port]);
     // Only a measurement's read includes the config record.
     const bool lineUp = records && (w.read[port] & kConfigBit) && line_up(w.ports[port].config);
-    std::size_t first = table.first[id], end = table.end[id];
-    if (t.row) {
-        first = static_cast<std::size_t>(t.row - table.rows.data());
-        end = first + 1;
-    }
-    const bool all = t.restLength == 0;
     // The table in locals: the visitor's calls could, for all the compiler
     // knows, change what a reference points to.
     const Row *const rows = table.rows.data();
     const WalkStep *const steps = table.steps;
     const char *const tableNames = table.names;
-    std::size_t next = end;  // the row after the last one visited, whose name's first words are written
-    for (std::size_t i = first; i < end; ++i) {
+
+    // Row i, whose name's first `same` words are in place.
+    auto visit_row = [&](std::size_t i, unsigned same) __attribute__((always_inline)) {
         const Row &row = rows[i];
-        if (!all && !row_selected(t, row)) continue;
         const WalkStep &s = steps[i];
-        // The words the previous row's name shares with this one are in place.
-        const unsigned same = i == next ? s.same : 0;
         copy_words(names + 4 * same, tableNames + s.name + 4 * same, s.words - same);
-        next = i + 1;
         const bool up = lineUp || !s.measurement;
-        if (s.serve == Serve::Count) {
-            p.value = format_number(instance_count(w, row.interval), false, w.value, &p.valueLength);
-        } else if (s.serve != Serve::Field && up) {
+        p.value = nullptr;
+        switch (s.serve) {
+        case Serve::Unsigned:
+        case Serve::Signed:
             // Most values are numbers as the record holds them.
-            uint32_t word;
-            std::memcpy(&word, records + s.at, sizeof word);
-            p.value = format_number(word, s.serve == Serve::Signed, w.value, &p.valueLength);
-        } else {
-            // The workspace's records are the core getters' own.
-            p.value = format_field(row, records + s.record, up, w.value, &p.valueLength, Texts::GetterFilled);
+            if (up) {
+                uint32_t word;
+                std::memcpy(&word, records + s.at, sizeof word);
+                p.value = format_number(word, s.serve == Serve::Signed, w.value, &p.valueLength);
+            }
+            break;
+        case Serve::Text: {
+            // In place, when its NUL lies in its field.
+            const char *text = reinterpret_cast<const char *>(records + s.at);
+            const std::size_t n = strnlen(text, row.size);
+            if (n < row.size) {
+                p.value = text;
+                p.valueLength = static_cast<uint32_t>(n);
+            }
+            break;
         }
+        case Serve::Count:
+            p.value = format_number(instance_count(w, row.interval), false, w.value, &p.valueLength);
+            break;
+        case Serve::Field: break;
+        }
+        // The workspace's records are the core getters' own.
+        if (!p.value)
+            p.value = format_field(row, records + s.record, up, w.value, &p.valueLength, Texts::GetterFilled);
         p.row = &row;
         p.typeName = s.typeName;
-        if (int v = visit(user, &p); v != 0) return v;
+        return visit(user, &p);
+    };
+
+    if (t.row) return visit_row(static_cast<std::size_t>(t.row - rows), 0);
+    const std::size_t first = table.first[id], end = table.end[id];
+    if (t.restLength == 0) {
+        // Every row, each after the one before (an object's first row shares
+        // no words with the row before it).
+        for (std::size_t i = first; i < end; ++i)
+            if (int v = visit_row(i, steps[i].same); v != 0) return v;
+        return 0;
+    }
+    std::size_t next = end;  // the row after the last one visited
+    for (std::size_t i = first; i < end; ++i) {
+        if (!row_selected(t, rows[i])) continue;
+        if (int v = visit_row(i, i == next ? steps[i].same : 0); v != 0) return v;
+        next = i + 1;
     }
     return 0;
 }

@@ -115,7 +115,8 @@ constexpr uint32_t record_bit(const Row &r) {
 enum class Serve : uint8_t {
     Unsigned,  // a 32-bit word's decimal form
     Signed,    // the same, signed
-    Field,     // format_field: texts, lists, booleans
+    Text,      // a text as its record holds it
+    Field,     // format_field: other texts, lists, booleans
     Count,     // a NumberOfEntries
 };
 struct WalkStep {
