@@ -278,6 +278,28 @@ enum class Texts { Scanned, GetterFilled };
 // row's record; `up` whether the line is (a measurement's value needs it).
 const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length,
                          Texts texts = Texts::Scanned);
+// The same, from a port's records as the core's getters filled them (a
+// values walk serves its rows by their walk steps instead).
+[[gnu::always_inline]] inline const char *format_value(const Row &r, const PortRecords &records, char *scratch,
+                                                       uint32_t *length) {
+    const void *record;
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: record = &records.config; break;
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: record = &records.stats[r.interval]; break;
+    default: record = &records.testParams; break;
+    }
+    // Only a measurement's read includes the config record.
+    const bool up = !measurement(r) || line_up(records.config);
+    // Most values are numbers as the record holds them.
+    if (up && r.field != DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && r.type != DSL_REMOTE_MGMT_PARAMS_BOOLEAN) {
+        uint32_t word;
+        std::memcpy(&word, static_cast<const uint8_t *>(record) + r.offset, sizeof word);
+        return format_number(word, r.type == DSL_REMOTE_MGMT_PARAMS_INT, scratch, length);
+    }
+    // The workspace's records are the core getters' own.
+    return format_field(r, static_cast<const uint8_t *>(record), up, scratch, length, Texts::GetterFilled);
+}
+
 // The model's name of a row's wire type: a list's is string, whatever its
 // elements' type.
 // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
