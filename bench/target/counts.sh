@@ -4,7 +4,7 @@
 # instruction-count plugin (insn_count.c), and sizes the stripped library
 # and each of its objects. Prints a table with the goals (goals.txt), and
 # with --check fails when a gated figure grew more than 5 % over the
-# committed baseline.
+# committed baseline or a goal marked gated is missed.
 #
 #   counts.sh --out DIR --emulator 'qemu-mips|-L|SYSROOT' --plugin PLUGIN.so
 #             --driver DRIVER --library LIB.so --strip STRIP --size SIZE
@@ -121,17 +121,21 @@ awk -v calls="$calls" '
     if ($0 ~ /^[ \t]*(#|$)/) next
     split($0, f, "|")
     ++goals; label[goals] = trim(f[1]); num[goals] = trim(f[2]); den[goals] = trim(f[3]); goal[goals] = trim(f[4])
+    gated[goals] = sub(/, gated$/, "", goal[goals])
     next
   }
   { v[$1] = $2; if ($1 ~ /^call\./ && split($1, part, ".") == 2) order[++n] = part[2] }
   function g(k) { return (k in v) ? v[k] : 0 }
   function sum(keys,    k, i, t) { t = 0; for (i = split(keys, k, "+"); i > 0; i--) t += g(k[i]); return t }
-  function ratio(label, a, b, goal, at_most,    r, verdict) {
+  function ratio(label, a, b, goal, at_most, gate,    r, verdict, met) {
     if (b <= 0) return
     r = a / b
     verdict = ""
-    if (goal > 0) verdict = sprintf("%s %g: %s", at_most ? "at most" : "at least", goal,
-                                    (at_most ? r <= goal : r >= goal) ? "met" : "MISSED")
+    met = at_most ? r <= goal : r >= goal
+    if (goal > 0) verdict = sprintf("%s %g%s: %s", at_most ? "at most" : "at least", goal, gate ? " (gated)" : "",
+                                    met ? "met" : "MISSED")
+    if (goal > 0 && gate && !met)
+      printf "GATE goal %s: %.3f, not %s %g\n", label, r, at_most ? "at most" : "at least", goal > missed
     printf "  %-58s %10.0f %10.0f %8.3f  %s\n", label, a, b, r, verdict
   }
   function judge(i,    a, limit) {
@@ -140,11 +144,11 @@ awk -v calls="$calls" '
       limit = substr(goal[i], 15) + 0
       printf "  %-58s %10d %10d %8s  at most %d: %s\n", label[i], a, limit, "", limit, a <= limit ? "met" : "MISSED"
     } else if (goal[i] ~ /^at most /) {
-      ratio(label[i], a, sum(den[i]), substr(goal[i], 9) + 0, 1)
+      ratio(label[i], a, sum(den[i]), substr(goal[i], 9) + 0, 1, gated[i])
     } else if (goal[i] ~ /^at least /) {
-      ratio(label[i], a, sum(den[i]), substr(goal[i], 10) + 0, 0)
+      ratio(label[i], a, sum(den[i]), substr(goal[i], 10) + 0, 0, gated[i])
     } else {
-      ratio(label[i], a, sum(den[i]), 0, 0)
+      ratio(label[i], a, sum(den[i]), 0, 0, 0)
     }
   }
   END {
@@ -166,7 +170,7 @@ awk -v calls="$calls" '
     for (k in v) if (k ~ /^object\./) total += v[k]
     for (k in v) if (k ~ /^object\./)
       printf "  %-28s %7d  %5.1f %%\n", substr(k, 8), v[k], 100 * v[k] / total
-  }' "$(dirname "$0")/goals.txt" "$measured" >"$table"
+  }' missed="$out/missed_goals.txt" "$(dirname "$0")/goals.txt" "$measured" >"$table"
 cat "$table"
 
 # ---- the gate -------------------------------------------------------------------
@@ -195,3 +199,9 @@ awk '
     if (bad) { print "the target counts grew over their baseline (bench/target/baseline.txt)"; exit 1 }
     print "the target counts are within 5 % of their baseline"
   }' "$baseline" "$measured"
+# A goal marked gated in goals.txt fails the check when it is missed.
+if [ -s "$out/missed_goals.txt" ]; then
+  cat "$out/missed_goals.txt"
+  echo "a gated goal is missed (bench/target/goals.txt)"
+  exit 1
+fi

@@ -2,6 +2,7 @@
 #ifndef DSLPARAMS_PARAM_ROWS_H
 #define DSLPARAMS_PARAM_ROWS_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -320,6 +321,93 @@ constexpr NameLengths<N> name_lengths(const std::array<Row, N> &rows) {
     return out;
 }
 
+// A name's words in Table::names: its text, its NUL and the NULs up to a
+// word boundary.
+constexpr std::size_t name_words(const char *s) { return (length(s) + 4) / 4; }
+
+template <std::size_t N>
+constexpr std::size_t names_size(const std::array<Row, N> &rows) {
+    std::size_t n = 0;
+    for (const Row &r : rows) n += 4 * name_words(r.name);
+    return n;
+}
+
+// Each row's name, NUL-padded to whole words, one after the other.
+template <std::size_t Size>
+struct NameWords {
+    alignas(4) char c[Size];
+};
+template <std::size_t Size, std::size_t N>
+constexpr NameWords<Size> name_words_of(const std::array<Row, N> &rows) {
+    NameWords<Size> out{};
+    std::size_t at = 0;
+    for (const Row &r : rows) {
+        for (std::size_t i = 0; r.name[i]; ++i) out.c[at + i] = r.name[i];
+        at += 4 * name_words(r.name);
+    }
+    return out;
+}
+
+// How many whole words two names begin with alike, NUL padding included.
+constexpr uint8_t same_words(const char *a, const char *b) {
+    const std::size_t na = length(a), nb = length(b);
+    const std::size_t words = std::min(name_words(a), name_words(b));
+    std::size_t k = 0;
+    for (; k < words; ++k) {
+        bool equal = true;
+        for (std::size_t i = 4 * k; i < 4 * k + 4; ++i) equal = equal && (i < na ? a[i] : '\0') == (i < nb ? b[i] : '\0');
+        if (!equal) break;
+    }
+    return static_cast<uint8_t>(k);
+}
+
+// A row's record in a port's records.
+constexpr std::size_t record_at(const Row &r) {
+    switch (r.record) {
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_CONFIG: return offsetof(PortRecords, config);
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_STATS: return offsetof(PortRecords, stats) + r.interval * sizeof(DslTr69StatsRecord);
+    case DSL_REMOTE_MGMT_PARAMS_RECORD_TEST_PARAMS: return offsetof(PortRecords, testParams);
+    default: return 0;
+    }
+}
+static_assert(sizeof(PortRecords) <= UINT16_MAX, "a walk step's offsets are 16-bit");
+
+constexpr Serve serve_of(const Row &r) {
+    if (r.record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT) return Serve::Count;
+    if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT && !r.list && r.convert == kAsIs) return Serve::Text;
+    if (r.field == DSL_REMOTE_MGMT_PARAMS_FIELD_TEXT || r.type == kBoolean) return Serve::Field;
+    return r.type == kInt ? Serve::Signed : Serve::Unsigned;
+}
+
+// Each row's walk step, its name's place as name_words_of lays the names.
+template <std::size_t N>
+struct WalkSteps {
+    WalkStep s[N];
+};
+template <std::size_t N>
+constexpr WalkSteps<N> walk_steps(const std::array<Row, N> &rows) {
+    WalkSteps<N> out{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const Row &r = rows[i];
+        WalkStep &s = out.s[i];
+        s.typeName = type_name(r);
+        s.name = static_cast<uint16_t>(at);
+        s.words = static_cast<uint8_t>(name_words(r.name));
+        s.same = i > 0 && rows[i - 1].object == r.object ? same_words(rows[i - 1].name, r.name) : 0;
+        s.record = static_cast<uint16_t>(record_at(r));
+        s.at = static_cast<uint16_t>(record_at(r) + r.offset);
+        s.serve = serve_of(r);
+        s.measurement = measurement(r);
+        at += 4 * name_words(r.name);
+    }
+    return out;
+}
+template <std::size_t N>
+constexpr bool steps_fit(const std::array<Row, N> &rows) {
+    return names_size(rows) <= UINT16_MAX;
+}
+
 // The records an object's rows read, a bit per record kind (record_bit).
 template <std::size_t N>
 constexpr uint32_t records_of(const std::array<Row, N> &rows, uint8_t object) {
@@ -344,9 +432,10 @@ constexpr uint16_t end_row(const std::array<Row, N> &rows, uint8_t object) {
 }
 // A table with its objects' row ranges and records.
 template <std::size_t N, std::size_t M>
-constexpr Table make_table(const std::array<Row, N> &rows, const uint8_t *nameLengths,
-                           const DslRemoteMgmtParamsObject (&objects)[M]) {
-    Table t{.rows = rows, .nameLengths = nameLengths, .records = {}, .objects = objects, .first = {}, .end = {}};
+constexpr Table make_table(const std::array<Row, N> &rows, const uint8_t *nameLengths, const WalkStep *steps,
+                           const char *names, const DslRemoteMgmtParamsObject (&objects)[M]) {
+    Table t{.rows = rows, .nameLengths = nameLengths, .steps = steps, .names = names, .records = {},
+            .objects = objects, .first = {}, .end = {}};
     for (uint8_t k = 0; k < kObjectCount; ++k) {
         t.records[k] = records_of(rows, k);
         t.first[k] = first_row(rows, k);

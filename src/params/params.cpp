@@ -33,7 +33,16 @@ int port_of(const Workspace &w, uint8_t object, uint32_t number) {
 }
 
 bool runs_fast(const DslTr69ConfigRecord &config) {
-    return std::strncmp(config.StandardUsed, "G.9701", sizeof config.StandardUsed) == 0;
+    // "G.9701" and its NUL, as a strncmp over the field finds them, compared
+    // as two overlapping words instead of by a call per port and object.
+    static constexpr char kFast[] = "G.9701";
+    static_assert(sizeof kFast == 7 && sizeof config.StandardUsed >= sizeof kFast);
+    uint32_t head, tail, fastHead, fastTail;
+    std::memcpy(&head, config.StandardUsed, 4);
+    std::memcpy(&tail, config.StandardUsed + 3, 4);
+    std::memcpy(&fastHead, kFast, 4);
+    std::memcpy(&fastTail, kFast + 3, 4);
+    return head == fastHead && tail == fastTail;
 }
 
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]) {
@@ -188,7 +197,7 @@ int read_present(Workspace &w, const Target &t, bool values) {
 std::size_t instance_path(Workspace &w, uint8_t object, uint32_t port) {
     const ObjectDef &o = kObjects[object];
     char *p = w.name;
-    const std::size_t tableLength = std::strlen(o.table);
+    const std::size_t tableLength = kObjectPathLengths.table[object];
     std::memcpy(p, o.table, tableLength);
     p += tableLength;
     if (o.numbers) {
@@ -198,7 +207,7 @@ std::size_t instance_path(Workspace &w, uint8_t object, uint32_t port) {
         std::memcpy(p, first, n);
         p += n;
         *p++ = '.';
-        const std::size_t belowLength = std::strlen(o.below);
+        const std::size_t belowLength = kObjectPathLengths.below[object];
         std::memcpy(p, o.below, belowLength);
         p += belowLength;
     }
@@ -235,39 +244,136 @@ int each_instance(const Workspace &w, const Target &t, Fn &&fn) {
     return each_instance(w, t, fn, [](uint8_t) { return 0; });
 }
 
-// Visits one parameter of an instance: its full path after the instance's,
-// its value from the port's records (a count from the workspace).
-[[gnu::always_inline]] inline int visit_value(Workspace &w, std::size_t prefix, const Row &row, std::size_t nameLength,
-                                              uint32_t port, DslRemoteMgmtParamsVisitor visit, void *user) {
-    std::memcpy(w.name + prefix, row.name, nameLength + 1);
+// Writes an object instance's path so that it ends at w.name + kNameAt,
+// where a values walk writes its rows' names (an object above the
+// instances: its own path); returns where it begins.
+char *path_before_names(Workspace &w, uint8_t object, uint32_t port) {
+    const ObjectDef &o = kObjects[object];
+    char *p = w.name + kNameAt;
+    if (o.numbers) {
+        p -= kObjectPathLengths.below[object];
+        std::memcpy(p, o.below, kObjectPathLengths.below[object]);
+        *--p = '.';
+        p = decimal((w.instances.*o.numbers)[port], p);
+    }
+    p -= kObjectPathLengths.table[object];
+    std::memcpy(p, o.table, kObjectPathLengths.table[object]);
+    return p;
+}
+
+// Copies word k of a name; both sides are word-aligned.
+[[gnu::always_inline]] inline void copy_word(char *to, const char *from, unsigned k) {
+    std::memcpy(static_cast<char *>(__builtin_assume_aligned(to, 4)) + 4 * k,
+                static_cast<const char *>(__builtin_assume_aligned(from, 4)) + 4 * k, 4);
+}
+
+// Copies n words of a name to where the walk writes names: through a
+// switch, so that a name costs a load and a store per word and no loop (the
+// longest names, with a long vendor part, by a copy call).
+[[gnu::always_inline]] inline void copy_words(char *to, const char *from, unsigned n) {
+    switch (n) {
+    case 16: copy_word(to, from, 15); [[fallthrough]];
+    case 15: copy_word(to, from, 14); [[fallthrough]];
+    case 14: copy_word(to, from, 13); [[fallthrough]];
+    case 13: copy_word(to, from, 12); [[fallthrough]];
+    case 12: copy_word(to, from, 11); [[fallthrough]];
+    case 11: copy_word(to, from, 10); [[fallthrough]];
+    case 10: copy_word(to, from, 9); [[fallthrough]];
+    case 9: copy_word(to, from, 8); [[fallthrough]];
+    case 8: copy_word(to, from, 7); [[fallthrough]];
+    case 7: copy_word(to, from, 6); [[fallthrough]];
+    case 6: copy_word(to, from, 5); [[fallthrough]];
+    case 5: copy_word(to, from, 4); [[fallthrough]];
+    case 4: copy_word(to, from, 3); [[fallthrough]];
+    case 3: copy_word(to, from, 2); [[fallthrough]];
+    case 2: copy_word(to, from, 1); [[fallthrough]];
+    case 1: copy_word(to, from, 0); [[fallthrough]];
+    case 0: break;
+    default: std::memcpy(to, from, 4 * n);
+    }
+}
+
+// Visits a target's parameters of one object instance from the records
+// already read (a count from the workspace): each full path is the
+// instance's, written once, and the row's name, of which only the words
+// that differ from the name before are copied.
+int visit_instance(Workspace &w, const Target &t, const Table &table, uint8_t id, uint32_t port,
+                   DslRemoteMgmtParamsVisitor visit, void *user) {
+    char *const names = w.name + kNameAt;
     DslRemoteMgmtParam p;
-    p.name = w.name;
-    if (row.record == DSL_REMOTE_MGMT_PARAMS_RECORD_COUNT)
-        p.value = format_number(instance_count(w, row.interval), false, w.value, &p.valueLength);
-    else
-        p.value = format_value(row, w.ports[port], w.value, &p.valueLength);
-    p.row = &row;
-    p.typeName = type_name(row);
-    return visit(user, &p);
+    p.name = path_before_names(w, id, port);
+    const uint8_t *records = single(id) ? nullptr : reinterpret_cast<const uint8_t *>(&w.ports[port]);
+    // Only a measurement's read includes the config record.
+    const bool lineUp = records && (w.read[port] & kConfigBit) && line_up(w.ports[port].config);
+    // The table in locals: the visitor's calls could, for all the compiler
+    // knows, change what a reference points to.
+    const Row *const rows = table.rows.data();
+    const WalkStep *const steps = table.steps;
+    const char *const tableNames = table.names;
+
+    // Row i, whose name's first `same` words are in place.
+    auto visit_row = [&](std::size_t i, unsigned same) __attribute__((always_inline)) {
+        const Row &row = rows[i];
+        const WalkStep &s = steps[i];
+        copy_words(names + 4 * same, tableNames + s.name + 4 * same, s.words - same);
+        const bool up = lineUp || !s.measurement;
+        p.value = nullptr;
+        switch (s.serve) {
+        case Serve::Unsigned:
+        case Serve::Signed:
+            // Most values are numbers as the record holds them.
+            if (up) {
+                uint32_t word;
+                std::memcpy(&word, records + s.at, sizeof word);
+                p.value = format_number(word, s.serve == Serve::Signed, w.value, &p.valueLength);
+            }
+            break;
+        case Serve::Text: {
+            // In place, when its NUL lies in its field.
+            const char *text = reinterpret_cast<const char *>(records + s.at);
+            const std::size_t n = strnlen(text, row.size);
+            if (n < row.size) {
+                p.value = text;
+                p.valueLength = static_cast<uint32_t>(n);
+            }
+            break;
+        }
+        case Serve::Count:
+            p.value = format_number(instance_count(w, row.interval), false, w.value, &p.valueLength);
+            break;
+        case Serve::Field: break;
+        }
+        // The workspace's records are the core getters' own.
+        if (!p.value)
+            p.value = format_field(row, records + s.record, up, w.value, &p.valueLength, Texts::GetterFilled);
+        p.row = &row;
+        p.typeName = s.typeName;
+        return visit(user, &p);
+    };
+
+    if (t.row) return visit_row(static_cast<std::size_t>(t.row - rows), 0);
+    const std::size_t first = table.first[id], end = table.end[id];
+    if (t.restLength == 0) {
+        // Every row, each after the one before (an object's first row shares
+        // no words with the row before it).
+        for (std::size_t i = first; i < end; ++i)
+            if (int v = visit_row(i, steps[i].same); v != 0) return v;
+        return 0;
+    }
+    std::size_t next = end;  // the row after the last one visited
+    for (std::size_t i = first; i < end; ++i) {
+        if (!row_selected(t, rows[i])) continue;
+        if (int v = visit_row(i, i == next ? steps[i].same : 0); v != 0) return v;
+        next = i + 1;
+    }
+    return 0;
 }
 
 // Visits a target's parameters from the records already read.
 int visit_values(Workspace &w, const Target &t, DslRemoteMgmtParamsVisitor visit, void *user) {
     const Table &table = model_table(t.model);
-    return each_instance(w, t, [&](uint8_t id, uint32_t port) {
-        const std::size_t prefix = instance_path(w, id, port);
-        if (t.row) {
-            const std::size_t i = static_cast<std::size_t>(t.row - table.rows.data());
-            return visit_value(w, prefix, *t.row, table.nameLengths[i], port, visit, user);
-        }
-        const bool all = t.restLength == 0;
-        for (std::size_t i = table.first[id]; i < table.end[id]; ++i) {
-            const Row &row = table.rows[i];
-            if (!all && !row_selected(t, row)) continue;
-            if (int v = visit_value(w, prefix, row, table.nameLengths[i], port, visit, user); v != 0) return v;
-        }
-        return 0;
-    });
+    return each_instance(
+        w, t, [&](uint8_t id, uint32_t port) { return visit_instance(w, t, table, id, port, visit, user); });
 }
 
 void keep(const Target &t, const char *path, KeptTarget *out) {

@@ -4,6 +4,7 @@
 #ifndef DSLPARAMS_PARAMS_H
 #define DSLPARAMS_PARAMS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,6 +68,29 @@ constexpr std::size_t longest_object_path(uint8_t model) {
     return longest;
 }
 
+// The lengths of each kind's table path and of what follows its instance
+// number, for the walks' paths.
+struct ObjectPathLengths {
+    uint8_t table[kObjectCount];
+    uint8_t below[kObjectCount];
+};
+constexpr ObjectPathLengths object_path_lengths() {
+    ObjectPathLengths l{};
+    for (uint8_t id = 0; id < kObjectCount; ++id) {
+        for (const char *c = kObjects[id].table; *c; ++c) ++l.table[id];
+        for (const char *c = kObjects[id].below; *c; ++c) ++l.below[id];
+    }
+    return l;
+}
+inline constexpr ObjectPathLengths kObjectPathLengths = object_path_lengths();
+
+// Where a values walk writes a row's name in Workspace::name: after the
+// longest instance path, at a word boundary, so that names are copied in
+// whole words; the instance's path ends there.
+inline constexpr std::size_t kNameAt =
+    (std::max(longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR098), longest_object_path(DSL_REMOTE_MGMT_PARAMS_TR181)) +
+     3) / 4 * 4;
+
 // A bit per record kind, for the records a call reads.
 inline constexpr uint32_t kConfigBit = 1u << 0;
 inline constexpr uint32_t kTestParamsBit = 1u << 1;
@@ -85,12 +109,35 @@ constexpr uint32_t record_bit(const Row &r) {
     }
 }
 
+// How a values walk serves a row, worked out from the row at compile time
+// (param_rows.h, walk_steps), so that the walk does per value only what
+// the value needs.
+enum class Serve : uint8_t {
+    Unsigned,  // a 32-bit word's decimal form
+    Signed,    // the same, signed
+    Text,      // a text as its record holds it
+    Field,     // format_field: other texts, lists, booleans
+    Count,     // a NumberOfEntries
+};
+struct WalkStep {
+    const char *typeName;  // type_name(row)
+    uint16_t name;         // the name's offset in Table::names, at a word boundary
+    uint8_t words;         // the name's words there, its NUL and padding included
+    uint8_t same;          // its first words that are the previous row's too (same object)
+    uint16_t record;       // the row's record in PortRecords
+    uint16_t at;           // the row's field in PortRecords
+    Serve serve;
+    bool measurement;      // measurement(row): its value needs the line up
+};
+
 // A model's table with what the walks would otherwise work out per call:
-// each row's name length and the records each object's rows read; and the
-// model's objects.
+// each row's name length, walk step and name in whole words, and the
+// records each object's rows read; and the model's objects.
 struct Table {
     std::span<const Row> rows;
     const uint8_t *nameLengths;
+    const WalkStep *steps;
+    const char *names;  // each row's name, NUL-padded to whole words; word-aligned
     uint32_t records[kObjectCount];
     std::span<const DslRemoteMgmtParamsObject> objects;
     // Each object's rows, which stand together: [first, end).
@@ -142,7 +189,9 @@ struct Workspace {
     DslRemoteMgmtParamsInstances instances;
     uint32_t read[DSL_REMOTE_MGMT_MAX_PORTS];  // records read in this call, a bit per kind
     PortRecords ports[DSL_REMOTE_MGMT_MAX_PORTS];
-    char name[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];
+    // A walk's path; a values walk's instance path ends at kNameAt, where
+    // whole words of a name may run 3 bytes past its NUL.
+    alignas(4) char name[kNameAt + DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 4];
     char parent[DSL_REMOTE_MGMT_PARAMS_PATH_MAX + 1];  // names walk: the last object named
     char value[72];  // a number, a boolean, a decoded text or a text that fills its field
     KeptTarget targets[kKeptTargets];
@@ -233,8 +282,8 @@ enum class Texts { Scanned, GetterFilled };
 // row's record; `up` whether the line is (a measurement's value needs it).
 const char *format_field(const Row &r, const uint8_t *record, bool up, char *scratch, uint32_t *length,
                          Texts texts = Texts::Scanned);
-// The same, from a port's records as the core's getters filled them. Inline:
-// it runs for every value a walk visits.
+// The same, from a port's records as the core's getters filled them (a
+// values walk serves its rows by their walk steps instead).
 [[gnu::always_inline]] inline const char *format_value(const Row &r, const PortRecords &records, char *scratch,
                                                        uint32_t *length) {
     const void *record;
@@ -257,10 +306,10 @@ const char *format_field(const Row &r, const uint8_t *record, bool up, char *scr
 
 // The model's name of a row's wire type: a list's is string, whatever its
 // elements' type.
-inline const char *type_name(const Row &r) {
-    // By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
-    static constexpr const char *kNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
-    return !r.list && r.type < sizeof kNames / sizeof kNames[0] ? kNames[r.type] : "string";
+// By DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT, _INT, _BOOLEAN, _STRING, _HEX_BINARY.
+inline constexpr const char *kTypeNames[] = {"unsignedInt", "int", "boolean", "string", "hexBinary"};
+constexpr const char *type_name(const Row &r) {
+    return !r.list && r.type < sizeof kTypeNames / sizeof kTypeNames[0] ? kTypeNames[r.type] : "string";
 }
 
 }  // namespace dslparams

@@ -77,7 +77,7 @@ int instance_port(const Workspace &w, uint8_t object, const char *p, std::size_t
 
 ObjectMatch match_object(const Workspace &w, uint8_t id, const char *p, std::size_t n) {
     const ObjectDef &o = kObjects[id];
-    const std::size_t tableLength = std::strlen(o.table);
+    const std::size_t tableLength = kObjectPathLengths.table[id];
     if (n <= tableLength) return within_fixed(p, n, o.table, tableLength);
     if (!starts_with(p, n, o.table, tableLength)) return {};
 
@@ -95,7 +95,7 @@ ObjectMatch match_object(const Workspace &w, uint8_t id, const char *p, std::siz
 
     const char *below = dot + 1;
     std::size_t left = static_cast<std::size_t>(end - below);
-    const std::size_t belowLength = std::strlen(o.below);
+    const std::size_t belowLength = kObjectPathLengths.below[id];
     if (left < belowLength) {
         // Between the instance and the object ("InternetGatewayDevice.WANDevice.1."):
         // the whole object of that instance.
@@ -197,7 +197,7 @@ int parse(const Workspace &w, const char *path, std::size_t n, Target *t) {
     for (uint8_t id = 0; id < kObjectCount; ++id) {
         if (kObjects[id].model != t->model || !single(id)) continue;
         const char *table = kObjects[id].table;
-        const std::size_t k = std::strlen(table);
+        const std::size_t k = kObjectPathLengths.table[id];
         if (n <= k) {
             const ObjectMatch m = within_fixed(path, n, table, k);
             if (m.match == Match::Above) t->objects |= static_cast<uint8_t>(1u << id);

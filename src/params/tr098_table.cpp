@@ -126,7 +126,10 @@ static_assert(table_is_sound(kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 ro
 static_assert(objects_are_sound(kTr098Objects, kTr098, DSL_REMOTE_MGMT_PARAMS_TR098), "a TR-098 object fails its checks");
 
 constexpr NameLengths kTr098NameLengths = name_lengths(kTr098);
-constexpr Table kTr098Table = make_table(kTr098, kTr098NameLengths.n, kTr098Objects);
+static_assert(steps_fit(kTr098), "the names outgrew the walk steps' offsets");
+constexpr WalkSteps kTr098Steps = walk_steps(kTr098);
+constexpr NameWords<names_size(kTr098)> kTr098Names = name_words_of<names_size(kTr098)>(kTr098);
+constexpr Table kTr098Table = make_table(kTr098, kTr098NameLengths.n, kTr098Steps.s, kTr098Names.c, kTr098Objects);
 
 }  // namespace
 

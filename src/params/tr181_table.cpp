@@ -178,7 +178,10 @@ static_assert(table_is_sound(kTr181, DSL_REMOTE_MGMT_PARAMS_TR181), "a TR-181 ro
 static_assert(objects_are_sound(kTr181Objects, kTr181, DSL_REMOTE_MGMT_PARAMS_TR181), "a TR-181 object fails its checks");
 
 constexpr NameLengths kTr181NameLengths = name_lengths(kTr181);
-constexpr Table kTr181Table = make_table(kTr181, kTr181NameLengths.n, kTr181Objects);
+static_assert(steps_fit(kTr181), "the names outgrew the walk steps' offsets");
+constexpr WalkSteps kTr181Steps = walk_steps(kTr181);
+constexpr NameWords<names_size(kTr181)> kTr181Names = name_words_of<names_size(kTr181)>(kTr181);
+constexpr Table kTr181Table = make_table(kTr181, kTr181NameLengths.n, kTr181Steps.s, kTr181Names.c, kTr181Objects);
 
 }  // namespace
 

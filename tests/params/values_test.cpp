@@ -107,6 +107,45 @@ TEST_P(Lines, APartialWalkEqualsTheSingleGets) {
     }
 }
 
+// A walk below any object the whole walk passes through (a table, an
+// instance, an object inside one, between an instance and its object)
+// visits exactly that part of the whole walk, names and values in order,
+// whichever parameter the call before it visited, and so does a walk of one
+// parameter: a walk that starts inside an object writes each full path as
+// the whole walk does.
+TEST_P(Lines, AWalkBelowAnObjectIsThatPartOfTheWholeWalk) {
+    for (const char *root : kRoots) {
+        std::vector<Visit> whole;
+        ASSERT_EQ(get_values(root, &whole), DSL_REMOTE_MGMT_PARAMS_OK);
+        std::set<std::string> objects;
+        for (const Visit &v : whole)
+            for (size_t dot = v.name.find('.'); dot != std::string::npos; dot = v.name.find('.', dot + 1))
+                objects.insert(v.name.substr(0, dot + 1));
+        for (const std::string &object : objects) {
+            std::vector<const Visit *> below;
+            for (const Visit &v : whole)
+                if (v.name.starts_with(object)) below.push_back(&v);
+            ASSERT_FALSE(below.empty());
+            for (const Visit *before : std::initializer_list<const Visit *>{below.front(), below.back(), &whole.front(), &whole.back()}) {
+                SCOPED_TRACE(object + " after " + before->name);
+                std::vector<Visit> part;
+                ASSERT_EQ(get_values(before->name, &part), DSL_REMOTE_MGMT_PARAMS_OK);
+                ASSERT_EQ(get_values(object, &part), DSL_REMOTE_MGMT_PARAMS_OK);
+                ASSERT_EQ(part.size(), below.size());
+                for (size_t i = 0; i < part.size(); ++i) {
+                    EXPECT_EQ(part[i].name, below[i]->name);
+                    EXPECT_EQ(part[i].value, below[i]->value) << below[i]->name;
+                }
+                // So too a single parameter's walk.
+                ASSERT_EQ(get_values(before->name, &part), DSL_REMOTE_MGMT_PARAMS_OK);
+                ASSERT_EQ(get_values(below.back()->name, &part), DSL_REMOTE_MGMT_PARAMS_OK);
+                ASSERT_EQ(part.size(), 1u);
+                EXPECT_EQ(part[0].name, below.back()->name);
+            }
+        }
+    }
+}
+
 // The record a row reads, fetched with the core's getter, as bytes.
 template <class Rec>
 std::vector<uint8_t> bytes_of(const Rec &r) {
