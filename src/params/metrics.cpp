@@ -11,12 +11,12 @@ namespace {
 
 // The constant parts of the text, laid out once when the library is built,
 // each at a 4-byte boundary so that it is copied in whole words: each
-// family's opening (its # HELP and # TYPE lines followed by the start of its
-// first sample, so that a family's first sample is one copy), the start of
-// a family's samples ("name{line=\""), each number sample's start with its
-// own labels first ("name{direction=\"up\",line=\""), so that the port's
-// number, the value and the line's end follow it, and each label sample's
-// start (",mode=\"").
+// family's opening (its # HELP and # TYPE lines followed by its first
+// sample's start, so that the first sample is one copy) and its start
+// without them; each number sample's start with its own labels first
+// ("name{direction=\"up\",line=\""), so that the port's number, the value
+// and the line's end follow it; each label sample's start (",mode=\""). A
+// family of labels starts "name{line=\"".
 struct Piece {
     uint16_t at;
     uint16_t length;
@@ -71,10 +71,12 @@ constexpr std::size_t lay_out(char *text, Piece *opening, uint16_t *headerLength
             if (headerLength) headerLength[f] = static_cast<uint16_t>(n - at);
             append_family_start(text, n, f);
         });
-        piece(start ? &start[f] : nullptr, [&] { append_family_start(text, n, f); });
+        if (!numbers(f)) piece(start ? &start[f] : nullptr, [&] { append_family_start(text, n, f); });
     }
     for (std::size_t s = 0; s < kMetricSampleCount; ++s)
         piece(sample ? &sample[s] : nullptr, [&] { append_sample_start(text, n, kMetricSamples[s]); });
+    for (uint8_t f = 0; f < kFamilyCount; ++f)
+        if (numbers(f) && start && sample) start[f] = sample[kMetricRanges[f].first];
     return n + kCopySlack;
 }
 inline constexpr std::size_t kPiecesSize = lay_out(nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -206,7 +208,7 @@ inline constexpr std::size_t kNumberLength = 24;
 inline constexpr std::size_t kRunLength = longest_piece() + sizeof LineEnd::text + kNumberLength + 1;
 
 // The caller's buffer, filled while the text fits and counted to the end.
-// A number sample's run is written in place where the room left holds its
+// Number samples are written in place where the room left holds their
 // longest form and the copies' slack, else in scratch and then put.
 struct Text {
     char *buf;
@@ -244,15 +246,8 @@ struct Text {
         const char *first = write_backwards(fixed(v, places), end);
         put(first, static_cast<std::size_t>(end - first));
     }
-    // Where a run of at most kRunLength bytes is written, and its end given
-    // to close.
-    char *open() { return fits && room() >= kRunLength + kCopySlack ? at : scratch; }
-    void close(char *from, char *end) {
-        if (from == scratch)
-            put(scratch, static_cast<std::size_t>(end - scratch));
-        else
-            at = end;
-    }
+    // Whether n bytes and the copies' slack can be written in place.
+    bool room_for(std::size_t n) const { return fits && room() >= n + kCopySlack; }
     // A label value: backslash, double quote and line feed escaped.
     void put_label_value(const char *s, std::size_t n) {
         std::size_t from = 0;
@@ -271,10 +266,12 @@ struct Text {
 // in the sample's unit and the line feed; returns the run's end. The rows
 // are read only where their value is the record's number: a measurement
 // only on a line that is up.
-[[gnu::noinline]] char *number_run(char *p, const Piece &start, const LineEnd &line, const MetricRow &m, const PortRecords &records,
-                 MetricUnit unit) {
+[[gnu::always_inline]] inline char *number_run(char *p, const Piece &start, const LineEnd &line, const MetricRow &m,
+                                              const PortRecords &records, MetricUnit unit) {
     p = copy_piece(p, start);
-    p = copy_words(p, line.text, line.length);
+    // The line's end is one 16-byte step: 4 words, no loop.
+    copy_words(p, line.text, 16);
+    p += line.length;
     uint32_t word;
     std::memcpy(&word, reinterpret_cast<const uint8_t *>(&records) + m.at, sizeof word);
     // Most samples are counters: their number as it is.
@@ -306,6 +303,18 @@ struct Text {
     write_backwards(d, p);
     *p = '\n';
     return p + 1;
+}
+
+// Samples [from, end) of a number family for one port, from p, the first
+// starting with `first` (with the family's header or without); returns their
+// end. Room for kRunLength bytes a sample and the copies' slack is the
+// caller's to find.
+[[gnu::noinline]] char *number_runs(char *p, std::size_t from, std::size_t end, const Piece &first,
+                                    const LineEnd &line, const MetricRows &rows, const PortRecords &records) {
+    p = number_run(p, first, line, rows[from], records, kMetricSamples[from].unit);
+    for (std::size_t s = from + 1; s < end; ++s)
+        p = number_run(p, kPieces.sample[s], line, rows[s], records, kMetricSamples[s].unit);
+    return p;
 }
 
 // Where "_Annex_" stands in a text, or null.
@@ -367,7 +376,7 @@ int get_metrics(Workspace &w, char *buf, std::size_t capacity, std::size_t *need
     if (int r = read_snapshot(w, wanted); r != 0) return r;
 
     bool up[DSL_REMOTE_MGMT_MAX_PORTS];
-    LineEnd lines[DSL_REMOTE_MGMT_MAX_PORTS];
+    LineEnd lines[DSL_REMOTE_MGMT_MAX_PORTS] = {};
     for (unsigned i = 0; i < count; ++i) {
         up[i] = line_up(w.ports[ports[i]].config);
         char digits[10];
@@ -420,10 +429,16 @@ int get_metrics(Workspace &w, char *buf, std::size_t capacity, std::size_t *need
                 t.put_literal("} 1\n");
                 break;
             case MetricKind::kNumbers:
+                // In place where the room holds the family's longest runs,
+                // else a sample at a time through scratch.
+                if (t.room_for((range.end - range.first) * kRunLength)) {
+                    t.at = number_runs(t.at, range.first, range.end, first, line, rows, pr);
+                    break;
+                }
                 for (std::size_t s = range.first; s < range.end; ++s) {
-                    char *p = t.open();
                     const Piece &start = s == range.first ? first : kPieces.sample[s];
-                    t.close(p, number_run(p, start, line, rows[s], pr, kMetricSamples[s].unit));
+                    const char *end = number_runs(t.scratch, s, s + 1, start, line, rows, pr);
+                    t.put(t.scratch, static_cast<std::size_t>(end - t.scratch));
                 }
                 break;
             }
