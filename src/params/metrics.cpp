@@ -106,7 +106,9 @@ constexpr std::size_t longest_piece() {
 // A word of the pieces' text (aligned), and one of the caller's buffer (at
 // any byte): the compiler writes the unaligned store as one (swl and swr on
 // the target).
-using AlignedWord = uint32_t [[gnu::may_alias]];
+struct [[gnu::may_alias]] AlignedWord {
+    uint32_t v;
+};
 struct [[gnu::packed, gnu::may_alias]] UnalignedWord {
     uint32_t v;
 };
@@ -120,10 +122,10 @@ inline char *copy_words(char *dst, const char *aligned, std::size_t n) {
     const auto *src = reinterpret_cast<const AlignedWord *>(__builtin_assume_aligned(aligned, 4));
     auto *out = reinterpret_cast<UnalignedWord *>(dst);
     for (std::size_t i = 0; i < (n + 15) / 16; ++i, src += 4, out += 4) {
-        out[0].v = src[0];
-        out[1].v = src[1];
-        out[2].v = src[2];
-        out[3].v = src[3];
+        out[0].v = src[0].v;
+        out[1].v = src[1].v;
+        out[2].v = src[2].v;
+        out[3].v = src[3].v;
     }
     return dst + n;
 }
