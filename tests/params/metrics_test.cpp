@@ -370,6 +370,31 @@ TEST_F(TwoLineMetrics, GiveTheSizeNeededAndRefuseAShortBuffer) {
     EXPECT_EQ(dsl_remote_mgmt_params_get_metrics(ws_, buf.data(), full, nullptr), DSL_REMOTE_MGMT_PARAMS_OK);
 }
 
+// The samples are written in place while the room left holds their longest
+// form, else through a scratch run: every capacity near the end, and a
+// stride through the rest, sizes the text alike and writes nothing beyond
+// the capacity.
+TEST_F(TwoLineMetrics, WriteNothingBeyondAnyCapacity) {
+    std::string text;
+    ASSERT_EQ(metrics(&text), DSL_REMOTE_MGMT_PARAMS_OK);
+    const size_t full = text.size() + 1;
+    for (size_t capacity = 1; capacity < full + 64; capacity += capacity + 800 < full ? 97 : 1) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity));
+        std::string buf(full + 64, 'x');
+        size_t needed = 0;
+        const int r = dsl_remote_mgmt_params_get_metrics(ws_, buf.data(), capacity, &needed);
+        EXPECT_EQ(needed, full);
+        EXPECT_EQ(buf.find_first_not_of('x', capacity), std::string::npos) << "written beyond the capacity";
+        if (capacity < full) {
+            EXPECT_EQ(r, DSL_REMOTE_MGMT_PARAMS_E_BUFFER);
+        } else {
+            EXPECT_EQ(r, DSL_REMOTE_MGMT_PARAMS_OK);
+            EXPECT_EQ(std::string(buf.c_str()), text);
+        }
+        if (HasFailure()) break;
+    }
+}
+
 TEST_F(TwoLineMetrics, AreRefusedWhenTheManagerDidNotRefresh) {
     // Data older than the freshness limit, and no manager to refresh it.
     dslhost_set_last_update_ms(static_cast<uint32_t>(dslhost_now_ms() - 2 * DSL_REMOTE_MGMT_FRESHNESS_LIMIT_MS));
@@ -406,11 +431,23 @@ TEST_F(TwoLineMetrics, LabelEachLineByItsWanDeviceNumber) {
 TEST_F(TwoLineMetrics, ShowTheIspMarginOffsetInDb) {
     DslIspParameters *live = get_dslglobalconfig();
     ASSERT_NE(live, nullptr);
-    live->ds_margin_offset = static_cast<uint32_t>(-25);
-    std::string text;
-    ASSERT_EQ(metrics(&text), DSL_REMOTE_MGMT_PARAMS_OK);
-    EXPECT_NE(text.find("dsl_isp_downstream_margin_offset_db{line=\"1\"} -2.5\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("dsl_isp_downstream_margin_offset_db{line=\"2\"} -2.5\n"), std::string::npos) << text;
+    // The read tells a block from none by the filling it comes back over:
+    // 0 and the most negative offset are those fillings.
+    const struct {
+        uint32_t raw;
+        const char *value;
+    } cases[] = {{static_cast<uint32_t>(-25), "-2.5"}, {0u, "0"}, {0x80000000u, "-214748364.8"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        live->ds_margin_offset = c.raw;
+        std::string text;
+        ASSERT_EQ(metrics(&text), DSL_REMOTE_MGMT_PARAMS_OK);
+        for (const char *line : {"1", "2"}) {
+            const std::string sample =
+                std::string("dsl_isp_downstream_margin_offset_db{line=\"") + line + "\"} " + c.value + "\n";
+            EXPECT_NE(text.find(sample), std::string::npos) << text;
+        }
+    }
 }
 
 // Numbers at the edges of their conversions, written into port 0's block:
