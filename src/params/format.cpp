@@ -65,7 +65,7 @@ const char *not_measured(const Row &r, const uint8_t *field, char *scratch, uint
 // The standard in use, G.993.5 (vectoring over G.993.2) as G.993.2, into
 // scratch; null when the text needs no change.
 const char *standard(const char *text, std::size_t n, char *scratch, uint32_t *length) {
-    static constexpr char kVectoring[] = "G.993.5";
+    static constexpr char kVectoring[] = DSL_STANDARD_TEXT_G9935_PREFIX;
     const std::size_t k = sizeof kVectoring - 1;
     if (n < k || std::memcmp(text, kVectoring, k) != 0 || n > 71) return nullptr;
     std::memcpy(scratch, text, n);
@@ -113,7 +113,7 @@ const char *format_field(const Row &r, const uint8_t *record, bool up, char *scr
         if (r.convert == DSL_REMOTE_MGMT_PARAMS_STANDARD)
             if (const char *v = standard(text, n, scratch, length)) return v;
         // The device's profile 0, which names no profile (cut to the field).
-        if (r.convert == DSL_REMOTE_MGMT_PARAMS_PROFILE && n == 9 && std::memcmp(text, "UNDEFINED", 9) == 0) {
+        if (r.convert == DSL_REMOTE_MGMT_PARAMS_PROFILE && n == sizeof(DslTr69ConfigRecord::CurrentProfile) && std::memcmp(text, DSL_PROFILE_TEXT_UNDEFINED, n) == 0) {
             *length = 0;
             return "";
         }

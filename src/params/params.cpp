@@ -33,7 +33,7 @@ int port_of(const Workspace &w, uint8_t object, uint32_t number) {
 }
 
 bool runs_fast(const DslTr69ConfigRecord &config) {
-    return std::strncmp(config.StandardUsed, "G.9701", sizeof config.StandardUsed) == 0;
+    return std::strncmp(config.StandardUsed, DSL_STANDARD_TEXT_G9701, sizeof config.StandardUsed) == 0;
 }
 
 unsigned served_ports(const Workspace &w, uint8_t object, uint32_t out[DSL_REMOTE_MGMT_MAX_PORTS]) {
