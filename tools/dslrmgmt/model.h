@@ -148,7 +148,7 @@ const GroupCodes *group_codes(std::string_view field);
 std::string decoded_list(const GroupCodes &g, const std::string &codes);
 // The attenuation per band (LATN, SATN) in 0.1 dB, the code for a band
 // without a measurement: what a band the plan lacks holds.
-inline constexpr long kNoBandAttenuation = 1271;
+inline constexpr long kNoBandAttenuation = DSL_REMOTE_MGMT_PARAMS_NO_ATTENUATION;
 extern const GroupCodes kBandAttenuation;
 
 // A value in its units, scaled for people: 130 in 0.1dB is "13.0 dB",
