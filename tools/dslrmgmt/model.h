@@ -26,6 +26,10 @@ enum class Model { Tr098, Tr181 };
 std::optional<Model> parse_model(std::string_view name);
 const char *model_name(Model m);
 
+// The model's root as the layer's object table has it, with its dot:
+// "InternetGatewayDevice." or "Device.".
+std::string_view model_root(Model m);
+
 // The object of a kind (DSL_REMOTE_MGMT_PARAMS_OBJECT_*) as the layer's
 // object table has it, around its instance number: "Device.DSL.Line." and "."
 // for TR-181's line; "Device.DSL." and no number for the one above the lines.
