@@ -84,6 +84,8 @@ constexpr dslrm::KeyedText kProfileRows[] = {
     {.code = DSL_PROFILE_212A,      .text = "212a"},
 };
 static_assert(dslrm::keyed_in_code_order(kProfileRows), "the profile texts are indexed by profile");
+static_assert(sizeof DSL_PROFILE_TEXT_UNDEFINED > sizeof(DslTr69ConfigRecord::CurrentProfile),
+              "profile 0's text fills the field, as an agent recognises it there");
 constexpr auto kProfileTexts = dslrm::texts_of(kProfileRows);
 constexpr DslRemoteMgmtStringMap CurrentProfileMap = dslrm::string_map(kProfileTexts.texts);
 
