@@ -169,6 +169,14 @@ typedef struct DslTr69ConfigRecord {
     uint32_t reserved1844[11];
 } DslTr69ConfigRecord;
 
+/* Texts of the config record that an agent may recognise: StandardUsed of a
+ * G.fast line; the start of StandardUsed for vectoring (G.993.5 over
+ * G.993.2); profile 0's text, of which CurrentProfile holds the first 9
+ * bytes ("UNDEFINED"). */
+#define DSL_STANDARD_TEXT_G9701 "G.9701"
+#define DSL_STANDARD_TEXT_G9935_PREFIX "G.993.5"
+#define DSL_PROFILE_TEXT_UNDEFINED "UNDEFINED PROFILE"
+
 DSL_ASSERT_SIZE(DslTr69ConfigRecord, 1888);
 DSL_ASSERT_OFFSET(DslTr69ConfigRecord, ModulationType, 0);
 DSL_ASSERT_OFFSET(DslTr69ConfigRecord, StandardUsed, 17);

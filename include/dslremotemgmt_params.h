@@ -73,6 +73,10 @@ enum {
                                                   that the layer does not serve: the agent answers
                                                   it (dsl_remote_mgmt_params_get_unserved) */
 };
+/* G.997.1's attenuation not measured (a line not up, a band the plan lacks), in 0.1 dB. */
+#define DSL_REMOTE_MGMT_PARAMS_NO_ATTENUATION 1271
+/* G.997.1's noise margin or power not measured (a line not up). */
+#define DSL_REMOTE_MGMT_PARAMS_NO_POWER (-512)
 
 /* The models and their objects. */
 enum {

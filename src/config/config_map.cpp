@@ -48,8 +48,8 @@ constexpr dslrm::KeyedText kStandardRows[] = {
     {.code = DSL_STANDARD_USED_G992_5_ANNEX_J, .text = "G.992.5_Annex_J"},
     {.code = DSL_STANDARD_USED_G992_5_ANNEX_M, .text = "G.992.5_Annex_M"},
     {.code = DSL_STANDARD_USED_G993_2_ANNEX_B, .text = "G.993.2_Annex_B"},
-    {.code = DSL_STANDARD_USED_G993_5_ANNEX_B, .text = "G.993.5_Annex_B"},
-    {.code = DSL_STANDARD_USED_G9701,          .text = "G.9701"},
+    {.code = DSL_STANDARD_USED_G993_5_ANNEX_B, .text = DSL_STANDARD_TEXT_G9935_PREFIX "_Annex_B"},
+    {.code = DSL_STANDARD_USED_G9701,          .text = DSL_STANDARD_TEXT_G9701},
 };
 static_assert(dslrm::keyed_in_code_order(kStandardRows) &&
                   std::size(kStandardRows) == DSL_STANDARD_USED_COUNT,
@@ -69,7 +69,7 @@ constexpr DslRemoteMgmtStringMap sDataPathMap = dslrm::string_map(kDataPathTexts
 // Entry 0 is longer than the 9-byte field: the field holds "UNDEFINED" and
 // the pad byte after it ends the text.
 constexpr dslrm::KeyedText kProfileRows[] = {
-    {.code = DSL_PROFILE_UNDEFINED, .text = "UNDEFINED PROFILE"},
+    {.code = DSL_PROFILE_UNDEFINED, .text = DSL_PROFILE_TEXT_UNDEFINED},
     {.code = DSL_PROFILE_8A,        .text = "8a"},
     {.code = DSL_PROFILE_8B,        .text = "8b"},
     {.code = DSL_PROFILE_8C,        .text = "8c"},
@@ -84,6 +84,8 @@ constexpr dslrm::KeyedText kProfileRows[] = {
     {.code = DSL_PROFILE_212A,      .text = "212a"},
 };
 static_assert(dslrm::keyed_in_code_order(kProfileRows), "the profile texts are indexed by profile");
+static_assert(sizeof DSL_PROFILE_TEXT_UNDEFINED > sizeof(DslTr69ConfigRecord::CurrentProfile),
+              "profile 0's text fills the field, as an agent recognises it there");
 constexpr auto kProfileTexts = dslrm::texts_of(kProfileRows);
 constexpr DslRemoteMgmtStringMap CurrentProfileMap = dslrm::string_map(kProfileTexts.texts);
 

@@ -33,13 +33,34 @@ bool hex_to_text(const char *digits, std::size_t n, char *out, uint32_t *length)
     return true;
 }
 
+// A number's decimal text, made at compile time.
+struct DecimalText {
+    char text[12];
+};
+constexpr DecimalText decimal_text(long n) {
+    DecimalText out{};
+    char digits[11] = {};
+    unsigned long v = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    int k = 0;
+    if (n < 0) out.text[k++] = '-';
+    while (count > 0) out.text[k++] = digits[--count];
+    return out;
+}
+constexpr DecimalText kNoAttenuationText = decimal_text(DSL_REMOTE_MGMT_PARAMS_NO_ATTENUATION);
+constexpr DecimalText kNoPowerText = decimal_text(DSL_REMOTE_MGMT_PARAMS_NO_POWER);
+
 // What a line that is not up is served for a measurement: G.997.1's code
 // for a value not available (-512 for a margin or a power, 1271 for an
 // attenuation, for each band of a list), and no per-sub-carrier data at all.
 const char *not_measured(const Row &r, const uint8_t *field, char *scratch, uint32_t *length) {
-    const char *code = r.convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION ? "1271"
+    const char *code = r.convert == DSL_REMOTE_MGMT_PARAMS_ATTENUATION ? kNoAttenuationText.text
                        : r.convert == DSL_REMOTE_MGMT_PARAMS_MEASURED  ? "0"
-                                                                       : "-512";
+                                                                       : kNoPowerText.text;
     const std::size_t codeLength = std::strlen(code);
     if (!r.list) {
         *length = static_cast<uint32_t>(codeLength);
@@ -65,7 +86,7 @@ const char *not_measured(const Row &r, const uint8_t *field, char *scratch, uint
 // The standard in use, G.993.5 (vectoring over G.993.2) as G.993.2, into
 // scratch; null when the text needs no change.
 const char *standard(const char *text, std::size_t n, char *scratch, uint32_t *length) {
-    static constexpr char kVectoring[] = "G.993.5";
+    static constexpr char kVectoring[] = DSL_STANDARD_TEXT_G9935_PREFIX;
     const std::size_t k = sizeof kVectoring - 1;
     if (n < k || std::memcmp(text, kVectoring, k) != 0 || n > 71) return nullptr;
     std::memcpy(scratch, text, n);
@@ -113,7 +134,7 @@ const char *format_field(const Row &r, const uint8_t *record, bool up, char *scr
         if (r.convert == DSL_REMOTE_MGMT_PARAMS_STANDARD)
             if (const char *v = standard(text, n, scratch, length)) return v;
         // The device's profile 0, which names no profile (cut to the field).
-        if (r.convert == DSL_REMOTE_MGMT_PARAMS_PROFILE && n == 9 && std::memcmp(text, "UNDEFINED", 9) == 0) {
+        if (r.convert == DSL_REMOTE_MGMT_PARAMS_PROFILE && n == sizeof(DslTr69ConfigRecord::CurrentProfile) && std::memcmp(text, DSL_PROFILE_TEXT_UNDEFINED, n) == 0) {
             *length = 0;
             return "";
         }

@@ -33,9 +33,10 @@ int port_of(const Workspace &w, uint8_t object, uint32_t number) {
 }
 
 bool runs_fast(const DslTr69ConfigRecord &config) {
-    // "G.9701" and its NUL, as a strncmp over the field finds them, compared
-    // as two overlapping words instead of by a call per port and object.
-    static constexpr char kFast[] = "G.9701";
+    // The G.fast standard's text and its NUL, as a strncmp over the field
+    // finds them, compared as two overlapping words instead of by a call per
+    // port and object.
+    static constexpr char kFast[] = DSL_STANDARD_TEXT_G9701;
     static_assert(sizeof kFast == 7 && sizeof config.StandardUsed >= sizeof kFast);
     uint32_t head, tail, fastHead, fastTail;
     std::memcpy(&head, config.StandardUsed, 4);

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -975,6 +976,29 @@ TEST_F(CliTest, IspGetSaysWhatEachValueMeans) {
     ASSERT_EQ(tool({"--attach", "isp", "set", "ds_margin_offset=-15"}).status, 0);
     EXPECT_NE(tool({"--attach", "isp", "get"}).out.find(" 4294967281 (-1.5 dB on the downstream target"),
               std::string::npos);
+}
+
+// A device whose configuration block is gone: isp get and isp set show no
+// values (none was read) and end as for a device that is gone, and a set
+// writes nothing.
+TEST_F(CliTest, IspWithoutTheConfigurationBlockSaysItIsGoneAndShowsNoValues) {
+    RunOptions o;
+    o.env = {std::string("LD_PRELOAD=") + NO_CONFIG_BLOCK_SHIM};
+    // A sanitizer's runtime stays usable behind the preloaded shim.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    o.env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+    start_daemon();
+    const unsigned applies = dslhost_driver_applies();
+    for (std::vector<std::string> args : {std::vector<std::string>{"--attach", "isp", "get"},
+                                          {"--attach", "--json", "isp", "get"},
+                                          {"--attach", "isp", "set", "ds_inp=5"}}) {
+        SCOPED_TRACE(args.back());
+        RunResult r = tool(args, o);
+        EXPECT_EQ(r.status, 3) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("has no configuration block"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(dslhost_driver_applies(), applies) << "nothing was written";
 }
 
 TEST_F(CliTest, IspSetHelpListsTheNamesTheNumbersAndTheRetrain) {

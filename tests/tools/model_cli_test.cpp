@@ -29,6 +29,44 @@ bool runs_with_the_clock(const std::string &name) {
     return name.ends_with("TotalStart") || name.ends_with("CurrentDayStart") || name.ends_with("DSLManagerUptime");
 }
 
+// The tool's paths and type names of every row of both models are the
+// layer's: the row's object (objects[parent].path, the port's instance number
+// for "{i}") and the name's last part, and the type a walk names. Reads
+// nothing: a TR-098 names walk reads no record.
+TEST(ModelTables, TheToolsPathAndTypeOfEveryRowAreTheLayers) {
+    DslRemoteMgmtParamsWorkspace ws;
+    ASSERT_EQ(dsl_remote_mgmt_params_init(&ws, nullptr), DSL_REMOTE_MGMT_PARAMS_OK);
+    for (uint32_t m : {DSL_REMOTE_MGMT_PARAMS_TR098, DSL_REMOTE_MGMT_PARAMS_TR181}) {
+        uint32_t rowCount = 0, objectCount = 0;
+        const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(m, &rowCount);
+        const DslRemoteMgmtParamsObject *objects = dsl_remote_mgmt_params_get_objects(m, &objectCount);
+        ASSERT_GT(rowCount, 0u);
+        EXPECT_EQ(std::string(objects[0].path).rfind(model::model_root(m == DSL_REMOTE_MGMT_PARAMS_TR098 ? model::Model::Tr098
+                                                                                                       : model::Model::Tr181),
+                                                     0),
+                  0u);
+        for (uint32_t i = 0; i < rowCount; ++i) {
+            const DslRemoteMgmtParamsRow &row = rows[i];
+            SCOPED_TRACE(row.name);
+            ASSERT_LT(row.parent, objectCount);
+            const std::string name = row.name;
+            for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) {
+                std::string object = objects[row.parent].path;
+                if (const size_t at = object.find("{i}"); at != std::string::npos)
+                    object.replace(at, 3, std::to_string(port + 1));
+                EXPECT_EQ(model::object_path(row.object, port) + name, object + name.substr(name.rfind('.') + 1));
+            }
+            const char *expected = row.list ? "string"
+                                   : row.type == DSL_REMOTE_MGMT_PARAMS_UNSIGNED_INT ? "unsignedInt"
+                                   : row.type == DSL_REMOTE_MGMT_PARAMS_INT          ? "int"
+                                   : row.type == DSL_REMOTE_MGMT_PARAMS_BOOLEAN      ? "boolean"
+                                   : row.type == DSL_REMOTE_MGMT_PARAMS_HEX_BINARY   ? "hexBinary"
+                                                                                     : "string";
+            EXPECT_EQ(model::type_name(row), expected);
+        }
+    }
+}
+
 class ModelCli : public ::testing::Test {
 protected:
     void SetUp() override {

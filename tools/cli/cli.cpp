@@ -131,7 +131,7 @@ std::string version_text(const char *program) { return std::string(program) + " 
 void setup(CLI::App &app, const char *program, const Words *words) {
     app.set_version_flag("--version", version_text(program), "The program's and the library's version");
     app.set_help_all_flag("--help-all", "Help for every command");
-    app.footer(kExitStatusHelp);
+    app.footer(exit_status_help());
     app.formatter(std::make_shared<ManualFormatter>());
     if (words) {
         Words copy = *words;

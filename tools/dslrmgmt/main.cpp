@@ -159,7 +159,7 @@ int main(int argc, char **argv) {
         commands.insert(commands.end(), g.rows.begin(), g.rows.end());
         if (g.words) g.words(words);
     }
-    words["PORT"] = {"0", "1"};
+    for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) words["PORT"].push_back(std::to_string(port));
     words["MODEL"] = {"tr098", "tr181"};
     for (const linemodel::Profile &p : linemodel::profiles()) words["PROFILE"].push_back(p.name);
     Parsed parsed = add_commands(app, commands);

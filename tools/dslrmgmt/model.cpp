@@ -17,8 +17,11 @@ constexpr uint8_t kTr181Objects[] = {DSL_REMOTE_MGMT_PARAMS_OBJECT_LINE, DSL_REM
                                      DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE};
 
 bool has_root(const std::string &path) {
-    return path.rfind("InternetGatewayDevice.", 0) == 0 || path.rfind("Device.", 0) == 0 ||
-           path == "InternetGatewayDevice" || path == "Device";
+    for (Model m : {Model::Tr098, Model::Tr181}) {
+        const std::string_view root = model_root(m);
+        if (path.starts_with(root) || path == root.substr(0, root.size() - 1)) return true;
+    }
+    return false;
 }
 
 int collect(void *user, const DslRemoteMgmtParam *p) {
@@ -116,20 +119,29 @@ int each_expansion(const std::vector<std::string> &paths, const std::string &asT
 
 }  // namespace
 
+std::string_view model_root(Model m) {
+    // The path of the model's first object up to its first dot: objects
+    // come parents first, below the model's root.
+    uint32_t count = 0;
+    const DslRemoteMgmtParamsObject *objects = dsl_remote_mgmt_params_get_objects(
+        m == Model::Tr098 ? DSL_REMOTE_MGMT_PARAMS_TR098 : DSL_REMOTE_MGMT_PARAMS_TR181, &count);
+    if (count == 0) return {};
+    const std::string_view path = objects[0].path;
+    return path.substr(0, path.find('.') + 1);
+}
+
 ObjectPathParts object_path_parts(uint8_t object) {
-    // The layer's object of one of the object's rows, less the row's own
-    // objects below it: "Device.DSL.Line.{i}.Stats.Total." of
-    // "Stats.Total.ErroredSecs" is "Device.DSL.Line.{i}.".
+    // The object a row of the kind whose name is a single name lies in, as
+    // the layer's object table has it: each row's name is below its kind's
+    // object ("Device.DSL.Line.{i}." of "Stats.Total.ErroredSecs" and of
+    // "StandardsSupported"), and the row's object is its parent.
     for (uint32_t m : {DSL_REMOTE_MGMT_PARAMS_TR098, DSL_REMOTE_MGMT_PARAMS_TR181}) {
         uint32_t rowCount = 0, objectCount = 0;
         const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(m, &rowCount);
         const DslRemoteMgmtParamsObject *objects = dsl_remote_mgmt_params_get_objects(m, &objectCount);
         for (uint32_t i = 0; i < rowCount; ++i) {
-            if (rows[i].object != object || rows[i].parent >= objectCount) continue;
-            const std::string_view path = objects[rows[i].parent].path, name = rows[i].name;
-            const size_t below = name.rfind('.') == std::string_view::npos ? 0 : name.rfind('.') + 1;
-            if (path.size() < below || path.substr(path.size() - below) != name.substr(0, below)) continue;
-            const std::string_view base = path.substr(0, path.size() - below);
+            if (rows[i].object != object || rows[i].parent >= objectCount || std::strchr(rows[i].name, '.')) continue;
+            const std::string_view base = objects[rows[i].parent].path;
             const size_t at = base.find("{i}");
             if (at == std::string_view::npos) return {std::string(base), "", false};
             return {std::string(base.substr(0, at)), std::string(base.substr(at + 3)), true};
@@ -351,8 +363,8 @@ std::optional<PortPath> port_path(Model m, const std::string &path) {
 
 void Params::explain_refusal(Model m, unsigned port, const std::string &path, int r, std::string *error) const {
     // A full path is its root's model's.
-    if (path.starts_with("Device.")) m = Model::Tr181;
-    if (path.starts_with("InternetGatewayDevice.")) m = Model::Tr098;
+    if (path.starts_with(model_root(Model::Tr181))) m = Model::Tr181;
+    if (path.starts_with(model_root(Model::Tr098))) m = Model::Tr098;
     const std::optional<PortPath> at = port_path(m, path);
     const unsigned long number = at ? std::strtoul(at->number.c_str(), nullptr, 10) : 0;
     const bool a_port = at && number >= 1 && number <= DSL_REMOTE_MGMT_MAX_PORTS;

@@ -26,6 +26,10 @@ enum class Model { Tr098, Tr181 };
 std::optional<Model> parse_model(std::string_view name);
 const char *model_name(Model m);
 
+// The model's root as the layer's object table has it, with its dot:
+// "InternetGatewayDevice." or "Device.".
+std::string_view model_root(Model m);
+
 // The object of a kind (DSL_REMOTE_MGMT_PARAMS_OBJECT_*) as the layer's
 // object table has it, around its instance number: "Device.DSL.Line." and "."
 // for TR-181's line; "Device.DSL." and no number for the one above the lines.
@@ -148,7 +152,7 @@ const GroupCodes *group_codes(std::string_view field);
 std::string decoded_list(const GroupCodes &g, const std::string &codes);
 // The attenuation per band (LATN, SATN) in 0.1 dB, the code for a band
 // without a measurement: what a band the plan lacks holds.
-inline constexpr long kNoBandAttenuation = 1271;
+inline constexpr long kNoBandAttenuation = DSL_REMOTE_MGMT_PARAMS_NO_ATTENUATION;
 extern const GroupCodes kBandAttenuation;
 
 // A value in its units, scaled for people: 130 in 0.1dB is "13.0 dB",

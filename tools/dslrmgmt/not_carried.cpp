@@ -29,8 +29,8 @@ std::string template_of(const std::string &path) {
 
 const DslRemoteMgmtParamsUnserved *find_not_carried(const std::string &path) {
     const std::string key = template_of(path);
-    const uint32_t model = key.rfind("InternetGatewayDevice.", 0) == 0 ? DSL_REMOTE_MGMT_PARAMS_TR098
-                                                                         : DSL_REMOTE_MGMT_PARAMS_TR181;
+    const uint32_t model = key.starts_with(model_root(Model::Tr098)) ? DSL_REMOTE_MGMT_PARAMS_TR098
+                                                                      : DSL_REMOTE_MGMT_PARAMS_TR181;
     const std::string object = key.ends_with(".") ? key : key + ".";
     uint32_t count = 0;
     const DslRemoteMgmtParamsUnserved *names = dsl_remote_mgmt_params_get_unserved(model, &count);

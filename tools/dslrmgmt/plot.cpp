@@ -254,7 +254,7 @@ std::vector<Point> points(const char *list, unsigned group_size, double spacing,
 }  // namespace
 
 double tone_spacing_mhz(const std::string &standard) {
-    return standard.rfind("G.9701", 0) == 0 ? 0.05175 : 0.0043125;
+    return standard.rfind(DSL_STANDARD_TEXT_G9701, 0) == 0 ? 0.05175 : 0.0043125;
 }
 
 std::vector<long> parse_list(const char *text) {

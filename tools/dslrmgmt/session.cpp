@@ -219,7 +219,14 @@ void Session::open(const SessionOptions &o) {
     // Init has written its first line.
     if (!log_error().empty()) throw Failure{kExitEnvironment, log_error()};
     unsigned char *area = nullptr;
-    // Init holds the registration; this hands back its pointer.
+    // The KPI update takes the area as the agent passes it: the pointer of
+    // the library's own registration, which the library does not export.
+    // Init holds that registration, and a register call while it is held
+    // hands back its pointer (no second mapping). The host platform's
+    // dslhost_port() is another mapping, the DSL manager side's writable
+    // view: what dslhost.h promises a registration (zeros in place of an
+    // area that shrank, a restarted manager's area at the same address) is
+    // the registration's alone, so that view does not stand in for it.
     if (dsl_shared_memory_interface_register(&area) < 0 || !area)
         throw Failure{kExitUnreachable, "the shared memory in " + dir_ + " went away"};
     area_ = area;

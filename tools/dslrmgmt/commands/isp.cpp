@@ -67,9 +67,25 @@ void write_isp_json(dsltools::json::Writer &w, const DslIspParameters &p) {
     w.close_map();
 }
 
-int cmd_isp_get(Session &, const Args &a) {
-    DslIspParameters p;
-    dsl_remote_mgmt_isp_get_parameters(&p);
+// The DSL manager's configuration block as the library copies it out. The
+// library leaves its output as it was when the device has no block (the
+// area lost under the session), which two reads over different fillings
+// tell: the command then ends as for a device that is gone, having shown
+// and written nothing.
+DslIspParameters read_isp(const Session &s) {
+    DslIspParameters a, b;
+    std::memset(&a, 0, sizeof a);
+    std::memset(&b, 0xFF, sizeof b);
+    dsl_remote_mgmt_isp_get_parameters(&a);
+    dsl_remote_mgmt_isp_get_parameters(&b);
+    if (std::memcmp(&a, &b, sizeof a) != 0)
+        throw Failure{kExitUnreachable, "the DSL manager in " + s.runtime_dir() +
+                                            " has no configuration block: its ISP line parameters are gone"};
+    return a;
+}
+
+int cmd_isp_get(Session &s, const Args &a) {
+    const DslIspParameters p = read_isp(s);
     if (a.json) {
         Document w;
         write_isp_json(w, p);
@@ -162,8 +178,7 @@ std::string wait_for_store(unsigned applied, int *status) {
 // configuration, and the line retrains).
 int cmd_isp_set(Session &s, const Args &a) {
     const std::vector<IspChange> &changes = g_changes;
-    DslIspParameters before;
-    dsl_remote_mgmt_isp_get_parameters(&before);
+    const DslIspParameters before = read_isp(s);
     bool changed = false;
     bool as_given = true;  // each value stored is the one typed
     for (const IspChange &c : changes) {
@@ -184,7 +199,7 @@ int cmd_isp_set(Session &s, const Args &a) {
         for (const IspChange &c : changes) p.*c.field->member = c.value;
         rc = dsl_remote_mgmt_isp_set_parameters(&p);
         if (s.embedded()) s.device()->apply_driver_config();
-        dsl_remote_mgmt_isp_get_parameters(&after);
+        after = read_isp(s);
     }
     // Success only once the store holds the change: the line alone loses it
     // at the manager's next start.
