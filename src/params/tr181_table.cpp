@@ -1,8 +1,11 @@
 // TR-181: Device.DSL.Line.{i}. (with its Stats and TestParams) and
 // Device.DSL.Channel.{i}. (rates, impulse protection, interleaving delay and
-// the CRC and FEC counters of its Stats), as far as the records carry them,
-// in the model's order; vendor extensions after the model's own parameters
-// of each object. Units as the model states them.
+// the CRC and FEC counters of its Stats) and, for a G.fast line,
+// Device.FAST.Line.{i}., as far as the records carry them, in the model's
+// order; vendor extensions after the model's own parameters of each object
+// (the FAST line's model has no far-end identity, trainings, CRC or FEC
+// counters: its extensions take the DSL line's names and types). Units as
+// the model states them.
 //
 // The line's values are the same record fields as in TR-098; where TR-181
 // names a value differently (XTUC for ATUC, MaxBitRate for MaxRate) or types
@@ -153,16 +156,34 @@ constexpr Row kTr181Rows[] = {
     {.name = "DownstreamAttenuation", .object = kFastLine, DSL_CONFIG(Value52x10),      DSL_ATTENUATION(CAN_DENY)},
     {.name = "UpstreamPower",         .object = kFastLine, DSL_CONFIG(Value180Plus500), DSL_POWER(CAN_DENY)},
     {.name = "DownstreamPower",       .object = kFastLine, DSL_CONFIG(Value176Plus500), DSL_POWER(CAN_DENY)},
+    {.name = DSL_X("XTUCVendor"),         .object = kFastLine, DSL_CONFIG(ATUCVendor),   DSL_HEX_BINARY(NORMAL)},
+    {.name = DSL_X("XTUCCountry"),        .object = kFastLine, DSL_CONFIG(ATUCCountry),  DSL_HEX_BINARY(NORMAL)},
+    {.name = DSL_X("XTUCVendorSpecific"), .object = kFastLine, DSL_CONFIG(ATUCRevision), DSL_HEX_BINARY(NORMAL)},
+    {.name = DSL_X("XTUCVersion"),        .object = kFastLine, DSL_CONFIG(ATUCVersion),  DSL_HEX_BINARY(NORMAL)},
+    {.name = DSL_X("XTUCSerial"),         .object = kFastLine, DSL_CONFIG(ATUCSerial),   DSL_STRING_FROM_HEX(NORMAL)},
+    {.name = DSL_X("Trainings"),          .object = kFastLine, DSL_CONFIG(Value172),     DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     {.name = "Stats.TotalStart",      .object = kFastLine, DSL_CONFIG(TotalTime),       DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.CurrentDayStart", .object = kFastLine, DSL_CONFIG(CurrentDayStart), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
 
     {.name = "Stats.Total.ErroredSecs",              .object = kFastLine, DSL_STATS(TOTAL, es_ds),        DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Total.SeverelyErroredSecs",      .object = kFastLine, DSL_STATS(TOTAL, ses_ds),       DSL_UNSIGNED_INT("seconds", CAN_DENY)},
+    {.name = "Stats.Total." DSL_X("XTURFECErrors"), .object = kFastLine, DSL_STATS(TOTAL, stat3),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.Total." DSL_X("XTUCFECErrors"), .object = kFastLine, DSL_STATS(TOTAL, stat4),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.Total." DSL_X("XTURCRCErrors"), .object = kFastLine, DSL_STATS(TOTAL, crc_ds), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.Total." DSL_X("XTUCCRCErrors"), .object = kFastLine, DSL_STATS(TOTAL, crc_us), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.Showtime.ErroredSecs",           .object = kFastLine, DSL_STATS(SHOWTIME, es_ds),     DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.Showtime.SeverelyErroredSecs",   .object = kFastLine, DSL_STATS(SHOWTIME, ses_ds),    DSL_UNSIGNED_INT("seconds", CAN_DENY)},
+    {.name = "Stats.Showtime." DSL_X("XTURFECErrors"), .object = kFastLine, DSL_STATS(SHOWTIME, stat3),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.Showtime." DSL_X("XTUCFECErrors"), .object = kFastLine, DSL_STATS(SHOWTIME, stat4),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.Showtime." DSL_X("XTURCRCErrors"), .object = kFastLine, DSL_STATS(SHOWTIME, crc_ds), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.Showtime." DSL_X("XTUCCRCErrors"), .object = kFastLine, DSL_STATS(SHOWTIME, crc_us), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
     {.name = "Stats.CurrentDay.ErroredSecs",         .object = kFastLine, DSL_STATS(CURRENT_DAY, es_ds),  DSL_UNSIGNED_INT("seconds", CAN_DENY)},
     {.name = "Stats.CurrentDay.SeverelyErroredSecs", .object = kFastLine, DSL_STATS(CURRENT_DAY, ses_ds), DSL_UNSIGNED_INT("seconds", CAN_DENY)},
+    {.name = "Stats.CurrentDay." DSL_X("XTURFECErrors"), .object = kFastLine, DSL_STATS(CURRENT_DAY, stat3),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.CurrentDay." DSL_X("XTUCFECErrors"), .object = kFastLine, DSL_STATS(CURRENT_DAY, stat4),  DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.CurrentDay." DSL_X("XTURCRCErrors"), .object = kFastLine, DSL_STATS(CURRENT_DAY, crc_ds), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
+    {.name = "Stats.CurrentDay." DSL_X("XTUCCRCErrors"), .object = kFastLine, DSL_STATS(CURRENT_DAY, crc_us), DSL_UNSIGNED_INT(kNoUnits, CAN_DENY)},
 
     {.name = "TestParams.SNRGds",             .object = kFastLine, DSL_TEST(SNRGds),    DSL_MEASURED_NUMBER(CAN_DENY)},
     {.name = "TestParams.SNRpsds",            .object = kFastLine, DSL_TEST(SNRpsds),   DSL_MEASURED_LIST_OF_INT(CAN_DENY)},

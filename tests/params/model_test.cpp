@@ -93,6 +93,20 @@ TEST_P(Tables, VendorExtensionsTakeNoForumName) {
     }
 }
 
+// Within each object, the model's own parameters come first and the vendor
+// extensions after them.
+TEST_P(Tables, VendorExtensionsFollowTheModelsOwnParametersOfEachObject) {
+    std::map<uint8_t, std::string> vendorSeen;  // object index -> its first vendor row
+    for (const DslRemoteMgmtParamsRow &r : rows()) {
+        if (is_vendor(r)) {
+            vendorSeen.emplace(r.parent, r.name);
+            continue;
+        }
+        const auto at = vendorSeen.find(r.parent);
+        EXPECT_EQ(at, vendorSeen.end()) << r.name << " follows the vendor extension " << at->second;
+    }
+}
+
 TEST_P(Tables, ServedAndUnservedAreTogetherExactlyTheModelsParameters) {
     std::map<std::string, std::string> seen;  // template path -> "served" or "unserved"
     for (const DslRemoteMgmtParamsRow &r : rows())

@@ -350,14 +350,20 @@ void ParamsTest::TearDown() {
     SimTest::TearDown();
 }
 
-LineState ParamsTest::load_line(unsigned port, const char *profile, unsigned loop_m, uint64_t seed) {
+LineState ParamsTest::load_line(unsigned port, const char *profile, unsigned loop_m, uint64_t seed,
+                                uint32_t retrainedAgo) {
     LineState state;
     state.profile = linemodel::find_profile(profile);
     EXPECT_NE(state.profile, nullptr) << profile;
     if (!state.profile) return state;
     linemodel::Line line(*state.profile, loop_m, seed);
     dslhost_write_lock();
-    line.start(dslhost_port(port), kManagerStart, kNow, dslhost_now_secs());
+    uint8_t *block = dslhost_port(port);
+    line.start(block, kManagerStart, kNow - retrainedAgo, dslhost_now_secs());
+    if (retrainedAgo) {
+        line.retrain(block, line.conditions(), kNow - retrainedAgo, dslhost_now_secs());
+        line.advance(block, kNow, dslhost_now_secs());
+    }
     dslhost_write_unlock();
     mark_fresh();
     state.shape = line.shape();

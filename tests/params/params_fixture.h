@@ -112,8 +112,11 @@ protected:
 
     // Writes a simulated line into a port's block: the named profile at a
     // loop length (0: the profile's own), trained at a fixed moment, with the
-    // clocks frozen so that every read sees the same elapsed times.
-    LineState load_line(unsigned port, const char *profile, unsigned loop_m = 0, uint64_t seed = 1);
+    // clocks frozen so that every read sees the same elapsed times; retrained
+    // that many seconds ago when retrainedAgo is not 0, so that the showtime
+    // counts only part of the totals.
+    LineState load_line(unsigned port, const char *profile, unsigned loop_m = 0, uint64_t seed = 1,
+                        uint32_t retrainedAgo = 0);
 
     int get_values(const std::string &path, std::vector<Visit> *out);
     int get_names(const std::string &path, bool nextLevel, std::vector<Visit> *out);

@@ -412,6 +412,23 @@ TEST_F(CliTest, TheRecordViewsShowAGfastLineAsTheLayerServesIt) {
     EXPECT_EQ(r.out, layer("Device.FAST.Line.2.DownstreamNoiseMargin") + "\n") << r.err;
     r = tool({"--attach", "--port", "1", "--model", "tr181", "stats", "total"});
     EXPECT_EQ(r.out.rfind("Device.FAST.Line.2.Stats.Total (port 1)\n", 0), 0u) << r.out;
+    // The counters, trainings and far end its model lacks, by their vendor
+    // names and with the layer's values, in the views and in watch.
+    auto cell = [](const std::string &view, const std::string &label) {
+        const size_t at = view.find("\n  " + label + " ");
+        if (at == std::string::npos) return std::string("(no " + label + ")");
+        const size_t from = view.find_first_not_of(' ', at + 3 + label.size());
+        return view.substr(from, view.find('\n', from) - from);
+    };
+    const std::string x = "X_" DSL_TEST_PARAMS_VENDOR "_";
+    const std::string crc = layer("Device.FAST.Line.2.Stats.Total." + x + "XTURCRCErrors");
+    EXPECT_EQ(cell(r.out, "Line." + x + "XTURCRCErrors"), crc) << r.out;
+    EXPECT_EQ(cell(r.out, "Line." + x + "XTUCFECErrors"), layer("Device.FAST.Line.2.Stats.Total." + x + "XTUCFECErrors"));
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "config"});
+    for (const char *name : {"XTUCVendor", "XTUCSerial", "Trainings"})
+        EXPECT_EQ(cell(r.out, "Line." + x + name), layer("Device.FAST.Line.2." + x + name)) << r.out;
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "watch", "--count", "1"});
+    EXPECT_NE(r.out.find(" Line." + x + "XTURCRCErrors " + crc + " "), std::string::npos) << r.out;
     // A DSL line beside it keeps its two objects; TR-098 has one for both.
     r = tool({"--attach", "--model", "tr181", "config"});
     EXPECT_EQ(r.out.rfind("Device.DSL.Line.1 and Device.DSL.Channel.1 (port 0)\n", 0), 0u) << r.out;
