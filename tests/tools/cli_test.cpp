@@ -424,6 +424,15 @@ TEST_F(CliTest, TheRecordViewsShowAGfastLineAsTheLayerServesIt) {
     const std::string crc = layer("Device.FAST.Line.2.Stats.Total." + x + "XTURCRCErrors");
     EXPECT_EQ(cell(r.out, "Line." + x + "XTURCRCErrors"), crc) << r.out;
     EXPECT_EQ(cell(r.out, "Line." + x + "XTUCFECErrors"), layer("Device.FAST.Line.2.Stats.Total." + x + "XTUCFECErrors"));
+    // The script form takes a G.fast line's own names too, and refuses them
+    // on a DSL line.
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "stats", "total", x + "XTURCRCErrors"});
+    EXPECT_EQ(r.out, crc + "\n") << r.err;
+    r = tool({"--attach", "--port", "1", "--model", "tr181", "config", x + "XTUCVendor"});
+    EXPECT_EQ(r.out, layer("Device.FAST.Line.2." + x + "XTUCVendor") + "\n") << r.err;
+    r = tool({"--attach", "--port", "0", "--model", "tr181", "stats", "total", x + "XTURCRCErrors"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.err.find("unknown field"), std::string::npos) << r.err;
     r = tool({"--attach", "--port", "1", "--model", "tr181", "config"});
     for (const char *name : {"XTUCVendor", "XTUCSerial", "Trainings"})
         EXPECT_EQ(cell(r.out, "Line." + x + name), layer("Device.FAST.Line.2." + x + name)) << r.out;

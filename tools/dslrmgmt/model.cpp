@@ -361,6 +361,21 @@ std::optional<PortPath> port_path(Model m, const std::string &path) {
 
 }  // namespace
 
+std::string Params::fast_vendor_path(const std::string &fast, const std::string &below) const {
+    const size_t dot = below.rfind('.');
+    const std::string head = dot == std::string::npos ? "" : below.substr(0, dot + 1);
+    const std::string leaf = "_" + below.substr(dot == std::string::npos ? 0 : dot + 1);
+    uint32_t count = 0;
+    const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name = rows[i].name;
+        name = name.substr(name.rfind('.') + 1);  // the whole name when it has no dot
+        if (name.starts_with("X_") && name.ends_with(leaf) && check(fast + head + name) == DSL_REMOTE_MGMT_PARAMS_OK)
+            return fast + head + name;
+    }
+    return "";
+}
+
 void Params::explain_refusal(Model m, unsigned port, const std::string &path, int r, std::string *error) const {
     // A full path is its root's model's.
     if (path.starts_with(model_root(Model::Tr181))) m = Model::Tr181;
@@ -391,10 +406,13 @@ void Params::explain_refusal(Model m, unsigned port, const std::string &path, in
         error->find("no record carries it") != std::string::npos)
         return;
     const std::string name = at ? at->below : path;
-    if (a_port && at->kind != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && fast_line(numbered))
+    if (a_port && at->kind != DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE && fast_line(numbered)) {
+        const std::string vendor = fast_vendor_path(fast, name);
         return void(*error = quoted + "unknown parameter or object, and port " + std::to_string(numbered) +
-                             " runs G.fast: its TR-181 line is " + fast + " (" + model_title(Model::Tr098) +
-                             " serves the port's counters under their DSL names: --model tr098)");
+                             " runs G.fast: its TR-181 line is " + fast +
+                             (vendor.empty() ? std::string() : ", which serves it as " + vendor) + " (" +
+                             model_title(Model::Tr098) + " serves the port's counters under their DSL names: --model tr098)");
+    }
     // Another object of the same port that has the name.
     if (at || !has_root(path)) {
         for (uint8_t kind : objects_of(m)) {
@@ -409,9 +427,10 @@ void Params::explain_refusal(Model m, unsigned port, const std::string &path, in
         const DslRemoteMgmtParamsRow *rows = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR181, &n);
         for (uint32_t i = 0; i < n; ++i) {
             if (name != rows[i].name || rows[i].object == DSL_REMOTE_MGMT_PARAMS_OBJECT_FAST_LINE) continue;
+            const std::string vendor = fast_vendor_path(fast, name);
             std::string why = quoted + "port " + std::to_string(port) + " runs G.fast, and its line " + fast +
-                              " has no " + name + " (" + object_template(rows[i].object) + name +
-                              " is a line's that does not run G.fast)";
+                              (vendor.empty() ? " has no " + name : " serves it as " + vendor) + " (" +
+                              object_template(rows[i].object) + name + " is a line's that does not run G.fast)";
             // The same record field by its TR-098 name.
             uint32_t n098 = 0;
             const DslRemoteMgmtParamsRow *tr098 = dsl_remote_mgmt_params_get_table(DSL_REMOTE_MGMT_PARAMS_TR098, &n098);

@@ -89,6 +89,9 @@ public:
 private:
     // 0 when the layer serves a full path, else its result for the path.
     int check(const std::string &path) const;
+    // The FAST line's vendor path for a name below a DSL line that its model
+    // lacks (Stats.Total.XTURCRCErrors as Stats.Total.X_<VENDOR>_XTURCRCErrors), or "".
+    std::string fast_vendor_path(const std::string &fast, const std::string &below) const;
     // For a path that names nothing served: *error says so when the model
     // has it but no record carries it, or when it is the other model's.
     void explain_unknown(Model m, unsigned port, const std::string &path, std::string *error) const;

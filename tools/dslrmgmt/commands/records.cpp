@@ -40,6 +40,15 @@ RecordView selected_view(const Vocabulary &v, const Selection &sel) {
 
 void select_view(const Args &a, uint8_t record, uint32_t statsType, const char *what) {
     g_selection = Selection{record, statsType, what};
+    // Checked before the port is read, so before its kind of line is known:
+    // a TR-181 name of either kind passes here, and the run refuses a name
+    // that its port's line does not have.
+    if (!a.vocab.raw && a.vocab.model == model::Model::Tr181) {
+        Vocabulary other = a.vocab;
+        other.fast_line = !a.vocab.fast_line;
+        std::string unknown;
+        if (RecordView(other, record, statsType).select(g_fields, &unknown)) return;
+    }
     selected_view(a.vocab, *g_selection);
 }
 

@@ -145,8 +145,8 @@ int cmd_watch(Session &s, const Args &a) {
                 std::cout << " " << c->label << " " << config_view.shown(*c, cfg.get(), sizeof *cfg, false);
             for (const char *name : kWatchCounters) {
                 const Field &f = *find_field(stats_fields(), name);
-                // A counter the model does not serve for this line (a G.fast
-                // line's CRC count in TR-181) is not shown by another name.
+                // A counter the model does not serve for this line is not
+                // shown by another name.
                 const Cell *c = total_view.at(f.offset);
                 if (!c) continue;
                 std::cout << " " << c->label << " " << total_view.shown(*c, total.get(), sizeof *total, false);
