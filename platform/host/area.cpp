@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -598,20 +597,6 @@ extern "C" void dslhost_port_write_u32(unsigned port, uint32_t offset, uint32_t 
 }
 extern "C" void dslhost_set_last_update_ms(uint32_t ms) {
     dslhost_port_write_u32(0, DSL_SHM_OFF_LAST_UPDATE_MS, ms);
-}
-
-// The libc clock, not a raw system call: tests interpose clock_gettime, and
-// the stamps written here must agree with what the library computes.
-extern "C" uint32_t dslhost_now_ms(void) {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000);
-}
-
-extern "C" uint32_t dslhost_now_secs(void) {
-    struct timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(ts.tv_sec);
 }
 
 extern "C" void dslhost_set_ata_mode(int on) {
