@@ -1,7 +1,11 @@
-// The shared-memory area, as the DSL manager side creates and writes it.
+// The shared-memory area's object, as the DSL manager side creates, checks
+// and removes it.
 //
-// One POSIX shared-memory object (mode 0600), named after the runtime
-// directory:
+// One object of mode 0600: a memory file sealed against shrinking and
+// growing, where the system can seal one, else a POSIX shared-memory object
+// of a fresh name (the runtime directory's hash and a random part), created
+// exclusively. Its users find it by the name published in the runtime
+// directory's file "area.name":
 //
 //   [header pages: AreaHeader (rwlock, bookkeeping, global configuration)]
 //   [port pages:   slack | ports * DSL_SHM_PORT_BLOCK_SIZE]

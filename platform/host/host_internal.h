@@ -46,7 +46,7 @@ int replace_in_dir(int dir, const char *leaf, const std::string &text);
 constexpr const char *kAreaNameFile = "area.name";
 constexpr const char *kClaimFile = "lock";
 
-// ---- the shared-memory area (area.cpp) -------------------------------------
+// ---- the shared-memory area (area_object.cpp, area_view.cpp, writer_lock.cpp)
 
 constexpr unsigned kReaderSlots = 128;
 constexpr uint32_t kReaderWaiting = 0x80000000u;  // pids stay below 2^22
