@@ -40,13 +40,9 @@
 #include <string>
 #include <vector>
 
-#include "host_internal.h"
+#include "manager.h"
 
-namespace {
-
-constexpr int kHelloTimeoutMs = 2000;
-constexpr int kMaxPollMs = 200;  // a daemon's stop flag is seen this often
-constexpr size_t kMaxConns = dslhost::kMaxConnections;
+namespace dslhost {
 
 // ---- settings, shared by the thread and the control calls -------------------
 
@@ -60,55 +56,40 @@ std::atomic<bool> g_refuse_notifiers{false};
 
 // ---- connections ----------------------------------------------------------
 
-enum class Kind { EventNew, EventActive, BusNew, BusAdmin, BusClient, BusListener, BusReceiver };
-enum class Act { Stale, Fresh, Empty };
-
-struct Action {
-    uint64_t due;
-    Act what;
-    uint64_t first_try = 0;  // when a refresh first found the lock held, 0 before
-};
-
-// How soon a refresh that found the lock held is tried again: the loop
-// answers every other peer in between.
-constexpr uint64_t kRefreshRetryMs = 10;
-
-struct Conn {
-    int fd = -1;
-    Kind kind = Kind::BusNew;
-    uint64_t hello_deadline = 0;
-    std::deque<Action> actions;  // events still to send, in order
-    std::string name;
-    unsigned id = 0;
-    std::set<std::string> subs;
-    Conn *listener = nullptr;  // a client's notification connection
-    Conn *client = nullptr;    // a listener's client
-    bool dead = false;
-};
-
-// A listening socket and the file it is bound to, so that only that very
-// file is removed at the end.
-struct Bound {
-    dev_t dev = 0;
-    ino_t ino = 0;
-};
-
-struct Manager {
-    int event_fd = -1;
-    int bus_fd = -1;
-    Bound event_file;
-    Bound bus_file;
-    int wake[2] = {-1, -1};
-    std::string event_path;
-    std::string bus_path;
-    std::vector<Conn *> conns;
-    unsigned next_id = 0;
-    std::vector<char> buf;
-};
-
 bool starts_with(const std::string &s, const char *prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
+
+// Refuses a packet with `answer`; a connection whose first packet is
+// refused ends.
+void refuse(Conn *c, const char *answer) {
+    dslhost::send_text(c->fd, answer, true);
+    if (c->kind == Kind::BusNew || c->kind == Kind::EventNew) c->dead = true;
+}
+
+}  // namespace dslhost
+
+using dslhost::Bound;
+using dslhost::Conn;
+using dslhost::g_events_sent;
+using dslhost::g_refresh_fn;
+using dslhost::g_refresh_user;
+using dslhost::g_refuse_notifiers;
+using dslhost::g_registrations;
+using dslhost::g_behaviour;
+using dslhost::g_settings_mu;
+using dslhost::Kind;
+using dslhost::Manager;
+using dslhost::on_event_packet;
+using dslhost::refuse;
+using dslhost::run_due_actions;
+using dslhost::starts_with;
+
+namespace {
+
+constexpr int kHelloTimeoutMs = 2000;
+constexpr int kMaxPollMs = 200;  // a daemon's stop flag is seen this often
+constexpr size_t kMaxConns = dslhost::kMaxConnections;
 
 bool valid_name(const std::string &s) {
     return !s.empty() && s.size() < dslhost::kMaxName && s.find('\n') == std::string::npos &&
@@ -127,13 +108,6 @@ bool parse_id(const std::string &s, unsigned *id) {
     if (v > UINT32_MAX) return false;
     *id = static_cast<unsigned>(v);
     return true;
-}
-
-// Refuses a packet with `answer`; a connection whose first packet is
-// refused ends.
-void refuse(Conn *c, const char *answer) {
-    dslhost::send_text(c->fd, answer, true);
-    if (c->kind == Kind::BusNew || c->kind == Kind::EventNew) c->dead = true;
 }
 
 // What the runtime directory holds under `leaf`, not following a link.
@@ -266,96 +240,6 @@ void accept_all(Manager *m, int listen_fd, Kind kind) {
         c->kind = kind;
         c->hello_deadline = dslhost::timer_ms() + kHelloTimeoutMs;
         m->conns.push_back(c);
-    }
-}
-
-// ---- event service ----------------------------------------------------------
-
-void schedule_events(Conn *c, const dslhost_behaviour &b) {
-    uint64_t t = dslhost::timer_ms();
-    auto add = [&](Act what) {
-        t += b.answer_delay_ms;
-        c->actions.push_back(Action{t, what});
-    };
-    switch (b.answer) {
-    case DSLHOST_ANSWER_FRESH:
-        add(Act::Fresh);
-        break;
-    case DSLHOST_ANSWER_STALE_FIRST:
-        for (unsigned i = 0; i < (b.stale_events ? b.stale_events : 1); ++i) add(Act::Stale);
-        add(Act::Fresh);
-        break;
-    case DSLHOST_ANSWER_EMPTY:
-        add(Act::Empty);
-        break;
-    case DSLHOST_ANSWER_NEVER:
-    case DSLHOST_ANSWER_REFUSE:
-        break;
-    }
-}
-
-void on_event_packet(Conn *c, const std::string &p) {
-    if (c->kind != Kind::EventNew) return;  // nothing more is expected
-    if (!starts_with(p, "REGISTER ")) {
-        c->dead = true;
-        return;
-    }
-    ++g_registrations;
-    dslhost_behaviour b;
-    {
-        std::lock_guard<std::mutex> lock(g_settings_mu);
-        b = g_behaviour;
-    }
-    if (b.answer == DSLHOST_ANSWER_REFUSE) {
-        dslhost::send_text(c->fd, "REFUSED", true);
-        c->dead = true;
-        return;
-    }
-    if (dslhost::send_text(c->fd, "OK", true) != 0) {
-        c->dead = true;
-        return;
-    }
-    c->kind = Kind::EventActive;
-    c->name = p.substr(std::strlen("REGISTER "));
-    schedule_events(c, b);
-}
-
-void run_due_actions(Conn *c, uint64_t now) {
-    while (!c->dead && !c->actions.empty() && c->actions.front().due <= now) {
-        Act what = c->actions.front().what;
-        if (what != Act::Stale) {
-            dslhost_refresh_fn fn;
-            void *user;
-            {
-                std::lock_guard<std::mutex> lock(g_settings_mu);
-                fn = g_refresh_fn;
-                user = g_refresh_user;
-            }
-            // The lock is tried briefly, never waited on here: a holder that
-            // keeps it (a stopped reader) leaves the action for later, and
-            // the loop goes on answering. No event for data that could not
-            // be refreshed: the registration ends, and the reader learns it.
-            Action &a = c->actions.front();
-            uint64_t waited = a.first_try ? now - a.first_try : 0;
-            dslhost::Refresh r = dslhost::try_refresh(fn, user, waited);
-            if (r == dslhost::Refresh::Busy && waited < static_cast<uint64_t>(dslhost::kLockWaitMs)) {
-                if (!a.first_try) a.first_try = now;
-                a.due = now + kRefreshRetryMs;
-                return;
-            }
-            if (r != dslhost::Refresh::Done) {
-                c->dead = true;
-                return;
-            }
-        }
-        c->actions.pop_front();
-        static const char kEvent[] = "DSL_STATS_UPDATED";
-        int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)
-                                    : dslhost::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);
-        if (rc == 0)
-            ++g_events_sent;
-        else if (errno != EAGAIN)
-            c->dead = true;
     }
 }
 
