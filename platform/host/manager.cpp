@@ -7,20 +7,6 @@
 // and a connection that does not say what it is within kHelloTimeoutMs is
 // dropped, so no peer can stall the loop; nor can a holder of the area's
 // lock, which a refresh only tries for a moment (see run_due_actions).
-//
-// Bus protocol, one packet each; the first packet of a connection names it:
-//   "CLIENT <name>"     -> "OK <id>"   a client's request connection
-//   "LISTEN <id>"       -> "OK"        that client's notification connection
-//   "RECEIVER <name>"   -> "OK"        an endpoint that messages to <name> reach
-//   "NOTIFY <name>"     -> "OK <n>"    delivered to n subscribed clients
-// then, on a request connection:
-//   "SUB <name>"        -> "OK" | "ERR refused" | "ERR toomany"
-//   "MSG <rcv>\n<text>" -> "OK <n>" | "ERR noreceiver" | "ERR busy" | "ERR toolong"
-// The bus sends "N <name>" to a listener and "M<text>" to a receiver.
-// Nothing is cut or wrapped: a packet longer than kMaxPacket, a text longer
-// than kMaxMessage, a name that is no bus name and an id that is no number
-// of 32 bits are answered "ERR toolong" or "ERR malformed" (a connection's
-// first packet is then its last).
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -80,6 +66,7 @@ using dslhost::g_behaviour;
 using dslhost::g_settings_mu;
 using dslhost::Kind;
 using dslhost::Manager;
+using dslhost::on_bus_packet;
 using dslhost::on_event_packet;
 using dslhost::refuse;
 using dslhost::run_due_actions;
@@ -90,25 +77,6 @@ namespace {
 constexpr int kHelloTimeoutMs = 2000;
 constexpr int kMaxPollMs = 200;  // a daemon's stop flag is seen this often
 constexpr size_t kMaxConns = dslhost::kMaxConnections;
-
-bool valid_name(const std::string &s) {
-    return !s.empty() && s.size() < dslhost::kMaxName && s.find('\n') == std::string::npos &&
-           s.find('\0') == std::string::npos;
-}
-
-// A client id as the bus hands them out: decimal digits of a number of 32
-// bits, nothing else; false for anything else.
-bool parse_id(const std::string &s, unsigned *id) {
-    if (s.empty() || s.size() > 10) return false;
-    uint64_t v = 0;
-    for (char ch : s) {
-        if (ch < '0' || ch > '9') return false;
-        v = v * 10 + static_cast<unsigned>(ch - '0');
-    }
-    if (v > UINT32_MAX) return false;
-    *id = static_cast<unsigned>(v);
-    return true;
-}
 
 // What the runtime directory holds under `leaf`, not following a link.
 bool stat_in_dir(const char *leaf, struct stat *st) {
@@ -240,136 +208,6 @@ void accept_all(Manager *m, int listen_fd, Kind kind) {
         c->kind = kind;
         c->hello_deadline = dslhost::timer_ms() + kHelloTimeoutMs;
         m->conns.push_back(c);
-    }
-}
-
-// ---- IPC bus ------------------------------------------------------------------
-
-int notify(Manager *m, const std::string &name) {
-    std::string packet = "N " + name;
-    int n = 0;
-    for (Conn *c : m->conns) {
-        if (c->kind != Kind::BusClient || c->dead || !c->listener || c->listener->dead) continue;
-        if (!c->subs.count(name)) continue;
-        if (dslhost::send_text(c->listener->fd, packet, true) == 0) ++n;
-    }
-    return n;
-}
-
-Conn *client_with_id(Manager *m, unsigned id) {
-    for (Conn *c : m->conns)
-        if (c->kind == Kind::BusClient && !c->dead && c->id == id) return c;
-    return nullptr;
-}
-
-void on_message(Manager *m, Conn *c, const std::string &p) {
-    size_t nl = p.find('\n');
-    if (nl == std::string::npos) {
-        dslhost::send_text(c->fd, "ERR malformed", true);
-        return;
-    }
-    std::string receiver = p.substr(4, nl - 4);
-    if (!valid_name(receiver)) {
-        dslhost::send_text(c->fd, "ERR malformed", true);
-        return;
-    }
-    if (p.size() - nl - 1 > dslhost::kMaxMessage) {
-        dslhost::send_text(c->fd, "ERR toolong", true);
-        return;
-    }
-    std::string packet(1, 'M');
-    packet.append(p, nl + 1, std::string::npos);
-    int delivered = 0;
-    int full = 0;
-    for (Conn *r : m->conns) {
-        if (r->kind != Kind::BusReceiver || r->dead || r->name != receiver) continue;
-        if (dslhost::send_text(r->fd, packet, true) == 0)
-            ++delivered;
-        else
-            ++full;
-    }
-    if (delivered > 0)
-        dslhost::send_text(c->fd, "OK " + std::to_string(delivered), true);
-    else
-        dslhost::send_text(c->fd, full ? "ERR busy" : "ERR noreceiver", true);
-}
-
-void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
-    if (starts_with(p, "NOTIFY ")) {
-        std::string name = p.substr(std::strlen("NOTIFY "));
-        if (!valid_name(name)) {
-            refuse(c, "ERR malformed");
-            return;
-        }
-        if (c->kind == Kind::BusNew) c->kind = Kind::BusAdmin;
-        int n = notify(m, name);
-        dslhost::send_text(c->fd, "OK " + std::to_string(n), true);
-        return;
-    }
-    switch (c->kind) {
-    case Kind::BusNew:
-        if (starts_with(p, "CLIENT ")) {
-            if (!valid_name(p.substr(std::strlen("CLIENT ")))) {
-                refuse(c, "ERR malformed");
-                return;
-            }
-            c->kind = Kind::BusClient;
-            c->name = p.substr(std::strlen("CLIENT "));
-            c->id = ++m->next_id;
-            dslhost::send_text(c->fd, "OK " + std::to_string(c->id), true);
-        } else if (starts_with(p, "LISTEN ")) {
-            unsigned id = 0;
-            if (!parse_id(p.substr(std::strlen("LISTEN ")), &id)) {
-                refuse(c, "ERR malformed");
-                return;
-            }
-            Conn *client = client_with_id(m, id);
-            if (!client || client->listener) {
-                dslhost::send_text(c->fd, "ERR unknown", true);
-                c->dead = true;
-                return;
-            }
-            c->kind = Kind::BusListener;
-            c->client = client;
-            client->listener = c;
-            dslhost::send_text(c->fd, "OK", true);
-        } else if (starts_with(p, "RECEIVER ")) {
-            if (!valid_name(p.substr(std::strlen("RECEIVER ")))) {
-                refuse(c, "ERR malformed");
-                return;
-            }
-            c->kind = Kind::BusReceiver;
-            c->name = p.substr(std::strlen("RECEIVER "));
-            dslhost::send_text(c->fd, "OK", true);
-        } else {
-            c->dead = true;
-        }
-        return;
-    case Kind::BusClient:
-        if (starts_with(p, "SUB ")) {
-            if (g_refuse_notifiers) {
-                dslhost::send_text(c->fd, "ERR refused", true);
-                return;
-            }
-            std::string name = p.substr(std::strlen("SUB "));
-            if (!valid_name(name)) {
-                dslhost::send_text(c->fd, "ERR malformed", true);
-                return;
-            }
-            if (!c->subs.count(name) && c->subs.size() >= dslhost::kMaxSubscriptions) {
-                dslhost::send_text(c->fd, "ERR toomany", true);
-                return;
-            }
-            c->subs.insert(name);
-            dslhost::send_text(c->fd, "OK", true);
-        } else if (starts_with(p, "MSG ")) {
-            on_message(m, c, p);
-        } else {
-            dslhost::send_text(c->fd, "ERR unknown", true);
-        }
-        return;
-    default:
-        return;  // listeners, receivers and admins say nothing more
     }
 }
 

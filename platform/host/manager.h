@@ -81,6 +81,11 @@ void on_event_packet(Conn *c, const std::string &p);
 // Sends a connection's events that are due by `now`, each after its refresh.
 void run_due_actions(Conn *c, uint64_t now);
 
+// ---- the bus (bus.cpp) -------------------------------------------------------
+
+// A packet of a bus connection: its hello, or a request.
+void on_bus_packet(Manager *m, Conn *c, const std::string &p);
+
 }  // namespace dslhost
 
 #endif
