@@ -154,8 +154,8 @@ uint32_t atomic_add(uint32_t *p, uint32_t v);
 // budget_ms; waited_before as for writer_enter. 0, or -1 with errno.
 int write_lock_within(unsigned budget_ms, uint64_t waited_before);
 
-// The manager's refresh under the writer lock (manager.cpp runs it inside
-// the loop that answers every peer, so it never waits long): Done, Busy
+// The manager's refresh under the writer lock (event_server.cpp runs it
+// inside the loop that answers every peer, so it never waits long): Done, Busy
 // when a live holder kept the lock through the short try (nothing was
 // refreshed: the caller tries again later, until it has waited
 // kLockWaitMs), or Failed (no area, or the area shrank).
@@ -215,7 +215,7 @@ constexpr size_t kMaxConnections = 256;
 constexpr const char *kEventSocket = "event.sock";
 constexpr const char *kBusSocket = "bus.sock";
 
-// ---- manager settings shared with the bus (manager.cpp) -----------------------
+// ---- manager settings shared with the bus (manager_loop.cpp) ------------------
 
 bool refuse_notifiers();
 

@@ -1,5 +1,5 @@
 // The IPC messaging service over the bus that the DSL manager side routes
-// (protocol in manager.cpp).
+// (protocol in bus.cpp).
 //
 // A client holds two connections: requests and their answers go over one,
 // under the client's mutex; notifications arrive on the other, read only by

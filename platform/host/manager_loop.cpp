@@ -1,6 +1,7 @@
-// The DSL manager side: the event service's server and the IPC bus, in one
-// poll loop that never blocks on a peer. It runs in a thread of a test's
-// process (dslhost_manager_start) or in a process of its own
+// The DSL manager side's loop: the listening sockets of the event service
+// (event_server.cpp) and the IPC bus (bus.cpp), and one poll loop over them
+// and their connections that never blocks on a peer. It runs in a thread
+// of a test's process (dslhost_manager_start) or in a process of its own
 // (dslhost_manager_run, for a daemon).
 //
 // Every peer is checked (same user or root), every send is non-blocking,
