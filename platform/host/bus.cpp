@@ -1,15 +1,7 @@
 // The DSL manager side's IPC bus: it names the connections, keeps the
 // clients' subscriptions, and routes notifications and messages.
 //
-// Bus protocol, one packet each; the first packet of a connection names it:
-//   "CLIENT <name>"     -> "OK <id>"   a client's request connection
-//   "LISTEN <id>"       -> "OK"        that client's notification connection
-//   "RECEIVER <name>"   -> "OK"        an endpoint that messages to <name> reach
-//   "NOTIFY <name>"     -> "OK <n>"    delivered to n subscribed clients
-// then, on a request connection:
-//   "SUB <name>"        -> "OK" | "ERR refused" | "ERR toomany"
-//   "MSG <rcv>\n<text>" -> "OK <n>" | "ERR noreceiver" | "ERR busy" | "ERR toolong"
-// The bus sends "N <name>" to a listener and "M<text>" to a receiver.
+// Its protocol is stated in wire_verbs.h, which the clients (ipc.cpp) share.
 // Nothing is cut or wrapped: a packet longer than kMaxPacket, a text longer
 // than kMaxMessage, a name that is no bus name and an id that is no number
 // of 32 bits are answered "ERR toolong" or "ERR malformed" (a connection's
@@ -19,6 +11,7 @@
 #include <string>
 
 #include "manager.h"
+#include "wire_verbs.h"
 
 using dslhost::Conn;
 using dslhost::g_refuse_notifiers;
@@ -49,7 +42,7 @@ bool parse_id(const std::string &s, unsigned *id) {
 }
 
 int notify(Manager *m, const std::string &name) {
-    std::string packet = "N " + name;
+    std::string packet = DSLHOST_BUS_NOTE + name;
     int n = 0;
     for (Conn *c : m->conns) {
         if (c->kind != Kind::BusClient || c->dead || !c->listener || c->listener->dead) continue;
@@ -68,19 +61,19 @@ Conn *client_with_id(Manager *m, unsigned id) {
 void on_message(Manager *m, Conn *c, const std::string &p) {
     size_t nl = p.find('\n');
     if (nl == std::string::npos) {
-        dslhost::send_text(c->fd, "ERR malformed", true);
+        dslhost::send_text(c->fd, DSLHOST_BUS_ERR_MALFORMED, true);
         return;
     }
     std::string receiver = p.substr(4, nl - 4);
     if (!valid_name(receiver)) {
-        dslhost::send_text(c->fd, "ERR malformed", true);
+        dslhost::send_text(c->fd, DSLHOST_BUS_ERR_MALFORMED, true);
         return;
     }
     if (p.size() - nl - 1 > dslhost::kMaxMessage) {
-        dslhost::send_text(c->fd, "ERR toolong", true);
+        dslhost::send_text(c->fd, DSLHOST_BUS_ERR_TOOLONG, true);
         return;
     }
-    std::string packet(1, 'M');
+    std::string packet(DSLHOST_BUS_DELIVER);
     packet.append(p, nl + 1, std::string::npos);
     int delivered = 0;
     int full = 0;
@@ -92,9 +85,9 @@ void on_message(Manager *m, Conn *c, const std::string &p) {
             ++full;
     }
     if (delivered > 0)
-        dslhost::send_text(c->fd, "OK " + std::to_string(delivered), true);
+        dslhost::send_text(c->fd, DSLHOST_REPLY_COUNT + std::to_string(delivered), true);
     else
-        dslhost::send_text(c->fd, full ? "ERR busy" : "ERR noreceiver", true);
+        dslhost::send_text(c->fd, full ? DSLHOST_BUS_ERR_BUSY : DSLHOST_BUS_ERR_NORECEIVER, true);
 }
 
 }  // namespace
@@ -102,77 +95,77 @@ void on_message(Manager *m, Conn *c, const std::string &p) {
 namespace dslhost {
 
 void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
-    if (starts_with(p, "NOTIFY ")) {
-        std::string name = p.substr(std::strlen("NOTIFY "));
+    if (starts_with(p, DSLHOST_BUS_NOTIFY)) {
+        std::string name = p.substr(std::strlen(DSLHOST_BUS_NOTIFY));
         if (!valid_name(name)) {
-            refuse(c, "ERR malformed");
+            refuse(c, DSLHOST_BUS_ERR_MALFORMED);
             return;
         }
         if (c->kind == Kind::BusNew) c->kind = Kind::BusAdmin;
         int n = notify(m, name);
-        dslhost::send_text(c->fd, "OK " + std::to_string(n), true);
+        dslhost::send_text(c->fd, DSLHOST_REPLY_COUNT + std::to_string(n), true);
         return;
     }
     switch (c->kind) {
     case Kind::BusNew:
-        if (starts_with(p, "CLIENT ")) {
-            if (!valid_name(p.substr(std::strlen("CLIENT ")))) {
-                refuse(c, "ERR malformed");
+        if (starts_with(p, DSLHOST_BUS_CLIENT)) {
+            if (!valid_name(p.substr(std::strlen(DSLHOST_BUS_CLIENT)))) {
+                refuse(c, DSLHOST_BUS_ERR_MALFORMED);
                 return;
             }
             c->kind = Kind::BusClient;
-            c->name = p.substr(std::strlen("CLIENT "));
+            c->name = p.substr(std::strlen(DSLHOST_BUS_CLIENT));
             c->id = ++m->next_id;
-            dslhost::send_text(c->fd, "OK " + std::to_string(c->id), true);
-        } else if (starts_with(p, "LISTEN ")) {
+            dslhost::send_text(c->fd, DSLHOST_REPLY_COUNT + std::to_string(c->id), true);
+        } else if (starts_with(p, DSLHOST_BUS_LISTEN)) {
             unsigned id = 0;
-            if (!parse_id(p.substr(std::strlen("LISTEN ")), &id)) {
-                refuse(c, "ERR malformed");
+            if (!parse_id(p.substr(std::strlen(DSLHOST_BUS_LISTEN)), &id)) {
+                refuse(c, DSLHOST_BUS_ERR_MALFORMED);
                 return;
             }
             Conn *client = client_with_id(m, id);
             if (!client || client->listener) {
-                dslhost::send_text(c->fd, "ERR unknown", true);
+                dslhost::send_text(c->fd, DSLHOST_BUS_ERR_UNKNOWN, true);
                 c->dead = true;
                 return;
             }
             c->kind = Kind::BusListener;
             c->client = client;
             client->listener = c;
-            dslhost::send_text(c->fd, "OK", true);
-        } else if (starts_with(p, "RECEIVER ")) {
-            if (!valid_name(p.substr(std::strlen("RECEIVER ")))) {
-                refuse(c, "ERR malformed");
+            dslhost::send_text(c->fd, DSLHOST_REPLY_OK, true);
+        } else if (starts_with(p, DSLHOST_BUS_RECEIVER)) {
+            if (!valid_name(p.substr(std::strlen(DSLHOST_BUS_RECEIVER)))) {
+                refuse(c, DSLHOST_BUS_ERR_MALFORMED);
                 return;
             }
             c->kind = Kind::BusReceiver;
-            c->name = p.substr(std::strlen("RECEIVER "));
-            dslhost::send_text(c->fd, "OK", true);
+            c->name = p.substr(std::strlen(DSLHOST_BUS_RECEIVER));
+            dslhost::send_text(c->fd, DSLHOST_REPLY_OK, true);
         } else {
             c->dead = true;
         }
         return;
     case Kind::BusClient:
-        if (starts_with(p, "SUB ")) {
+        if (starts_with(p, DSLHOST_BUS_SUB)) {
             if (g_refuse_notifiers) {
-                dslhost::send_text(c->fd, "ERR refused", true);
+                dslhost::send_text(c->fd, DSLHOST_BUS_ERR_REFUSED, true);
                 return;
             }
-            std::string name = p.substr(std::strlen("SUB "));
+            std::string name = p.substr(std::strlen(DSLHOST_BUS_SUB));
             if (!valid_name(name)) {
-                dslhost::send_text(c->fd, "ERR malformed", true);
+                dslhost::send_text(c->fd, DSLHOST_BUS_ERR_MALFORMED, true);
                 return;
             }
             if (!c->subs.count(name) && c->subs.size() >= dslhost::kMaxSubscriptions) {
-                dslhost::send_text(c->fd, "ERR toomany", true);
+                dslhost::send_text(c->fd, DSLHOST_BUS_ERR_TOOMANY, true);
                 return;
             }
             c->subs.insert(name);
-            dslhost::send_text(c->fd, "OK", true);
-        } else if (starts_with(p, "MSG ")) {
+            dslhost::send_text(c->fd, DSLHOST_REPLY_OK, true);
+        } else if (starts_with(p, DSLHOST_BUS_MSG)) {
             on_message(m, c, p);
         } else {
-            dslhost::send_text(c->fd, "ERR unknown", true);
+            dslhost::send_text(c->fd, DSLHOST_BUS_ERR_UNKNOWN, true);
         }
         return;
     default:

@@ -1,12 +1,14 @@
 // The DSL manager side's event service: a registration is answered, then
 // the port blocks are refreshed and an event is sent on the same
 // connection, as the manager's behaviour says (dslhost_manager_set_behaviour).
+// Protocol: wire_verbs.h, shared with the library's side (event_service.cpp).
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "manager.h"
+#include "wire_verbs.h"
 
 using dslhost::Act;
 using dslhost::Action;
@@ -47,7 +49,7 @@ namespace dslhost {
 
 void on_event_packet(Conn *c, const std::string &p) {
     if (c->kind != Kind::EventNew) return;  // nothing more is expected
-    if (!starts_with(p, "REGISTER ")) {
+    if (!starts_with(p, DSLHOST_EVENT_REGISTER)) {
         c->dead = true;
         return;
     }
@@ -58,16 +60,16 @@ void on_event_packet(Conn *c, const std::string &p) {
         b = g_behaviour;
     }
     if (b.answer == DSLHOST_ANSWER_REFUSE) {
-        dslhost::send_text(c->fd, "REFUSED", true);
+        dslhost::send_text(c->fd, DSLHOST_EVENT_REFUSED, true);
         c->dead = true;
         return;
     }
-    if (dslhost::send_text(c->fd, "OK", true) != 0) {
+    if (dslhost::send_text(c->fd, DSLHOST_REPLY_OK, true) != 0) {
         c->dead = true;
         return;
     }
     c->kind = Kind::EventActive;
-    c->name = p.substr(std::strlen("REGISTER "));
+    c->name = p.substr(std::strlen(DSLHOST_EVENT_REGISTER));
     schedule_events(c, b);
 }
 
@@ -100,7 +102,7 @@ void run_due_actions(Conn *c, uint64_t now) {
             }
         }
         c->actions.pop_front();
-        static const char kEvent[] = "DSL_STATS_UPDATED";
+        static const char kEvent[] = DSLHOST_EVENT_UPDATED;
         int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)
                                     : dslhost::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);
         if (rc == 0)

@@ -12,6 +12,7 @@
 
 #include "dslremotemgmt.h"
 #include "dslhost.h"
+#include "wire_verbs.h"
 
 namespace dslhost {
 
@@ -209,7 +210,7 @@ constexpr size_t kMaxSubscriptions = 64;
 
 // What the manager answers a connection beyond its limit, before it closes
 // it; the peer's call fails with errno EUSERS.
-constexpr const char *kFullAnswer = "ERR full";
+constexpr const char *kFullAnswer = DSLHOST_REPLY_FULL;
 constexpr size_t kMaxConnections = 256;
 
 constexpr const char *kEventSocket = "event.sock";

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "manager.h"
+#include "wire_verbs.h"
 
 namespace dslhost {
 
@@ -231,7 +232,7 @@ void read_conn(Manager *m, Conn *c) {
         bool event = c->kind == Kind::EventNew || c->kind == Kind::EventActive;
         if (static_cast<size_t>(n) > m->buf.size()) {
             if (c->kind == Kind::BusNew || c->kind == Kind::BusClient)
-                refuse(c, "ERR toolong");
+                refuse(c, DSLHOST_BUS_ERR_TOOLONG);
             else if (c->kind == Kind::EventNew)
                 c->dead = true;  // no registration is that long
             if (c->dead) return;
