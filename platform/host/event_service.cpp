@@ -3,8 +3,8 @@
 // refreshes the port blocks and sends an event on the same connection, so
 // the connection's descriptor is the handle's pollable descriptor.
 //
-// Protocol (one packet each): "REGISTER <arg1> <arg2> <name>"; answer "OK"
-// or "REFUSED". Events are packets of any length, 0 included.
+// Protocol: wire_verbs.h, shared with the manager's side (event_server.cpp).
+// Events are packets of any length, 0 included.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 
 #include "qel_event.h"
 #include "host_internal.h"
+#include "wire_verbs.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int register_event(const char *name, int arg1, int arg2) {
     int fd = dslhost::connect_seqpacket(dslhost::kEventSocket);
     if (fd < 0) return -1;
     char msg[256];
-    std::snprintf(msg, sizeof msg, "REGISTER %d %d %s", arg1, arg2, name);
+    std::snprintf(msg, sizeof msg, DSLHOST_EVENT_REGISTER "%d %d %s", arg1, arg2, name);
     std::string answer;
     if (!dslhost::request(fd, msg, &answer, dslhost::kAnswerTimeoutMs)) {
         int e = errno;
@@ -55,9 +56,9 @@ int register_event(const char *name, int arg1, int arg2) {
         errno = e;
         return -1;
     }
-    if (answer != "OK") {
+    if (answer != DSLHOST_REPLY_OK) {
         close(fd);
-        return answer == "REFUSED" ? 0 : -1;
+        return answer == DSLHOST_EVENT_REFUSED ? 0 : -1;
     }
     int handle = take_slot(fd);
     if (handle < 0) close(fd);

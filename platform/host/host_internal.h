@@ -12,6 +12,7 @@
 
 #include "dslremotemgmt.h"
 #include "dslhost.h"
+#include "wire_verbs.h"
 
 namespace dslhost {
 
@@ -46,7 +47,7 @@ int replace_in_dir(int dir, const char *leaf, const std::string &text);
 constexpr const char *kAreaNameFile = "area.name";
 constexpr const char *kClaimFile = "lock";
 
-// ---- the shared-memory area (area.cpp) -------------------------------------
+// ---- the shared-memory area (area_object.cpp, area_view.cpp, writer_lock.cpp)
 
 constexpr unsigned kReaderSlots = 128;
 constexpr uint32_t kReaderWaiting = 0x80000000u;  // pids stay below 2^22
@@ -154,8 +155,8 @@ uint32_t atomic_add(uint32_t *p, uint32_t v);
 // budget_ms; waited_before as for writer_enter. 0, or -1 with errno.
 int write_lock_within(unsigned budget_ms, uint64_t waited_before);
 
-// The manager's refresh under the writer lock (manager.cpp runs it inside
-// the loop that answers every peer, so it never waits long): Done, Busy
+// The manager's refresh under the writer lock (event_server.cpp runs it
+// inside the loop that answers every peer, so it never waits long): Done, Busy
 // when a live holder kept the lock through the short try (nothing was
 // refreshed: the caller tries again later, until it has waited
 // kLockWaitMs), or Failed (no area, or the area shrank).
@@ -209,13 +210,13 @@ constexpr size_t kMaxSubscriptions = 64;
 
 // What the manager answers a connection beyond its limit, before it closes
 // it; the peer's call fails with errno EUSERS.
-constexpr const char *kFullAnswer = "ERR full";
+constexpr const char *kFullAnswer = DSLHOST_REPLY_FULL;
 constexpr size_t kMaxConnections = 256;
 
 constexpr const char *kEventSocket = "event.sock";
 constexpr const char *kBusSocket = "bus.sock";
 
-// ---- manager settings shared with the bus (manager.cpp) -----------------------
+// ---- manager settings shared with the bus (manager_loop.cpp) ------------------
 
 bool refuse_notifiers();
 

@@ -1,5 +1,5 @@
 // The IPC messaging service over the bus that the DSL manager side routes
-// (protocol in manager.cpp).
+// (protocol in wire_verbs.h).
 //
 // A client holds two connections: requests and their answers go over one,
 // under the client's mutex; notifications arrive on the other, read only by
@@ -32,6 +32,7 @@
 
 #include "qelipc.h"
 #include "host_internal.h"
+#include "wire_verbs.h"
 
 struct qelipc_client {
     std::string name;
@@ -115,13 +116,13 @@ bool connect_client(const std::string &name, int *req, int *note) {
     std::string answer;
     *req = dslhost::connect_seqpacket(dslhost::kBusSocket);
     *note = -1;
-    bool ok = *req >= 0 && dslhost::request(*req, "CLIENT " + name, &answer, dslhost::kAnswerTimeoutMs) &&
-              answer.compare(0, 3, "OK ") == 0;
+    bool ok = *req >= 0 && dslhost::request(*req, DSLHOST_BUS_CLIENT + name, &answer, dslhost::kAnswerTimeoutMs) &&
+              answer.compare(0, std::strlen(DSLHOST_REPLY_COUNT), DSLHOST_REPLY_COUNT) == 0;
     if (ok) {
-        std::string id = answer.substr(3);
+        std::string id = answer.substr(std::strlen(DSLHOST_REPLY_COUNT));
         *note = dslhost::connect_seqpacket(dslhost::kBusSocket);
-        ok = *note >= 0 && dslhost::request(*note, "LISTEN " + id, &answer, dslhost::kAnswerTimeoutMs) &&
-             answer == "OK";
+        ok = *note >= 0 && dslhost::request(*note, DSLHOST_BUS_LISTEN + id, &answer, dslhost::kAnswerTimeoutMs) &&
+             answer == DSLHOST_REPLY_OK;
     }
     if (ok) return true;
     int e = errno;
@@ -156,7 +157,7 @@ bool reconnect(qelipc_client *c) {
         bool ok = true;
         std::string answer;
         for (const std::string &n : wanted)
-            ok = ok && dslhost::request(req, "SUB " + n, &answer, dslhost::kAnswerTimeoutMs) && answer == "OK";
+            ok = ok && dslhost::request(req, DSLHOST_BUS_SUB + n, &answer, dslhost::kAnswerTimeoutMs) && answer == DSLHOST_REPLY_OK;
         if (!ok) {
             close_fd(req);
             close_fd(note);
@@ -193,7 +194,8 @@ void *listener_main(void *arg) {
             break;
         }
         std::string packet(buf.data(), static_cast<size_t>(n));
-        if (packet.compare(0, 2, "N ") == 0) dispatch(c, packet.substr(2));
+        if (packet.compare(0, std::strlen(DSLHOST_BUS_NOTE), DSLHOST_BUS_NOTE) == 0)
+            dispatch(c, packet.substr(std::strlen(DSLHOST_BUS_NOTE)));
     }
     if (c->self_destroyed) {
         pthread_detach(pthread_self());
@@ -223,7 +225,7 @@ qelipc_client *create_client(const char *name) {
 
 int send_message(qelipc_client *c, const char *receiver, const char *text, size_t len) {
     if (len > dslhost::kMaxMessage) return -1;
-    std::string packet = "MSG ";
+    std::string packet = DSLHOST_BUS_MSG;
     packet += receiver;
     packet += '\n';
     packet.append(text, len);
@@ -231,8 +233,8 @@ int send_message(qelipc_client *c, const char *receiver, const char *text, size_
     std::lock_guard<std::mutex> lock(c->req_mu);
     if (c->req_fd < 0 || !dslhost::request(c->req_fd, packet, &answer, dslhost::kAnswerTimeoutMs))
         return -1;
-    if (answer.compare(0, 3, "OK ") == 0) return static_cast<int>(len);
-    if (answer == "ERR noreceiver" || answer == "ERR busy") return -2;
+    if (answer.compare(0, std::strlen(DSLHOST_REPLY_COUNT), DSLHOST_REPLY_COUNT) == 0) return static_cast<int>(len);
+    if (answer == DSLHOST_BUS_ERR_NORECEIVER || answer == DSLHOST_BUS_ERR_BUSY) return -2;
     return -1;
 }
 
@@ -274,9 +276,9 @@ extern "C" int qelipc_event_register_notifier(qelipc_client *client, const char 
         {
             std::lock_guard<std::mutex> lock(client->req_mu);
             ok = client->req_fd >= 0 &&
-                 dslhost::request(client->req_fd, std::string("SUB ") + notification, &answer,
+                 dslhost::request(client->req_fd, std::string(DSLHOST_BUS_SUB) + notification, &answer,
                                  dslhost::kAnswerTimeoutMs) &&
-                 answer == "OK";
+                 answer == DSLHOST_REPLY_OK;
         }
         if (ok) {
             rc = 0;
@@ -368,19 +370,19 @@ extern "C" int dslhost_ipc_wait_handler_calls(unsigned n, int timeout_ms) {
 extern "C" int dslhost_notify(const char *notification) {
     if (!valid_name(notification)) return -1;
     std::string answer;
-    int fd = bus_connect(std::string("NOTIFY ") + notification, &answer);
+    int fd = bus_connect(std::string(DSLHOST_BUS_NOTIFY) + notification, &answer);
     if (fd < 0) return -1;
     close(fd);
-    if (answer.compare(0, 3, "OK ") != 0) return -1;
+    if (answer.compare(0, std::strlen(DSLHOST_REPLY_COUNT), DSLHOST_REPLY_COUNT) != 0) return -1;
     return std::atoi(answer.c_str() + 3);
 }
 
 extern "C" dslhost_receiver *dslhost_receiver_open(const char *name) {
     if (!valid_name(name)) return nullptr;
     std::string answer;
-    int fd = bus_connect(std::string("RECEIVER ") + name, &answer);
+    int fd = bus_connect(std::string(DSLHOST_BUS_RECEIVER) + name, &answer);
     if (fd < 0) return nullptr;
-    if (answer != "OK") {
+    if (answer != DSLHOST_REPLY_OK) {
         close(fd);
         return nullptr;
     }
@@ -394,7 +396,7 @@ extern "C" int dslhost_receiver_next(dslhost_receiver *r, char *buf, size_t cap,
     if (!r) return -1;
     // A negative timeout only looks at what is already queued.
     ssize_t n = dslhost::recv_packet(r->fd, r->buf.data(), r->buf.size(), timeout_ms < 0 ? 0 : timeout_ms);
-    if (n <= 0 || r->buf[0] != 'M') return -1;
+    if (n <= 0 || r->buf[0] != DSLHOST_BUS_DELIVER[0]) return -1;
     size_t len = static_cast<size_t>(n) - 1;
     if (buf && cap > 0) {
         size_t k = len < cap - 1 ? len : cap - 1;

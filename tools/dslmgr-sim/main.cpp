@@ -51,7 +51,7 @@ using dslmgr_sim::StoreLog;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *kProgram = "dslmgr-sim";
-constexpr const char *kNotification = "KPI_PRE_INFORM_NOTIFY";
+constexpr const char *kNotification = DSL_REMOTE_MGMT_KPI_NOTIFICATION;
 // How long a start waits for a device that holds the runtime directory (a
 // dslrmgmt command's in-process one) before it says who holds it.
 constexpr int kClaimWaitMs = 5000;

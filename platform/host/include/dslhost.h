@@ -4,7 +4,8 @@
  *
  * The host platform library implements the device's platform functions
  * (the headers in platform/) over real mechanisms:
- *   - a POSIX shared-memory object, mode 0600, laid out as
+ *   - a shared-memory area, mode 0600 (a sealed memory file, or a named
+ *     POSIX object where the system seals none: see below), laid out as
  *       [header page(s): bookkeeping, global config, the lock's words]
  *       [port area: ports * DSL_SHM_PORT_BLOCK_SIZE, page aligned]
  *     the reader lock of the library is the lock's read side; the DSL
@@ -71,10 +72,10 @@ long dslhost_runtime_dir_holder(void);
 /* With the claim held: removes what a device that ended without its
  * shutdown (kill -9) left in the runtime directory and can be proven stale:
  * sockets of this user that refuse connections (nobody listens on them),
- * and the published shared-memory object when it is this user's and no
- * process holds it. Nothing at all while either socket takes connections or
- * fails them for another reason (a manager, or a listener of another kind,
- * still there). The number removed, or -1 (errno EPERM) without the claim. */
+ * and the published area: a memory file's published name once no process
+ * holds the file, a named object when it is this user's. Nothing at all
+ * while either socket takes connections or fails them for another reason (a
+ * manager, or a listener of another kind, still there). The number removed, or -1 (errno EPERM) without the claim. */
 int dslhost_remove_leftovers(void);
 
 /* ---- the shared-memory area (DSL manager side) ---------------------------- */
@@ -87,9 +88,10 @@ int dslhost_area_create(unsigned ports);
  * itself), only while the published name still leads to the object this
  * process maps: never another process's later one. */
 int dslhost_area_remove(void);
-/* The shared-memory object's name that the runtime directory publishes (for
- * shm_open), NUL-terminated in buf; 0, or -1 when it does not fit, there is
- * none or there is no usable runtime directory. */
+/* The area's name that the runtime directory publishes in "area.name" (a
+ * memory file's "/proc/PID/fd/N", opened with open, or a named object's,
+ * opened with shm_open), NUL-terminated in buf; 0, or -1 when it does not
+ * fit, there is none or there is no usable runtime directory. */
 int dslhost_area_name(char *buf, size_t cap);
 /* For tests: areas created from now on without seals (0), as where the
  * system seals none, or sealed where it can (1, the default). */

@@ -1,26 +1,13 @@
-// The DSL manager side: the event service's server and the IPC bus, in one
-// poll loop that never blocks on a peer. It runs in a thread of a test's
-// process (dslhost_manager_start) or in a process of its own
+// The DSL manager side's loop: the listening sockets of the event service
+// (event_server.cpp) and the IPC bus (bus.cpp), and one poll loop over them
+// and their connections that never blocks on a peer. It runs in a thread
+// of a test's process (dslhost_manager_start) or in a process of its own
 // (dslhost_manager_run, for a daemon).
 //
 // Every peer is checked (same user or root), every send is non-blocking,
 // and a connection that does not say what it is within kHelloTimeoutMs is
 // dropped, so no peer can stall the loop; nor can a holder of the area's
 // lock, which a refresh only tries for a moment (see run_due_actions).
-//
-// Bus protocol, one packet each; the first packet of a connection names it:
-//   "CLIENT <name>"     -> "OK <id>"   a client's request connection
-//   "LISTEN <id>"       -> "OK"        that client's notification connection
-//   "RECEIVER <name>"   -> "OK"        an endpoint that messages to <name> reach
-//   "NOTIFY <name>"     -> "OK <n>"    delivered to n subscribed clients
-// then, on a request connection:
-//   "SUB <name>"        -> "OK" | "ERR refused" | "ERR toomany"
-//   "MSG <rcv>\n<text>" -> "OK <n>" | "ERR noreceiver" | "ERR busy" | "ERR toolong"
-// The bus sends "N <name>" to a listener and "M<text>" to a receiver.
-// Nothing is cut or wrapped: a packet longer than kMaxPacket, a text longer
-// than kMaxMessage, a name that is no bus name and an id that is no number
-// of 32 bits are answered "ERR toolong" or "ERR malformed" (a connection's
-// first packet is then its last).
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -40,13 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "host_internal.h"
+#include "manager.h"
+#include "wire_verbs.h"
 
-namespace {
-
-constexpr int kHelloTimeoutMs = 2000;
-constexpr int kMaxPollMs = 200;  // a daemon's stop flag is seen this often
-constexpr size_t kMaxConns = dslhost::kMaxConnections;
+namespace dslhost {
 
 // ---- settings, shared by the thread and the control calls -------------------
 
@@ -60,73 +44,8 @@ std::atomic<bool> g_refuse_notifiers{false};
 
 // ---- connections ----------------------------------------------------------
 
-enum class Kind { EventNew, EventActive, BusNew, BusAdmin, BusClient, BusListener, BusReceiver };
-enum class Act { Stale, Fresh, Empty };
-
-struct Action {
-    uint64_t due;
-    Act what;
-    uint64_t first_try = 0;  // when a refresh first found the lock held, 0 before
-};
-
-// How soon a refresh that found the lock held is tried again: the loop
-// answers every other peer in between.
-constexpr uint64_t kRefreshRetryMs = 10;
-
-struct Conn {
-    int fd = -1;
-    Kind kind = Kind::BusNew;
-    uint64_t hello_deadline = 0;
-    std::deque<Action> actions;  // events still to send, in order
-    std::string name;
-    unsigned id = 0;
-    std::set<std::string> subs;
-    Conn *listener = nullptr;  // a client's notification connection
-    Conn *client = nullptr;    // a listener's client
-    bool dead = false;
-};
-
-// A listening socket and the file it is bound to, so that only that very
-// file is removed at the end.
-struct Bound {
-    dev_t dev = 0;
-    ino_t ino = 0;
-};
-
-struct Manager {
-    int event_fd = -1;
-    int bus_fd = -1;
-    Bound event_file;
-    Bound bus_file;
-    int wake[2] = {-1, -1};
-    std::string event_path;
-    std::string bus_path;
-    std::vector<Conn *> conns;
-    unsigned next_id = 0;
-    std::vector<char> buf;
-};
-
 bool starts_with(const std::string &s, const char *prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-bool valid_name(const std::string &s) {
-    return !s.empty() && s.size() < dslhost::kMaxName && s.find('\n') == std::string::npos &&
-           s.find('\0') == std::string::npos;
-}
-
-// A client id as the bus hands them out: decimal digits of a number of 32
-// bits, nothing else; false for anything else.
-bool parse_id(const std::string &s, unsigned *id) {
-    if (s.empty() || s.size() > 10) return false;
-    uint64_t v = 0;
-    for (char ch : s) {
-        if (ch < '0' || ch > '9') return false;
-        v = v * 10 + static_cast<unsigned>(ch - '0');
-    }
-    if (v > UINT32_MAX) return false;
-    *id = static_cast<unsigned>(v);
-    return true;
 }
 
 // Refuses a packet with `answer`; a connection whose first packet is
@@ -135,6 +54,31 @@ void refuse(Conn *c, const char *answer) {
     dslhost::send_text(c->fd, answer, true);
     if (c->kind == Kind::BusNew || c->kind == Kind::EventNew) c->dead = true;
 }
+
+}  // namespace dslhost
+
+using dslhost::Bound;
+using dslhost::Conn;
+using dslhost::g_events_sent;
+using dslhost::g_refresh_fn;
+using dslhost::g_refresh_user;
+using dslhost::g_refuse_notifiers;
+using dslhost::g_registrations;
+using dslhost::g_behaviour;
+using dslhost::g_settings_mu;
+using dslhost::Kind;
+using dslhost::Manager;
+using dslhost::on_bus_packet;
+using dslhost::on_event_packet;
+using dslhost::refuse;
+using dslhost::run_due_actions;
+using dslhost::starts_with;
+
+namespace {
+
+constexpr int kHelloTimeoutMs = 2000;
+constexpr int kMaxPollMs = 200;  // a daemon's stop flag is seen this often
+constexpr size_t kMaxConns = dslhost::kMaxConnections;
 
 // What the runtime directory holds under `leaf`, not following a link.
 bool stat_in_dir(const char *leaf, struct stat *st) {
@@ -269,226 +213,6 @@ void accept_all(Manager *m, int listen_fd, Kind kind) {
     }
 }
 
-// ---- event service ----------------------------------------------------------
-
-void schedule_events(Conn *c, const dslhost_behaviour &b) {
-    uint64_t t = dslhost::timer_ms();
-    auto add = [&](Act what) {
-        t += b.answer_delay_ms;
-        c->actions.push_back(Action{t, what});
-    };
-    switch (b.answer) {
-    case DSLHOST_ANSWER_FRESH:
-        add(Act::Fresh);
-        break;
-    case DSLHOST_ANSWER_STALE_FIRST:
-        for (unsigned i = 0; i < (b.stale_events ? b.stale_events : 1); ++i) add(Act::Stale);
-        add(Act::Fresh);
-        break;
-    case DSLHOST_ANSWER_EMPTY:
-        add(Act::Empty);
-        break;
-    case DSLHOST_ANSWER_NEVER:
-    case DSLHOST_ANSWER_REFUSE:
-        break;
-    }
-}
-
-void on_event_packet(Conn *c, const std::string &p) {
-    if (c->kind != Kind::EventNew) return;  // nothing more is expected
-    if (!starts_with(p, "REGISTER ")) {
-        c->dead = true;
-        return;
-    }
-    ++g_registrations;
-    dslhost_behaviour b;
-    {
-        std::lock_guard<std::mutex> lock(g_settings_mu);
-        b = g_behaviour;
-    }
-    if (b.answer == DSLHOST_ANSWER_REFUSE) {
-        dslhost::send_text(c->fd, "REFUSED", true);
-        c->dead = true;
-        return;
-    }
-    if (dslhost::send_text(c->fd, "OK", true) != 0) {
-        c->dead = true;
-        return;
-    }
-    c->kind = Kind::EventActive;
-    c->name = p.substr(std::strlen("REGISTER "));
-    schedule_events(c, b);
-}
-
-void run_due_actions(Conn *c, uint64_t now) {
-    while (!c->dead && !c->actions.empty() && c->actions.front().due <= now) {
-        Act what = c->actions.front().what;
-        if (what != Act::Stale) {
-            dslhost_refresh_fn fn;
-            void *user;
-            {
-                std::lock_guard<std::mutex> lock(g_settings_mu);
-                fn = g_refresh_fn;
-                user = g_refresh_user;
-            }
-            // The lock is tried briefly, never waited on here: a holder that
-            // keeps it (a stopped reader) leaves the action for later, and
-            // the loop goes on answering. No event for data that could not
-            // be refreshed: the registration ends, and the reader learns it.
-            Action &a = c->actions.front();
-            uint64_t waited = a.first_try ? now - a.first_try : 0;
-            dslhost::Refresh r = dslhost::try_refresh(fn, user, waited);
-            if (r == dslhost::Refresh::Busy && waited < static_cast<uint64_t>(dslhost::kLockWaitMs)) {
-                if (!a.first_try) a.first_try = now;
-                a.due = now + kRefreshRetryMs;
-                return;
-            }
-            if (r != dslhost::Refresh::Done) {
-                c->dead = true;
-                return;
-            }
-        }
-        c->actions.pop_front();
-        static const char kEvent[] = "DSL_STATS_UPDATED";
-        int rc = what == Act::Empty ? dslhost::send_packet(c->fd, "", 0, true)
-                                    : dslhost::send_packet(c->fd, kEvent, sizeof kEvent - 1, true);
-        if (rc == 0)
-            ++g_events_sent;
-        else if (errno != EAGAIN)
-            c->dead = true;
-    }
-}
-
-// ---- IPC bus ------------------------------------------------------------------
-
-int notify(Manager *m, const std::string &name) {
-    std::string packet = "N " + name;
-    int n = 0;
-    for (Conn *c : m->conns) {
-        if (c->kind != Kind::BusClient || c->dead || !c->listener || c->listener->dead) continue;
-        if (!c->subs.count(name)) continue;
-        if (dslhost::send_text(c->listener->fd, packet, true) == 0) ++n;
-    }
-    return n;
-}
-
-Conn *client_with_id(Manager *m, unsigned id) {
-    for (Conn *c : m->conns)
-        if (c->kind == Kind::BusClient && !c->dead && c->id == id) return c;
-    return nullptr;
-}
-
-void on_message(Manager *m, Conn *c, const std::string &p) {
-    size_t nl = p.find('\n');
-    if (nl == std::string::npos) {
-        dslhost::send_text(c->fd, "ERR malformed", true);
-        return;
-    }
-    std::string receiver = p.substr(4, nl - 4);
-    if (!valid_name(receiver)) {
-        dslhost::send_text(c->fd, "ERR malformed", true);
-        return;
-    }
-    if (p.size() - nl - 1 > dslhost::kMaxMessage) {
-        dslhost::send_text(c->fd, "ERR toolong", true);
-        return;
-    }
-    std::string packet(1, 'M');
-    packet.append(p, nl + 1, std::string::npos);
-    int delivered = 0;
-    int full = 0;
-    for (Conn *r : m->conns) {
-        if (r->kind != Kind::BusReceiver || r->dead || r->name != receiver) continue;
-        if (dslhost::send_text(r->fd, packet, true) == 0)
-            ++delivered;
-        else
-            ++full;
-    }
-    if (delivered > 0)
-        dslhost::send_text(c->fd, "OK " + std::to_string(delivered), true);
-    else
-        dslhost::send_text(c->fd, full ? "ERR busy" : "ERR noreceiver", true);
-}
-
-void on_bus_packet(Manager *m, Conn *c, const std::string &p) {
-    if (starts_with(p, "NOTIFY ")) {
-        std::string name = p.substr(std::strlen("NOTIFY "));
-        if (!valid_name(name)) {
-            refuse(c, "ERR malformed");
-            return;
-        }
-        if (c->kind == Kind::BusNew) c->kind = Kind::BusAdmin;
-        int n = notify(m, name);
-        dslhost::send_text(c->fd, "OK " + std::to_string(n), true);
-        return;
-    }
-    switch (c->kind) {
-    case Kind::BusNew:
-        if (starts_with(p, "CLIENT ")) {
-            if (!valid_name(p.substr(std::strlen("CLIENT ")))) {
-                refuse(c, "ERR malformed");
-                return;
-            }
-            c->kind = Kind::BusClient;
-            c->name = p.substr(std::strlen("CLIENT "));
-            c->id = ++m->next_id;
-            dslhost::send_text(c->fd, "OK " + std::to_string(c->id), true);
-        } else if (starts_with(p, "LISTEN ")) {
-            unsigned id = 0;
-            if (!parse_id(p.substr(std::strlen("LISTEN ")), &id)) {
-                refuse(c, "ERR malformed");
-                return;
-            }
-            Conn *client = client_with_id(m, id);
-            if (!client || client->listener) {
-                dslhost::send_text(c->fd, "ERR unknown", true);
-                c->dead = true;
-                return;
-            }
-            c->kind = Kind::BusListener;
-            c->client = client;
-            client->listener = c;
-            dslhost::send_text(c->fd, "OK", true);
-        } else if (starts_with(p, "RECEIVER ")) {
-            if (!valid_name(p.substr(std::strlen("RECEIVER ")))) {
-                refuse(c, "ERR malformed");
-                return;
-            }
-            c->kind = Kind::BusReceiver;
-            c->name = p.substr(std::strlen("RECEIVER "));
-            dslhost::send_text(c->fd, "OK", true);
-        } else {
-            c->dead = true;
-        }
-        return;
-    case Kind::BusClient:
-        if (starts_with(p, "SUB ")) {
-            if (g_refuse_notifiers) {
-                dslhost::send_text(c->fd, "ERR refused", true);
-                return;
-            }
-            std::string name = p.substr(std::strlen("SUB "));
-            if (!valid_name(name)) {
-                dslhost::send_text(c->fd, "ERR malformed", true);
-                return;
-            }
-            if (!c->subs.count(name) && c->subs.size() >= dslhost::kMaxSubscriptions) {
-                dslhost::send_text(c->fd, "ERR toomany", true);
-                return;
-            }
-            c->subs.insert(name);
-            dslhost::send_text(c->fd, "OK", true);
-        } else if (starts_with(p, "MSG ")) {
-            on_message(m, c, p);
-        } else {
-            dslhost::send_text(c->fd, "ERR unknown", true);
-        }
-        return;
-    default:
-        return;  // listeners, receivers and admins say nothing more
-    }
-}
-
 // ---- the loop -------------------------------------------------------------------
 
 void read_conn(Manager *m, Conn *c) {
@@ -508,7 +232,7 @@ void read_conn(Manager *m, Conn *c) {
         bool event = c->kind == Kind::EventNew || c->kind == Kind::EventActive;
         if (static_cast<size_t>(n) > m->buf.size()) {
             if (c->kind == Kind::BusNew || c->kind == Kind::BusClient)
-                refuse(c, "ERR toolong");
+                refuse(c, DSLHOST_BUS_ERR_TOOLONG);
             else if (c->kind == Kind::EventNew)
                 c->dead = true;  // no registration is that long
             if (c->dead) return;
