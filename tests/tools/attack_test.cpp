@@ -524,19 +524,8 @@ TEST_F(AttackTest, AFileNamedOnTheCommandLineIsNeverWrittenThroughALinkOrIntoAno
 // An agent killed inside the reader lock, then the tool and `stop`.
 TEST_F(AttackTest, AnAgentKilledInsideTheReaderLockStopsNeitherTheSimulatorNorItsStop) {
     start_daemon(dir());
-    int held[2];
-    ASSERT_EQ(pipe(held), 0);
-    pid_t agent = fork();
-    ASSERT_GE(agent, 0);
-    if (agent == 0) {
-        unsigned char *area = nullptr;
-        if (dslhost_set_runtime_dir(dir().c_str()) != 0 || dsl_shared_memory_interface_register(&area) != 0 ||
-            dsl_shared_memory_interface_reader_lock("agent") != 0 || write(held[1], "h", 1) != 1)
-            _exit(2);
-        for (;;) pause();
-    }
-    char c = 0;
-    ASSERT_EQ(read(held[0], &c, 1), 1);
+    pid_t agent = tooltest::fork_reader_holder(dir(), false);
+    ASSERT_GT(agent, 0);
     ASSERT_EQ(kill(agent, SIGKILL), 0);
     ASSERT_EQ(waitpid(agent, nullptr, 0), agent);
 

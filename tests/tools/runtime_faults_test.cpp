@@ -347,22 +347,8 @@ TEST_F(RuntimeFaultsTest, AStoppedManagerIsNotSaidToBeMissing) {
 // the bus answers every command, and none is told that no manager runs.
 TEST_F(RuntimeFaultsTest, AStoppedReaderDelaysRefreshesAndTheBusStillAnswers) {
     start_daemon(dir());
-    int held[2];
-    ASSERT_EQ(pipe(held), 0);
-    pid_t agent = fork();
-    ASSERT_GE(agent, 0);
-    if (agent == 0) {
-        unsigned char *area = nullptr;
-        if (dslhost_set_runtime_dir(dir().c_str()) != 0 || dsl_shared_memory_interface_register(&area) != 0 ||
-            dsl_shared_memory_interface_reader_lock("agent") != 0 || write(held[1], "h", 1) != 1)
-            _exit(2);
-        raise(SIGSTOP);
-        for (;;) pause();
-    }
-    char c = 0;
-    ASSERT_EQ(read(held[0], &c, 1), 1);
-    close(held[0]);
-    close(held[1]);
+    pid_t agent = tooltest::fork_reader_holder(dir(), true);
+    ASSERT_GT(agent, 0);
     // Refreshes that wait on the stopped reader.
     std::vector<std::unique_ptr<tooltest::Child>> waiting;
     for (int i = 0; i < 3; ++i) {

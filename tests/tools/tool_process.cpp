@@ -16,6 +16,9 @@
 #include <sstream>
 #include <thread>
 
+#include "dsl_shm_interface.h"
+#include "dslhost.h"
+
 extern char **environ;
 
 namespace tooltest {
@@ -239,6 +242,29 @@ int wait_pid(pid_t pid, int timeout_ms) {
         if (remaining_ms(deadline) == 0) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+pid_t fork_reader_holder(const std::string &dir, bool stopped) {
+    int held[2];
+    if (pipe(held) != 0) return -1;
+    pid_t agent = fork();
+    if (agent == 0) {
+        unsigned char *area = nullptr;
+        if (dslhost_set_runtime_dir(dir.c_str()) != 0 || dsl_shared_memory_interface_register(&area) != 0 ||
+            dsl_shared_memory_interface_reader_lock("agent") != 0 || write(held[1], "h", 1) != 1)
+            _exit(2);
+        if (stopped) raise(SIGSTOP);
+        for (;;) pause();
+    }
+    close(held[1]);
+    char c = 0;
+    const bool holds = agent > 0 && read(held[0], &c, 1) == 1;
+    close(held[0]);
+    if (agent > 0 && !holds) {
+        kill(agent, SIGKILL);
+        waitpid(agent, nullptr, 0);
+    }
+    return holds ? agent : -1;
 }
 
 }  // namespace tooltest

@@ -14,6 +14,12 @@ namespace tooltest {
 const char *dslrmgmt_path();
 const char *dslmgr_sim_path();
 
+// An agent process inside its reader lock on the area of the manager in
+// dir: it registers, takes the lock and then waits, or stops itself
+// (SIGSTOP, as a debugged agent) when `stopped`. Returns its pid once it
+// holds the lock, or -1; the caller ends it.
+pid_t fork_reader_holder(const std::string &dir, bool stopped);
+
 struct RunResult {
     int status = -1;  // exit status, or 128 + signal
     std::string out;
