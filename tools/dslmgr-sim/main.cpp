@@ -42,6 +42,9 @@
 #include "isp_fields.h"
 #include "json.h"
 #include "words.h"
+#include "sim.h"
+
+using namespace dslmgr_sim;
 
 namespace {
 
@@ -50,94 +53,9 @@ using dslmgr_sim::StoreCall;
 using dslmgr_sim::StoreLog;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char *kProgram = "dslmgr-sim";
-constexpr const char *kNotification = "KPI_PRE_INFORM_NOTIFY";
 // How long a start waits for a device that holds the runtime directory (a
 // dslrmgmt command's in-process one) before it says who holds it.
 constexpr int kClaimWaitMs = 5000;
-
-using dsltools::kExitEnvironment;
-using dsltools::kExitFailed;
-using dsltools::kExitUnreachable;
-using dsltools::kExitUsage;
-
-struct Options {
-    std::string runtime_dir;
-    linemodel::DeviceOptions device;
-    double update_period = 10;
-    double kpi_period = 0;
-    unsigned answer_delay_ms = 0;
-    std::string kpi_log;
-    std::string kpi_hourly;
-    std::string store;
-    std::string pid_file;
-    std::string log_file;
-    bool daemon = false;
-    bool quiet = false;
-    // What the output goes to, for messages about it.
-    std::string output_name = "the output";
-};
-
-// ---- output ----------------------------------------------------------------------
-
-std::mutex g_out_mu;
-int g_out_errno = 0;     // the first failed write of the output, under g_out_mu
-std::string g_problem;   // the first file that could not be written while serving
-
-void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void say(const char *fmt, ...) {
-    char text[1024];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    std::string when = dsltools::clock_time();
-    std::lock_guard<std::mutex> lock(g_out_mu);
-    errno = 0;
-    if ((std::printf("%s %s\n", when.c_str(), dsltools::shown(text).c_str()) < 0 || std::fflush(stdout) != 0) && !g_out_errno)
-        g_out_errno = errno ? errno : EIO;
-}
-
-// What has gone wrong with the output or a file since the start; "" for nothing.
-std::string output_problem(const Options &o) {
-    std::lock_guard<std::mutex> lock(g_out_mu);
-    if (g_out_errno) return "cannot write " + o.output_name + ": " + std::strerror(g_out_errno);
-    return g_problem;
-}
-
-void note_problem(const std::string &what) {
-    {
-        std::lock_guard<std::mutex> lock(g_out_mu);
-        if (g_problem.empty()) g_problem = what;
-    }
-    say("%s", what.c_str());
-}
-
-[[noreturn]] void fail(int status, const std::string &message) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, dsltools::shown(message).c_str());
-    std::exit(status);
-}
-
-// The status of a command whose output is written: 0, or the end of the
-// program when it could not be (a reader that closed the pipe ends it
-// quietly with 0).
-int finish_output() {
-    std::string error;
-    if (!dsltools::flush_output(&error)) fail(kExitEnvironment, error);
-    return 0;
-}
-
-
-// The runtime directory, or the end of the program with the reason.
-std::string runtime_dir_or_fail(const Options &o, bool create) {
-    std::string dir, error;
-    switch (linemodel::use_runtime_dir(o.runtime_dir, create, &dir, &error)) {
-    case linemodel::DirProblem::None: return dir;
-    case linemodel::DirProblem::Missing: fail(kExitUnreachable, error);
-    case linemodel::DirProblem::Unusable: fail(kExitEnvironment, error);
-    }
-    fail(kExitEnvironment, error);
-}
 
 // ---- the daemon ------------------------------------------------------------------------
 
@@ -161,15 +79,6 @@ std::string describe_line(const linemodel::Line &l) {
         std::snprintf(buf, sizeof buf, "%s, %u m, %u/%u kbit/s", l.profile().name, l.loop_m(),
                       l.shape().ds_rate, l.shape().us_rate);
     return buf;
-}
-
-// A file of the simulator: the one the user named, else `leaf` in the
-// runtime directory, through the descriptor it was checked on.
-bool place_file(const std::string &given, const std::string &dir, const char *leaf, dsltools::FilePlace *out,
-                std::string *error) {
-    if (!given.empty()) return out->open(given, error);
-    *out = dsltools::FilePlace(dslhost_runtime_dir_fd(), leaf, dir + "/" + leaf);
-    return true;
 }
 
 // What a serving simulator holds, from its setup to its teardown.

@@ -1,0 +1,57 @@
+// What the parts of dslmgr-sim share: its name and the notification it
+// sends, the options of its command line, its output and how it fails, and
+// the places of its files.
+#ifndef DSLMGR_SIM_SIM_H
+#define DSLMGR_SIM_SIM_H
+
+#include <string>
+
+#include "device.h"
+#include "exit_status.h"
+#include "files.h"
+
+namespace dslmgr_sim {
+
+constexpr const char *kProgram = "dslmgr-sim";
+constexpr const char *kNotification = "KPI_PRE_INFORM_NOTIFY";
+
+using dsltools::kExitEnvironment;
+using dsltools::kExitFailed;
+using dsltools::kExitUnreachable;
+using dsltools::kExitUsage;
+
+struct Options {
+    std::string runtime_dir;
+    linemodel::DeviceOptions device;
+    double update_period = 10;
+    double kpi_period = 0;
+    unsigned answer_delay_ms = 0;
+    std::string kpi_log;
+    std::string kpi_hourly;
+    std::string store;
+    std::string pid_file;
+    std::string log_file;
+    bool daemon = false;
+    bool quiet = false;
+    // What the output goes to, for messages about it.
+    std::string output_name = "the output";
+};
+
+// ---- output.cpp: what the simulator says, and how it ends on a failure ----
+
+// One line on stdout, stamped with the time, safe from any thread.
+void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string output_problem(const Options &o);
+void note_problem(const std::string &what);
+[[noreturn]] void fail(int status, const std::string &message);
+int finish_output();
+
+// ---- places.cpp: the runtime directory and the simulator's files ----------
+
+std::string runtime_dir_or_fail(const Options &o, bool create);
+bool place_file(const std::string &given, const std::string &dir, const char *leaf, dsltools::FilePlace *out,
+                std::string *error);
+
+}  // namespace dslmgr_sim
+
+#endif
