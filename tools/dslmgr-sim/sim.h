@@ -4,6 +4,7 @@
 #ifndef DSLMGR_SIM_SIM_H
 #define DSLMGR_SIM_SIM_H
 
+#include <functional>
 #include <string>
 
 #include "device.h"
@@ -51,6 +52,10 @@ int finish_output();
 std::string runtime_dir_or_fail(const Options &o, bool create);
 bool place_file(const std::string &given, const std::string &dir, const char *leaf, dsltools::FilePlace *out,
                 std::string *error);
+
+// ---- daemon.cpp: the simulator serving ------------------------------------
+
+int serve(Options &o, const std::function<void(const std::string &)> &ready);
 
 }  // namespace dslmgr_sim
 
