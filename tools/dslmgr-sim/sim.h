@@ -57,6 +57,11 @@ bool place_file(const std::string &given, const std::string &dir, const char *le
 
 int serve(Options &o, const std::function<void(const std::string &)> &ready);
 
+// ---- background.cpp: the background start and the stop ------------------
+
+int serve_in_background(Options &o);
+int stop_command(Options &o);
+
 }  // namespace dslmgr_sim
 
 #endif
