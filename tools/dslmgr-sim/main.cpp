@@ -6,68 +6,19 @@
 // records what arrives for the receiver "KPI", keeps the configuration
 // store's calls and the ISP configuration in a file, and retrains its lines
 // when the driver configuration is applied.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstdarg>
-#include <chrono>
-#include <cinttypes>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "cli.h"
-#include "clock.h"
-#include "config_store.h"
 #include "device.h"
-#include "dslhost.h"
-#include "exit_status.h"
-#include "pid_file.h"
-#include "qelipc.h"
-#include "runtime_dir.h"
 #include "files.h"
-#include "hourly_kpi.h"
-#include "isp_fields.h"
-#include "json.h"
-#include "words.h"
+#include "profiles.h"
 #include "sim.h"
 
 using namespace dslmgr_sim;
-
-namespace {
-
-// ---- the small commands ------------------------------------------------------------------------
-
-int notify_command(const Options &o) {
-    std::string dir = runtime_dir_or_fail(o, false);
-    int n = dslhost_notify(kNotification);
-    if (n < 0 && errno == EUSERS)
-        fail(kExitUnreachable, "the DSL manager simulator in " + dir + " has reached its limit of connections");
-    if (n < 0 && errno == ETIMEDOUT)
-        fail(kExitUnreachable, "the DSL manager in " + dir + " runs but did not answer within 1 s (stopped, or busy)");
-    if (n < 0) fail(kExitUnreachable, "no DSL manager simulator answers in " + dir);
-    std::printf("%s sent to %d client(s)\n", kNotification, n);
-    return finish_output();
-}
-
-int profiles_command() {
-    for (const linemodel::Profile &p : linemodel::profiles()) std::printf("%-12s %s\n", p.name, p.summary);
-    return finish_output();
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
     dsltools::guard_standard_streams();

@@ -62,6 +62,11 @@ int serve(Options &o, const std::function<void(const std::string &)> &ready);
 int serve_in_background(Options &o);
 int stop_command(Options &o);
 
+// ---- commands.cpp: notify and profiles -----------------------------------
+
+int notify_command(const Options &o);
+int profiles_command();
+
 }  // namespace dslmgr_sim
 
 #endif
