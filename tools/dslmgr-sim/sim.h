@@ -38,6 +38,17 @@ struct Options {
     std::string output_name = "the output";
 };
 
+// ---- options.cpp: the command line --------------------------------------
+
+// What the command line asks for; kHelp once the help or the version is
+// printed.
+enum class Command { kServe, kNotify, kStop, kProfiles, kHelp };
+
+// Reads the command line into *o; after the help or the version, the status
+// to end with goes to *help_status. A wrong command line, or options that no
+// line can have, end the program with kExitUsage.
+Command parse_command_line(int argc, char **argv, Options *o, int *help_status);
+
 // ---- output.cpp: what the simulator says, and how it ends on a failure ----
 
 // One line on stdout, stamped with the time, safe from any thread.
