@@ -9,6 +9,48 @@ namespace linemodel {
 namespace {
 
 // clang-format off
+constexpr Profile kAdsl2plusA = {
+    .name = "adsl2plus-a",
+    .summary = "ADSL2+ Annex A, interleaved, 2800 m",
+    .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
+    .gvector = 0, .rtx = 3,
+    .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
+    .default_loop_m = 2800, .tones = 512, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
+    .ds_bands = {{32, 511}}, .ds_band_count = 1,
+    .us_bands = {{6, 31}}, .us_band_count = 1,
+    .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
+    .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
+    .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
+    .disturbers = 10, .vectoring_db = 0.0,
+    .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
+    .target_margin_db = 6.0,
+    .far_end = {
+        .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
+        .system_version = "YS-IPD 9.4.0",
+        .serial = "YS2281-SH2-SL5-P33",
+        .description = "YSIM lab exchange DSLAM, shelf 2, slot 5, port 33",
+    },
+    .errors = {.crc_ds = 3.0, .crc_us = 0.8, .fec_ds = 4000, .fec_us = 300,
+               .bursts = 0.35, .burst_crc = 25, .resyncs = 0.012},
+    .down_for_hours = 0,
+};
+
+// adsl2plus-a on a longer loop in a fuller binder, on another port of the
+// same DSLAM, that lost sync and has stayed down since.
+constexpr Profile kDown = [] {
+    Profile p = kAdsl2plusA;
+    p.name = "down";
+    p.summary = "ADSL2+ Annex A on a 4200 m loop that lost sync 5 hours ago";
+    p.default_loop_m = 4200;
+    p.disturbers = 24;
+    p.far_end.serial = "YS2281-SH1-SL2-P07";
+    p.far_end.description = "YSIM lab exchange DSLAM, shelf 1, slot 2, port 7";
+    p.errors = {.crc_ds = 14.0, .crc_us = 3.0, .fec_ds = 9000, .fec_us = 700,
+                .bursts = 1.2, .burst_crc = 40, .resyncs = 0.05};
+    p.down_for_hours = 5;
+    return p;
+}();
+
 constexpr Profile kProfiles[] = {
     {
         .name = "vdsl2-17a",
@@ -35,56 +77,8 @@ constexpr Profile kProfiles[] = {
                    .bursts = 0.08, .burst_crc = 3, .resyncs = 0.003},
         .down_for_hours = 0,
     },
-    {
-        .name = "adsl2plus-a",
-        .summary = "ADSL2+ Annex A, interleaved, 2800 m",
-        .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
-        .gvector = 0, .rtx = 3,
-        .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
-        .default_loop_m = 2800, .tones = 512, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
-        .ds_bands = {{32, 511}}, .ds_band_count = 1,
-        .us_bands = {{6, 31}}, .us_band_count = 1,
-        .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
-        .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
-        .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
-        .disturbers = 10, .vectoring_db = 0.0,
-        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
-        .target_margin_db = 6.0,
-        .far_end = {
-            .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
-            .system_version = "YS-IPD 9.4.0",
-            .serial = "YS2281-SH2-SL5-P33",
-            .description = "YSIM lab exchange DSLAM, shelf 2, slot 5, port 33",
-        },
-        .errors = {.crc_ds = 3.0, .crc_us = 0.8, .fec_ds = 4000, .fec_us = 300,
-                   .bursts = 0.35, .burst_crc = 25, .resyncs = 0.012},
-        .down_for_hours = 0,
-    },
-    {
-        .name = "down",
-        .summary = "ADSL2+ Annex A on a 4200 m loop that lost sync 5 hours ago",
-        .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
-        .gvector = 0, .rtx = 3,
-        .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
-        .default_loop_m = 4200, .tones = 512, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
-        .ds_bands = {{32, 511}}, .ds_band_count = 1,
-        .us_bands = {{6, 31}}, .us_band_count = 1,
-        .ds_psd = -40.0, .us_psd = -38.0, .max_power_ds = 20.4, .max_power_us = 12.5,
-        .upbo = {}, .cutback_ds_max = 12.0, .cutback_us_max = 6.0,
-        .tdd_ds_symbols = 0, .tdd_us_symbols = 0, .max_bits = 0,
-        .disturbers = 24, .vectoring_db = 0.0,
-        .ds_cap_kbps = 24000, .us_cap_kbps = 1024, .ds_min_kbps = 1024, .us_min_kbps = 64,
-        .target_margin_db = 6.0,
-        .far_end = {
-            .g994_vendor_id = {0xB5, 0x00, 'Y', 'S', 'I', 'M', 0x00, 0x9C},
-            .system_version = "YS-IPD 9.4.0",
-            .serial = "YS2281-SH1-SL2-P07",
-            .description = "YSIM lab exchange DSLAM, shelf 1, slot 2, port 7",
-        },
-        .errors = {.crc_ds = 14.0, .crc_us = 3.0, .fec_ds = 9000, .fec_us = 700,
-                   .bursts = 1.2, .burst_crc = 40, .resyncs = 0.05},
-        .down_for_hours = 5,
-    },
+    kAdsl2plusA,
+    kDown,
     {
         .name = "gfast-106a",
         .summary = "G.fast 106a, vectored, from a distribution point, 100 m",
