@@ -74,6 +74,10 @@ enum {
                                                   it (dsl_remote_mgmt_params_get_unserved) */
 };
 
+/* The DSL manager's codes for no measurement: an attenuation; a margin or a power. */
+#define DSL_REMOTE_MGMT_PARAMS_NO_ATTENUATION 1271
+#define DSL_REMOTE_MGMT_PARAMS_NO_POWER (-512)
+
 /* The models and their objects. */
 enum {
     DSL_REMOTE_MGMT_PARAMS_TR098 = 0, /* InternetGatewayDevice.WANDevice.{i}.WANDSLInterfaceConfig. */

@@ -301,7 +301,7 @@ double loop_attenuation_db(double f_hz, unsigned loop_m) {
 }
 
 LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c) {
-    if (p.trained_mode == 0) return no_showtime(p);
+    if (p.trained_mode == kNoTrainedMode) return no_showtime(p);
     double overhead = kFramingOverhead + 0.01 * c.ds_inp;
     // What the handshake saw of the loop: the mean loss of the downstream band.
     double loss = 0;
@@ -350,7 +350,7 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     s.ds_tones_used = rds.tones_used;
     // The protection in force is what was asked for; an interleaved line
     // without retransmission gives at least two symbols.
-    s.ds_inp = std::max(p.rtx == 1 ? 0.0 : 2.0, static_cast<double>(c.ds_inp));
+    s.ds_inp = std::max(p.rtx == DSL_RTX_IN_USE ? 0.0 : 2.0, static_cast<double>(c.ds_inp));
     return s;
 }
 

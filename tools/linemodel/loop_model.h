@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dslremotemgmt_params.h"
 #include "profiles.h"
 
 namespace linemodel {
@@ -48,8 +49,8 @@ struct LineShape {
 constexpr uint8_t kNoSnr = 255;
 constexpr uint8_t kNoQln = 255;
 constexpr uint16_t kNoHlog = 1023;
-constexpr uint16_t kNoAttenuation = 1271;
-constexpr int32_t kNoPower = -512;
+constexpr uint16_t kNoAttenuation = DSL_REMOTE_MGMT_PARAMS_NO_ATTENUATION;
+constexpr int32_t kNoPower = DSL_REMOTE_MGMT_PARAMS_NO_POWER;
 
 // A line of profile p without showtime: nothing measured. Rates, margins
 // and powers 0; every group and every band holds its "no measurement" code,

@@ -12,8 +12,9 @@ namespace {
 constexpr Profile kAdsl2plusA = {
     .name = "adsl2plus-a",
     .summary = "ADSL2+ Annex A, interleaved, 2800 m",
-    .trained_mode = 6, .annex_flags = 0x01, .data_path = 1, .vdsl_profile = 0,
-    .gvector = 0, .rtx = 3,
+    .trained_mode = DSL_TRAINED_MODE_ADSL2PLUS, .annex_flags = DSL_ANNEX_FLAG_A,
+    .data_path = DSL_DATA_PATH_INTERLEAVED, .vdsl_profile = DSL_PROFILE_UNDEFINED,
+    .gvector = DSL_GVECT_TYPE_LEGACY, .rtx = DSL_RTX_NOT_SUPPORTED_XTUC,
     .xtse = {0x04, 0x00, 0x04, 0x00, 0x44, 0x01, 0x04, 0x00},
     .default_loop_m = 2800, .tones = 512, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
     .ds_bands = {{32, 511}}, .ds_band_count = 1,
@@ -55,8 +56,9 @@ constexpr Profile kProfiles[] = {
     {
         .name = "vdsl2-17a",
         .summary = "vectored VDSL2 17a, Annex B (band plan 998ADE17), 420 m",
-        .trained_mode = 7, .annex_flags = 0x02, .data_path = 1, .vdsl_profile = 7,
-        .gvector = 2, .rtx = 1,
+        .trained_mode = DSL_TRAINED_MODE_VDSL, .annex_flags = DSL_ANNEX_FLAG_B,
+        .data_path = DSL_DATA_PATH_INTERLEAVED, .vdsl_profile = DSL_PROFILE_17A,
+        .gvector = DSL_GVECT_TYPE_FULL, .rtx = DSL_RTX_IN_USE,
         .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
         .default_loop_m = 420, .tones = 4096, .tone_spacing_hz = kToneSpacingHz, .symbol_rate = 4000,
         .ds_bands = {{33, 859}, {1206, 1971}, {2783, 4095}}, .ds_band_count = 3,
@@ -82,8 +84,9 @@ constexpr Profile kProfiles[] = {
     {
         .name = "gfast-106a",
         .summary = "G.fast 106a, vectored, from a distribution point, 100 m",
-        .trained_mode = 8, .annex_flags = 0x02, .data_path = 0, .vdsl_profile = 11,
-        .gvector = 2, .rtx = 1,
+        .trained_mode = DSL_TRAINED_MODE_G9701, .annex_flags = DSL_ANNEX_FLAG_B,
+        .data_path = DSL_DATA_PATH_FAST, .vdsl_profile = DSL_PROFILE_106A,
+        .gvector = DSL_GVECT_TYPE_FULL, .rtx = DSL_RTX_IN_USE,
         .xtse = {0x10, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x02},
         // 2048 sub-carriers 51.75 kHz apart, 48000 symbols a second.
         // Time-division duplex: both directions use the whole band, 2.2 to

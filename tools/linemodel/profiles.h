@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "dslremotemgmt.h"
+
 namespace linemodel {
 
 // A frequency band as an inclusive range of sub-carriers (the profile's
@@ -49,13 +51,13 @@ struct ErrorModel {
 struct Profile {
     const char *name;
     const char *summary;
-    // Trained state as the manager publishes it.
-    uint8_t trained_mode;   // 6 ADSL2+, 7 VDSL2; 0 when not trained
-    uint8_t annex_flags;    // 0x01 Annex A, 0x02 Annex B
-    uint8_t data_path;      // 0 fast, 1 interleaved, 2 none
-    uint8_t vdsl_profile;   // index of the profile texts: 7 is 17a, 0 undefined
-    uint8_t gvector;        // 0 legacy, 2 fully vectored, both directions
-    uint8_t rtx;            // retransmission state, both directions
+    // Trained state as the manager publishes it, in the port block's codes.
+    uint8_t trained_mode;   // DSL_TRAINED_MODE_*; kNoTrainedMode for a line that never trains
+    uint8_t annex_flags;    // DSL_ANNEX_FLAG_*
+    uint8_t data_path;      // DSL_DATA_PATH_*
+    uint8_t vdsl_profile;   // DSL_PROFILE_*
+    uint8_t gvector;        // DSL_GVECT_TYPE_*, both directions
+    uint8_t rtx;            // DSL_RTX_*: the retransmission state, both directions
     uint8_t xtse[8];        // standards the modem supports, G.997.1 bit map
     // Line physics.
     unsigned default_loop_m;
@@ -89,6 +91,10 @@ struct Profile {
     // described above). 0 for a line that is up.
     unsigned down_for_hours;
 };
+
+// The trained mode the block holds without showtime (and a profile whose
+// line never trains): no mode the library knows.
+constexpr uint8_t kNoTrainedMode = 0;
 
 std::span<const Profile> profiles();
 // Null when there is no profile of that name.
