@@ -268,9 +268,9 @@ void Line::write_line(uint8_t *block) const {
     put(block, field::kSnrMeasTime, meas);
     put(block, field::kHlogMeasTime, meas);
     put(block, field::kQlnMeasTime, meas);
-    put(block, field::kSnrGroup, static_cast<uint16_t>(s.group_size));
-    put(block, field::kHlogGroup, static_cast<uint8_t>(s.group_size));
-    put(block, field::kQlnGroup, static_cast<uint8_t>(s.group_size));
+    put(block, field::kSnrGroup, s.group_size);
+    put(block, field::kHlogGroup, s.group_size);
+    put(block, field::kQlnGroup, s.group_size);
     put_bytes(block, field::kSnr, s.snr);
     put_bytes(block, field::kHlog, s.hlog);
     put_bytes(block, field::kQln, s.qln);
@@ -292,7 +292,7 @@ void Line::write_line(uint8_t *block) const {
     // Only an interleaved path has an interleaving delay.
     uint32_t delay = !up || p.data_path != DSL_DATA_PATH_INTERLEAVED ? 0 : p.rtx == DSL_RTX_IN_USE ? 4 : 8;
     put(block, field::kUsActualDelay, delay);
-    put(block, field::kDsTonesUsed, static_cast<uint16_t>(s.ds_tones_used));
+    put(block, field::kDsTonesUsed, s.ds_tones_used);
     put(block, field::kVdslProfile, up ? p.vdsl_profile : uint8_t{DSL_PROFILE_UNDEFINED});
     put(block, field::kGvectorDs, up ? p.gvector : uint8_t{DSL_GVECT_TYPE_LEGACY});
     put(block, field::kGvectorUs, up ? p.gvector : uint8_t{DSL_GVECT_TYPE_LEGACY});
@@ -322,8 +322,8 @@ void Line::write_clock(uint8_t *block, uint32_t mono_secs) const {
     put(block, field::kTotalStartState, 1);
     put_bytes(block, field::kTotalStartStamp, mono_secs - static_cast<uint32_t>(t_ - total_start_));
     put_bytes(block, field::kMgrStartStamp, mono_secs - static_cast<uint32_t>(t_ - manager_start_));
-    put(block, field::kHourIndex, static_cast<uint16_t>(hour_of_day(t_)));
-    put(block, field::kDayIndex, static_cast<uint16_t>(day_slot(t_)));
+    put(block, field::kHourIndex, hour_of_day(t_));
+    put(block, field::kDayIndex, day_slot(t_));
 }
 
 }  // namespace linemodel
