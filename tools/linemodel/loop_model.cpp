@@ -333,9 +333,10 @@ LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c
     for (unsigned g = 0; g < field::kGroups; ++g) {
         unsigned k = g * s.group_size;
         if (!tds.used[k]) continue;
-        s.snr[g] = static_cast<uint8_t>(std::clamp(std::lround((tds.snr[k] + 32) * 2), 0L, 254L));
-        s.qln[g] = static_cast<uint8_t>(std::clamp(std::lround((-23 - tds.noise[k]) * 2), 0L, 254L));
-        s.hlog[g] = static_cast<uint16_t>(std::clamp(std::lround((6 + tds.att[k]) * 10), 0L, 1022L));
+        // Measured codes stop short of the code for no measurement.
+        s.snr[g] = static_cast<uint8_t>(std::clamp(std::lround((tds.snr[k] + 32) * 2), 0L, long{kNoSnr} - 1));
+        s.qln[g] = static_cast<uint8_t>(std::clamp(std::lround((-23 - tds.noise[k]) * 2), 0L, long{kNoQln} - 1));
+        s.hlog[g] = static_cast<uint16_t>(std::clamp(std::lround((6 + tds.att[k]) * 10), 0L, long{kNoHlog} - 1));
     }
     for (unsigned b = 0; b < p.ds_band_count; ++b) s.latn_ds[b] = band_latn(tds, p.ds_bands[b]);
     for (unsigned b = 0; b < p.us_band_count; ++b) s.latn_us[b] = band_latn(tus, p.us_bands[b]);
