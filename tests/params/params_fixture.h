@@ -14,6 +14,7 @@
 #include "dslremotemgmt.h"
 #include "dslremotemgmt_params.h"
 #include "history.h"
+#include "loop_model.h"
 #include "profiles.h"
 #include "support/sim_fixture.h"
 

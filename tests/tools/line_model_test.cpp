@@ -530,7 +530,7 @@ TEST(HistoryEvents, ALinePastItsReachNeverTrainsAndCountsOnlyUnavailableTime) {
     c.ds_margin_offset_db = -3;
     line.retrain(block.data(), c, kNow + kHour, 2000);
     EXPECT_FALSE(line.up());
-    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), 0u);  // no training succeeded
+    EXPECT_EQ(at<uint32_t>(block, field::kTrainings), 0u);  // no training succeeded
     for (unsigned slot = 0; slot < kSlotCount; ++slot) EXPECT_EQ(line.totals().v[slot], 0u) << slot;
     DslIntervalStats r = hour_rec(block, day_slot(kNow - 2 * kHour), hour_of_day(kNow - 2 * kHour));
     EXPECT_EQ(r.sum32_b, 3600u);
@@ -687,19 +687,19 @@ TEST(HistoryEvents, AMarginTheLineCannotHoldTakesItDownUntilTheConfigurationAllo
     Line line(profile("adsl2plus-a"), 4300, 6);
     line.start(block.data(), kStart, kNow, 1000);
     ASSERT_TRUE(line.up());
-    const uint32_t trainings = at<uint32_t>(block, field::kOtherCounter);
+    const uint32_t trainings = at<uint32_t>(block, field::kTrainings);
     TrainConditions safer;
     safer.ds_margin_offset_db = 12;
     line.retrain(block.data(), safer, kNow + 60, 1000);
     EXPECT_FALSE(line.up());
     EXPECT_EQ(at<uint32_t>(block, field::kDsRate), 0u);
     EXPECT_EQ(at<int32_t>(block, field::kDsPower), -512);
-    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), trainings);  // the attempt failed
+    EXPECT_EQ(at<uint32_t>(block, field::kTrainings), trainings);  // the attempt failed
 
     line.retrain(block.data(), TrainConditions{}, kNow + 120, 1000);
     EXPECT_TRUE(line.up());
     EXPECT_GE(at<uint32_t>(block, field::kDsRate), profile("adsl2plus-a").ds_min_kbps);
-    EXPECT_EQ(at<uint32_t>(block, field::kOtherCounter), trainings + 1);
+    EXPECT_EQ(at<uint32_t>(block, field::kTrainings), trainings + 1);
     EXPECT_EQ(at<uint16_t>(block, field::kSnrMeasTime), 256);
 }
 

@@ -15,6 +15,7 @@
 #include "numbers.h"
 #include "words.h"
 #include "plot.h"
+#include "loop_model.h"
 #include "profiles.h"
 #include "files.h"
 #include "model.h"

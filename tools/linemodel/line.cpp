@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "port_fields.h"
 
@@ -11,14 +12,36 @@ namespace linemodel {
 
 namespace {
 
+// Writes take the field's width from the layout (port_fields.h): a value
+// goes in as the field's type, an array or a stamp as bytes of its width.
 template <class T>
-void put(uint8_t *block, uint32_t off, T v) {
+void put(uint8_t *block, field::Field<T> f, std::type_identity_t<T> v) {
+    static_assert(std::is_arithmetic_v<T>, "a scalar field");
+    std::memcpy(block + f.offset, &v, sizeof v);
+}
+
+template <class T, class V>
+void put_bytes(uint8_t *block, field::Field<T> f, const V &v) {
+    static_assert(sizeof(V) == sizeof(T), "the field's width");
+    std::memcpy(block + f.offset, &v, sizeof v);
+}
+
+template <class T>
+void clear(uint8_t *block, field::Field<T> f) {
+    std::memset(block + f.offset, 0, sizeof(T));
+}
+
+// A counter, by the place and width kCounterPlaces gives it.
+template <class T>
+void put_at(uint8_t *block, uint32_t off, T v) {
     std::memcpy(block + off, &v, sizeof v);
 }
 
-void put_text(uint8_t *block, uint32_t off, size_t cap, const char *s) {
-    std::memset(block + off, 0, cap);
-    if (s) std::memcpy(block + off, s, std::min(std::strlen(s), cap));
+// A text in a field of bytes, NUL-padded, cut at the field's width.
+template <size_t N>
+void put_text(uint8_t *block, field::Field<uint8_t[N]> f, const char *s) {
+    clear(block, f);
+    if (s) std::memcpy(block + f.offset, s, std::min(std::strlen(s), N));
 }
 
 uint8_t *hour_record(uint8_t *block, int64_t hour) {
@@ -221,84 +244,86 @@ void Line::write_line(uint8_t *block) const {
     const bool up = s.up;
     const FarEnd &fe = p.far_end;
 
-    put<uint8_t>(block, field::kTrainedMode, up ? p.trained_mode : 0);
-    put<uint8_t>(block, field::kAnnexFlags, up ? p.annex_flags : 0);
-    put<uint8_t>(block, field::kDataPath, up ? p.data_path : 2);
-    put<uint32_t>(block, field::kDsRate, s.ds_rate);
-    put<uint32_t>(block, field::kUsRate, s.us_rate);
-    put<uint32_t>(block, field::kDsAttainable, s.ds_attainable);
-    put<uint32_t>(block, field::kUsAttainable, s.us_attainable);
-    put<uint16_t>(block, field::kDsAttenuation, up ? mean_band_db(s.latn_ds, p.ds_band_count) : 0);
-    put<uint16_t>(block, field::kUsAttenuation, up ? mean_band_db(s.latn_us, p.us_band_count) : 0);
-    put<uint16_t>(block, field::kDsMargin, up ? whole_db(s.ds_margin_db) : 0);
-    put<uint16_t>(block, field::kUsMargin, up ? whole_db(s.us_margin_db) : 0);
-    std::memcpy(block + field::kDsLatn, s.latn_ds, sizeof s.latn_ds);
-    std::memcpy(block + field::kUsLatn, s.latn_us, sizeof s.latn_us);
-    put<int32_t>(block, field::kDsPower, up ? static_cast<int32_t>(std::lround(s.ds_power_dbm * 10)) : kNoPower);
-    put<int32_t>(block, field::kUsPower, up ? static_cast<int32_t>(std::lround(s.us_power_dbm * 10)) : kNoPower);
+    put(block, field::kTrainedMode, up ? p.trained_mode : kNoTrainedMode);
+    put(block, field::kAnnexFlags, up ? p.annex_flags : 0);
+    put(block, field::kDataPath, up ? p.data_path : uint8_t{DSL_DATA_PATH_NONE});
+    put(block, field::kDsRate, s.ds_rate);
+    put(block, field::kUsRate, s.us_rate);
+    put(block, field::kDsAttainable, s.ds_attainable);
+    put(block, field::kUsAttainable, s.us_attainable);
+    put(block, field::kDsAttenuation, up ? mean_band_db(s.latn_ds, p.ds_band_count) : 0);
+    put(block, field::kUsAttenuation, up ? mean_band_db(s.latn_us, p.us_band_count) : 0);
+    put(block, field::kDsMargin, up ? whole_db(s.ds_margin_db) : 0);
+    put(block, field::kUsMargin, up ? whole_db(s.us_margin_db) : 0);
+    put_bytes(block, field::kDsLatn, s.latn_ds);
+    put_bytes(block, field::kUsLatn, s.latn_us);
+    // Signed tenths of a dBm, in the layout's unsigned word.
+    auto power = [up](double dbm) { return static_cast<uint32_t>(up ? std::lround(dbm * 10) : kNoPower); };
+    put(block, field::kDsPower, power(s.ds_power_dbm));
+    put(block, field::kUsPower, power(s.us_power_dbm));
 
     // Test parameters, measured over 256 symbols during training (without
     // showtime: nothing measured, every group holding its code for that).
     const uint16_t meas = up ? 256 : 0;
-    put<uint16_t>(block, field::kSnrMeasTime, meas);
-    put<uint16_t>(block, field::kHlogMeasTime, meas);
-    put<uint16_t>(block, field::kQlnMeasTime, meas);
-    put<uint16_t>(block, field::kSnrGroup, static_cast<uint16_t>(s.group_size));
-    put<uint8_t>(block, field::kHlogGroup, static_cast<uint8_t>(s.group_size));
-    put<uint8_t>(block, field::kQlnGroup, static_cast<uint8_t>(s.group_size));
-    std::memcpy(block + field::kSnr, s.snr, sizeof s.snr);
-    std::memcpy(block + field::kHlog, s.hlog, sizeof s.hlog);
-    std::memcpy(block + field::kQln, s.qln, sizeof s.qln);
+    put(block, field::kSnrMeasTime, meas);
+    put(block, field::kHlogMeasTime, meas);
+    put(block, field::kQlnMeasTime, meas);
+    put(block, field::kSnrGroup, s.group_size);
+    put(block, field::kHlogGroup, s.group_size);
+    put(block, field::kQlnGroup, s.group_size);
+    put_bytes(block, field::kSnr, s.snr);
+    put_bytes(block, field::kHlog, s.hlog);
+    put_bytes(block, field::kQln, s.qln);
 
     // The far end, as the handshake identified it.
     const uint8_t *id = fe.g994_vendor_id;
     uint32_t provider = up ? uint32_t{id[2]} << 24 | uint32_t{id[3]} << 16 | uint32_t{id[4]} << 8 | id[5] : 0;
-    put<uint32_t>(block, field::kDslamVendorId, provider);
-    put_text(block, field::kDslamVersion, 16, up ? fe.system_version : nullptr);
-    std::memset(block + field::kFarEndId, 0, 8);
-    if (up) std::memcpy(block + field::kFarEndId, id, 8);
-    put_text(block, field::kFarEndVersion, 16, up ? fe.system_version : nullptr);
-    put_text(block, field::kFarEndSerial, 32, up ? fe.serial : nullptr);
-    put_text(block, field::kFarEndText, 64, up ? fe.description : nullptr);
+    put(block, field::kDslamVendorId, provider);
+    put_text(block, field::kDslamVersion, up ? fe.system_version : nullptr);
+    clear(block, field::kFarEndId);
+    if (up) put_bytes(block, field::kFarEndId, fe.g994_vendor_id);
+    put_text(block, field::kFarEndVersion, up ? fe.system_version : nullptr);
+    put_text(block, field::kFarEndSerial, up ? fe.serial : nullptr);
+    put_text(block, field::kFarEndText, up ? fe.description : nullptr);
 
-    put<uint32_t>(block, field::kDsActualInp, up ? static_cast<uint32_t>(std::lround(s.ds_inp * 10)) : 0);
-    put<uint32_t>(block, field::kDsSraEnabled, up ? 1 : 0);
-    put<uint32_t>(block, field::kUsSraEnabled, up ? 1 : 0);
+    put(block, field::kDsActualInp, up ? static_cast<uint32_t>(std::lround(s.ds_inp * 10)) : 0);
+    put(block, field::kDsSraEnabled, up ? 1 : 0);
+    put(block, field::kUsSraEnabled, up ? 1 : 0);
     // Only an interleaved path has an interleaving delay.
-    uint32_t delay = !up || p.data_path != 1 ? 0 : p.rtx == 1 ? 4 : 8;
-    put<uint32_t>(block, field::kUsActualDelay, delay);
-    put<uint16_t>(block, field::kDsTonesUsed, static_cast<uint16_t>(s.ds_tones_used));
-    put<uint8_t>(block, field::kVdslProfile, up ? p.vdsl_profile : 0);
-    put<uint8_t>(block, field::kGvectorDs, up ? p.gvector : 0);
-    put<uint8_t>(block, field::kGvectorUs, up ? p.gvector : 0);
-    put<uint8_t>(block, field::kRtxDs, up ? p.rtx : 0);
-    put<uint8_t>(block, field::kRtxUs, up ? p.rtx : 0);
+    uint32_t delay = !up || p.data_path != DSL_DATA_PATH_INTERLEAVED ? 0 : p.rtx == DSL_RTX_IN_USE ? 4 : 8;
+    put(block, field::kUsActualDelay, delay);
+    put(block, field::kDsTonesUsed, s.ds_tones_used);
+    put(block, field::kVdslProfile, up ? p.vdsl_profile : uint8_t{DSL_PROFILE_UNDEFINED});
+    put(block, field::kGvectorDs, up ? p.gvector : uint8_t{DSL_GVECT_TYPE_LEGACY});
+    put(block, field::kGvectorUs, up ? p.gvector : uint8_t{DSL_GVECT_TYPE_LEGACY});
+    put(block, field::kRtxDs, up ? p.rtx : uint8_t{DSL_RTX_NOT_IN_USE_UNDEFINED});
+    put(block, field::kRtxUs, up ? p.rtx : uint8_t{DSL_RTX_NOT_IN_USE_UNDEFINED});
     // What the modem supports does not depend on the line.
-    std::memcpy(block + field::kStandardsSupported, p.xtse, sizeof p.xtse);
+    put_bytes(block, field::kStandardsSupported, p.xtse);
 }
 
 void Line::write_counters(uint8_t *block) const {
     for (unsigned slot = 0; slot < kSlotCount; ++slot) {
         const CounterPlace &place = kCounterPlaces[slot];
         switch (place.total_size) {
-        case 2: put<uint16_t>(block, place.total, static_cast<uint16_t>(totals_.v[slot])); break;
-        case 4: put<uint32_t>(block, place.total, static_cast<uint32_t>(totals_.v[slot])); break;
-        case 8: put<uint64_t>(block, place.total, totals_.v[slot]); break;
+        case 2: put_at<uint16_t>(block, place.total, static_cast<uint16_t>(totals_.v[slot])); break;
+        case 4: put_at<uint32_t>(block, place.total, static_cast<uint32_t>(totals_.v[slot])); break;
+        case 8: put_at<uint64_t>(block, place.total, totals_.v[slot]); break;
         default: break;
         }
-        if (place.showtime) put<uint32_t>(block, place.showtime, static_cast<uint32_t>(showtime_.v[slot]));
+        if (place.showtime) put_at<uint32_t>(block, place.showtime, static_cast<uint32_t>(showtime_.v[slot]));
     }
-    put<uint32_t>(block, field::kOtherCounter, trainings_);
+    put(block, field::kTrainings, trainings_);
 }
 
 void Line::write_clock(uint8_t *block, uint32_t mono_secs) const {
     // The stamps are monotonic seconds; placing them the simulated time
     // back makes the elapsed times agree with the history.
-    put<uint32_t>(block, field::kTotalStartState, 1);
-    put<uint32_t>(block, field::kTotalStartStamp, mono_secs - static_cast<uint32_t>(t_ - total_start_));
-    put<uint32_t>(block, field::kMgrStartStamp, mono_secs - static_cast<uint32_t>(t_ - manager_start_));
-    put<uint16_t>(block, field::kHourIndex, static_cast<uint16_t>(hour_of_day(t_)));
-    put<uint16_t>(block, field::kDayIndex, static_cast<uint16_t>(day_slot(t_)));
+    put(block, field::kTotalStartState, 1);
+    put_bytes(block, field::kTotalStartStamp, mono_secs - static_cast<uint32_t>(t_ - total_start_));
+    put_bytes(block, field::kMgrStartStamp, mono_secs - static_cast<uint32_t>(t_ - manager_start_));
+    put(block, field::kHourIndex, hour_of_day(t_));
+    put(block, field::kDayIndex, day_slot(t_));
 }
 
 }  // namespace linemodel

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "history.h"
+#include "loop_model.h"
 #include "profiles.h"
 
 namespace linemodel {

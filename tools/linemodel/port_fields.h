@@ -1,6 +1,11 @@
 // Where the simulated DSL manager keeps what it publishes in a port block,
-// named for what the simulator stores there. The library reads these bytes
-// through its maps; the names here are the simulator's own reading of them.
+// named for what the simulator stores there.
+//
+// Each name is an alias of one field of the layout (dsl_port_layout.h),
+// defined from it here and nowhere else: offset and type come from the
+// layout's member. The layout names many fields for the library's reading
+// of them (value64, value172); the model writes physics (a margin, the
+// trainings count), and reads as such only with names that say so.
 #ifndef LINEMODEL_PORT_FIELDS_H
 #define LINEMODEL_PORT_FIELDS_H
 
@@ -10,61 +15,73 @@
 
 namespace linemodel::field {
 
-// Offsets from the port block's layout, by the layout's field names.
 using Port = DslShmPortData;
 
-constexpr uint32_t kTrainedMode = offsetof(Port, trainedMode);                // u8
-constexpr uint32_t kAnnexFlags = offsetof(Port, annexFlags);                  // u8
-constexpr uint32_t kDsRate = offsetof(Port, value8);                          // u32, kbit/s
-constexpr uint32_t kUsRate = offsetof(Port, value12);                         // u32, kbit/s
-constexpr uint32_t kDsAttainable = offsetof(Port, value16);                   // u32, kbit/s
-constexpr uint32_t kUsAttainable = offsetof(Port, value20);                   // u32, kbit/s
-constexpr uint32_t kDataPath = offsetof(Port, dataPath);                      // u8: 0 fast, 1 interleaved, 2 none
-constexpr uint32_t kDsAttenuation = offsetof(Port, value52);                  // u16, dB
-constexpr uint32_t kDsLatn = offsetof(Port, latnDs);                          // 5 x u16, 0.1 dB per band
-constexpr uint32_t kDsMargin = offsetof(Port, value64);                       // u16, dB
-constexpr uint32_t kUsAttenuation = offsetof(Port, value76);                  // u16, dB
-constexpr uint32_t kUsLatn = offsetof(Port, latnUs);                          // 5 x u16, 0.1 dB per band
-constexpr uint32_t kUsMargin = offsetof(Port, value88);                       // u16, dB
-constexpr uint32_t kOtherCounter = offsetof(Port, value172);                  // u32
-constexpr uint32_t kDsPower = offsetof(Port, value176);                       // s32, 0.1 dBm
-constexpr uint32_t kUsPower = offsetof(Port, value180);                       // s32, 0.1 dBm
-constexpr uint32_t kSnrMeasTime = offsetof(Port, snrMeasTime);                // u16, symbols
-constexpr uint32_t kSnrGroup = offsetof(Port, snrGroupSize);                  // u16, sub-carriers per group
-constexpr uint32_t kSnr = offsetof(Port, snrPerGroup);                        // 512 x u8
-constexpr uint32_t kHlogMeasTime = offsetof(Port, hlogMeasTime);              // u16
-constexpr uint32_t kHlogGroup = offsetof(Port, hlogGroupSize);                // u8
-constexpr uint32_t kHlog = offsetof(Port, hlogPerGroup);                      // 512 x u16
-constexpr uint32_t kQlnMeasTime = offsetof(Port, qlnMeasTime);                // u16
-constexpr uint32_t kQlnGroup = offsetof(Port, qlnGroupSize);                  // u8
-constexpr uint32_t kQln = offsetof(Port, qlnPerGroup);                        // 512 x u8
-constexpr uint32_t kDslamVendorId = offsetof(Port, dslamVendorId);            // u32
-constexpr uint32_t kDslamVersion = offsetof(Port, dslamVersionInfo);          // 16 bytes of text
-constexpr uint32_t kDsActualInp = offsetof(Port, value4940);                  // u32, 0.1 symbols
-constexpr uint32_t kDsSraEnabled = offsetof(Port, sra5044);                   // u32, boolean
-constexpr uint32_t kUsSraEnabled = offsetof(Port, sra5048);                   // u32, boolean
-constexpr uint32_t kFarEndId = offsetof(Port, atucVendorId);                  // 8 bytes, G.994.1 vendor ID
-constexpr uint32_t kFarEndVersion = offsetof(Port, atucVersion);              // 16 bytes
-constexpr uint32_t kFarEndSerial = offsetof(Port, atucSerial);                // 32 bytes
-constexpr uint32_t kFarEndText = offsetof(Port, text5304);                    // 64 bytes of text
-constexpr uint32_t kUsActualDelay = offsetof(Port, value5368);                // u32, ms
-constexpr uint32_t kDsTonesUsed = offsetof(Port, value5436);                  // u16
-constexpr uint32_t kVdslProfile = offsetof(Port, currentProfile);             // u8: index of the profile texts
-constexpr uint32_t kGvectorDs = offsetof(Port, gvectTypeA);                   // u8: 2 fully vectored
-constexpr uint32_t kGvectorUs = offsetof(Port, gvectTypeB);                   // u8
-constexpr uint32_t kRtxUs = offsetof(Port, rtxType5496);                      // u8: retransmission state
-constexpr uint32_t kRtxDs = offsetof(Port, rtxType5520);                      // u8
-constexpr uint32_t kLastUpdateMs = offsetof(Port, lastUpdateMs);
-constexpr uint32_t kTotalStartState = offsetof(Port, totalStartState);
-constexpr uint32_t kTotalStartStamp = offsetof(Port, totalStartStamp);
-constexpr uint32_t kMgrStartStamp = offsetof(Port, dslMgrStartStamp);
-constexpr uint32_t kHourIndex = offsetof(Port, hourIndex);                    // u16
-constexpr uint32_t kDayIndex = offsetof(Port, dayIndex);                      // u16
-constexpr uint32_t kHistory = offsetof(Port, history);
-constexpr uint32_t kStandardsSupported = offsetof(Port, standardsSupportedBits);  // 8 bytes, XTSE
+// A field of the port block: its offset, and the layout member's type, and
+// so its width. It converts to its offset for code that addresses the
+// block by byte.
+template <class T>
+struct Field {
+    uint32_t offset;
+    constexpr operator uint32_t() const { return offset; }
+};
+
+#define LINEMODEL_FIELD(member) Field<decltype(Port::member)>{offsetof(Port, member)}
+
+constexpr auto kTrainedMode = LINEMODEL_FIELD(trainedMode);               // DSL_TRAINED_MODE_*
+constexpr auto kAnnexFlags = LINEMODEL_FIELD(annexFlags);                 // DSL_ANNEX_FLAG_*
+constexpr auto kDsRate = LINEMODEL_FIELD(value8);                         // kbit/s
+constexpr auto kUsRate = LINEMODEL_FIELD(value12);                        // kbit/s
+constexpr auto kDsAttainable = LINEMODEL_FIELD(value16);                  // kbit/s
+constexpr auto kUsAttainable = LINEMODEL_FIELD(value20);                  // kbit/s
+constexpr auto kDataPath = LINEMODEL_FIELD(dataPath);                     // DSL_DATA_PATH_*
+constexpr auto kDsAttenuation = LINEMODEL_FIELD(value52);                 // dB
+constexpr auto kDsLatn = LINEMODEL_FIELD(latnDs);                         // 0.1 dB per band
+constexpr auto kDsMargin = LINEMODEL_FIELD(value64);                      // dB
+constexpr auto kUsAttenuation = LINEMODEL_FIELD(value76);                 // dB
+constexpr auto kUsLatn = LINEMODEL_FIELD(latnUs);                         // 0.1 dB per band
+constexpr auto kUsMargin = LINEMODEL_FIELD(value88);                      // dB
+constexpr auto kTrainings = LINEMODEL_FIELD(value172);                    // successful trainings since the manager started
+constexpr auto kDsPower = LINEMODEL_FIELD(value176);                      // 0.1 dBm, a signed number in the word
+constexpr auto kUsPower = LINEMODEL_FIELD(value180);                      // 0.1 dBm, signed
+constexpr auto kSnrMeasTime = LINEMODEL_FIELD(snrMeasTime);               // symbols
+constexpr auto kSnrGroup = LINEMODEL_FIELD(snrGroupSize);                 // sub-carriers per group
+constexpr auto kSnr = LINEMODEL_FIELD(snrPerGroup);
+constexpr auto kHlogMeasTime = LINEMODEL_FIELD(hlogMeasTime);
+constexpr auto kHlogGroup = LINEMODEL_FIELD(hlogGroupSize);               // sub-carriers per group
+constexpr auto kHlog = LINEMODEL_FIELD(hlogPerGroup);
+constexpr auto kQlnMeasTime = LINEMODEL_FIELD(qlnMeasTime);
+constexpr auto kQlnGroup = LINEMODEL_FIELD(qlnGroupSize);                 // sub-carriers per group
+constexpr auto kQln = LINEMODEL_FIELD(qlnPerGroup);
+constexpr auto kDslamVendorId = LINEMODEL_FIELD(dslamVendorId);
+constexpr auto kDslamVersion = LINEMODEL_FIELD(dslamVersionInfo);         // text
+constexpr auto kDsActualInp = LINEMODEL_FIELD(value4940);                 // 0.1 symbols
+constexpr auto kDsSraEnabled = LINEMODEL_FIELD(sra5044);                  // boolean
+constexpr auto kUsSraEnabled = LINEMODEL_FIELD(sra5048);                  // boolean
+constexpr auto kFarEndId = LINEMODEL_FIELD(atucVendorId);                 // G.994.1 vendor ID
+constexpr auto kFarEndVersion = LINEMODEL_FIELD(atucVersion);
+constexpr auto kFarEndSerial = LINEMODEL_FIELD(atucSerial);
+constexpr auto kFarEndText = LINEMODEL_FIELD(text5304);                   // text
+constexpr auto kUsActualDelay = LINEMODEL_FIELD(value5368);               // ms
+constexpr auto kDsTonesUsed = LINEMODEL_FIELD(value5436);
+constexpr auto kVdslProfile = LINEMODEL_FIELD(currentProfile);            // DSL_PROFILE_*
+constexpr auto kGvectorDs = LINEMODEL_FIELD(gvectTypeA);                  // DSL_GVECT_TYPE_*
+constexpr auto kGvectorUs = LINEMODEL_FIELD(gvectTypeB);                  // DSL_GVECT_TYPE_*
+constexpr auto kRtxUs = LINEMODEL_FIELD(rtxType5496);                     // DSL_RTX_*: retransmission state
+constexpr auto kRtxDs = LINEMODEL_FIELD(rtxType5520);                     // DSL_RTX_*
+constexpr auto kLastUpdateMs = LINEMODEL_FIELD(lastUpdateMs);
+constexpr auto kTotalStartState = LINEMODEL_FIELD(totalStartState);
+constexpr auto kTotalStartStamp = LINEMODEL_FIELD(totalStartStamp);       // monotonic seconds
+constexpr auto kMgrStartStamp = LINEMODEL_FIELD(dslMgrStartStamp);        // monotonic seconds
+constexpr auto kHourIndex = LINEMODEL_FIELD(hourIndex);
+constexpr auto kDayIndex = LINEMODEL_FIELD(dayIndex);
+constexpr auto kHistory = LINEMODEL_FIELD(history);
+constexpr auto kStandardsSupported = LINEMODEL_FIELD(standardsSupportedBits);  // XTSE
 
 constexpr unsigned kGroups = sizeof(Port::snrPerGroup);  // reported sub-carrier groups
-constexpr unsigned kBands = sizeof(Port::latnDs) / 2;    // reported attenuation bands
+constexpr unsigned kBands = sizeof(Port::latnDs) / sizeof(Port::latnDs[0]);  // reported attenuation bands
+
+#undef LINEMODEL_FIELD
 
 }  // namespace linemodel::field
 

@@ -1,6 +1,6 @@
 // Line profiles of the simulated DSL manager: what kind of line a port has,
-// and the physics that turn a loop length into consistent test parameters,
-// rates, margins and attenuations.
+// its band plan, its far end and how often things go wrong on it.
+// loop_model.h turns a profile and a loop length into the trained line.
 #ifndef LINEMODEL_PROFILES_H
 #define LINEMODEL_PROFILES_H
 
@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "dslremotemgmt.h"
 
 namespace linemodel {
 
@@ -49,13 +51,13 @@ struct ErrorModel {
 struct Profile {
     const char *name;
     const char *summary;
-    // Trained state as the manager publishes it.
-    uint8_t trained_mode;   // 6 ADSL2+, 7 VDSL2; 0 when not trained
-    uint8_t annex_flags;    // 0x01 Annex A, 0x02 Annex B
-    uint8_t data_path;      // 0 fast, 1 interleaved, 2 none
-    uint8_t vdsl_profile;   // index of the profile texts: 7 is 17a, 0 undefined
-    uint8_t gvector;        // 0 legacy, 2 fully vectored, both directions
-    uint8_t rtx;            // retransmission state, both directions
+    // Trained state as the manager publishes it, in the port block's codes.
+    uint8_t trained_mode;   // DSL_TRAINED_MODE_*; kNoTrainedMode for a line that never trains
+    uint8_t annex_flags;    // DSL_ANNEX_FLAG_*
+    uint8_t data_path;      // DSL_DATA_PATH_*
+    uint8_t vdsl_profile;   // DSL_PROFILE_*
+    uint8_t gvector;        // DSL_GVECT_TYPE_*, both directions
+    uint8_t rtx;            // DSL_RTX_*: the retransmission state, both directions
     uint8_t xtse[8];        // standards the modem supports, G.997.1 bit map
     // Line physics.
     unsigned default_loop_m;
@@ -90,65 +92,15 @@ struct Profile {
     unsigned down_for_hours;
 };
 
+// The trained mode the block holds without showtime (and a profile whose
+// line never trains): no mode the library knows.
+constexpr uint8_t kNoTrainedMode = 0;
+
 std::span<const Profile> profiles();
 // Null when there is no profile of that name.
 const Profile *find_profile(std::string_view name);
 // "vdsl2-17a, adsl2plus-a, down"
 std::string profile_names();
-
-// Conditions that change how the line trains: the ISP configuration and the
-// noise at the moment of training.
-struct TrainConditions {
-    double noise_offset_db = 0;      // extra background noise
-    double ds_margin_offset_db = 0;  // added to the target margin downstream
-    unsigned ds_inp = 0;             // impulse noise protection asked for, symbols
-    bool rfi_notching = false;       // notch the radio bands out of the line
-};
-
-// A trained (or untrained) line: everything the port block publishes about
-// the line's physics, already in the encodings the block uses.
-struct LineShape {
-    bool up = false;
-    unsigned group_size = 0;          // sub-carriers per reported group
-    uint8_t snr[512] = {};            // SNR = -32 + v/2 dB, 255 invalid
-    uint8_t qln[512] = {};            // QLN = -23 - v/2 dBm/Hz, 255 invalid
-    uint16_t hlog[512] = {};          // HLOG = 6 - v/10 dB, 1023 invalid
-    uint16_t latn_ds[5] = {};         // 0.1 dB per band; kNoAttenuation for bands the plan lacks
-    uint16_t latn_us[5] = {};
-    uint32_t ds_rate = 0;             // kbit/s
-    uint32_t us_rate = 0;
-    uint32_t ds_attainable = 0;
-    uint32_t us_attainable = 0;
-    double ds_margin_db = 0;
-    double us_margin_db = 0;
-    double ds_power_dbm = 0;
-    double us_power_dbm = 0;
-    unsigned ds_tones_used = 0;
-    double ds_inp = 0;                // actual protection, symbols
-};
-
-// What the DSL manager writes for a value it has no measurement of: the
-// codes reserved for "no measurement" (SNR, QLN and HLOG per group) and,
-// where there is none, for a value out of its range (the attenuation per
-// band in 0.1 dB, the actual transmit power in 0.1 dBm).
-constexpr uint8_t kNoSnr = 255;
-constexpr uint8_t kNoQln = 255;
-constexpr uint16_t kNoHlog = 1023;
-constexpr uint16_t kNoAttenuation = 1271;
-constexpr int32_t kNoPower = -512;
-
-// A line of profile p without showtime: nothing measured. Rates, margins
-// and powers 0; every group and every band holds its "no measurement" code,
-// over the plan's own grouping. A band the plan lacks holds that code up or
-// down, so the band count never changes with the state.
-LineShape no_showtime(const Profile &p);
-
-// Trains the line of profile p over a loop of loop_m metres. A profile that
-// never trains, and a loop past the reach, give no_showtime(p).
-LineShape train_line(const Profile &p, unsigned loop_m, const TrainConditions &c);
-
-// Attenuation of the loop at frequency f, the model behind HLOG and LATN.
-double loop_attenuation_db(double f_hz, unsigned loop_m);
 
 // The sub-carrier spacing of ADSL and VDSL2.
 constexpr double kToneSpacingHz = 4312.5;
