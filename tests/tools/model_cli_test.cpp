@@ -53,7 +53,7 @@ TEST(ModelTables, TheToolsPathAndTypeOfEveryRowAreTheLayers) {
             for (unsigned port = 0; port < DSL_REMOTE_MGMT_MAX_PORTS; ++port) {
                 std::string object = objects[row.parent].path;
                 if (const size_t at = object.find("{i}"); at != std::string::npos)
-                    object.replace(at, 3, std::to_string(port + 1));
+                    object = object.substr(0, at) + std::to_string(port + 1) + object.substr(at + 3);
                 EXPECT_EQ(model::object_path(row.object, port) + name, object + name.substr(name.rfind('.') + 1));
             }
             const char *expected = row.list ? "string"
