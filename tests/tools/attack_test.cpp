@@ -33,25 +33,12 @@ namespace {
 
 using tooltest::RunOptions;
 using tooltest::RunResult;
+using tooltest::eventually;
+using tooltest::read_file;
 
 bool exists(const std::string &path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
-}
-
-std::string read_file(const std::string &path) {
-    std::string text;
-    dsltools::read_file(path, &text);
-    return text;
-}
-
-bool eventually(const std::function<bool()> &done, int timeout_ms = 15000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
 }
 
 // The command run through /bin/sh with `redirect` applied to the tool.
@@ -105,50 +92,8 @@ bool connects(const std::string &path, int type) {
     return ok;
 }
 
-class AttackTest : public ::testing::Test {
+class AttackTest : public tooltest::DaemonTest {
 protected:
-    void SetUp() override { tooltest::become_subreaper(); }
-
-    void TearDown() override {
-        for (pid_t pid : daemons_) {
-            kill(pid, SIGCONT);
-            kill(pid, SIGTERM);
-            if (tooltest::wait_pid(pid, 10000) < 0) {
-                kill(pid, SIGKILL);
-                tooltest::wait_pid(pid, 10000);
-            }
-        }
-    }
-
-    const std::string &dir() const { return dir_.path(); }
-
-    // A frozen line that updates only when asked; the daemon's pid.
-    pid_t start_daemon(const std::string &in, std::vector<std::string> extra = {}) {
-        std::vector<std::string> argv = {tooltest::dslmgr_sim_path(), "--runtime-dir", in, "--daemon",
-                                         "--time-scale", "0", "--update-period", "0", "--quiet"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        RunResult r = tooltest::run(argv);
-        EXPECT_EQ(r.status, 0) << r.err;
-        pid_t pid = -1;
-        std::ifstream f(in + "/dslmgr-sim.pid");
-        f >> pid;
-        EXPECT_GT(pid, 0);
-        if (pid > 0) daemons_.push_back(pid);
-        return pid;
-    }
-
-    RunResult tool(const std::string &in, std::vector<std::string> args, const RunOptions &o = {}) {
-        std::vector<std::string> argv = {tooltest::dslrmgmt_path(), "--runtime-dir", in};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return tooltest::run(argv, o);
-    }
-
-    RunResult sim(const std::string &in, std::vector<std::string> args) {
-        std::vector<std::string> argv = {tooltest::dslmgr_sim_path(), "--runtime-dir", in};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return tooltest::run(argv);
-    }
-
     // The shared-memory object that the directory publishes.
     std::string area_name(const std::string &in) {
         std::string name = read_file(in + "/area.name");
@@ -161,9 +106,6 @@ protected:
     static int open_object(const std::string &name, int flags) {
         return name.rfind("/proc/", 0) == 0 ? open(name.c_str(), flags | O_CLOEXEC) : shm_open(name.c_str(), flags, 0);
     }
-
-    tooltest::TempRuntimeDir dir_;
-    std::vector<pid_t> daemons_;
 };
 
 // ---- sockets by the checked directory ---------------------------------------------------

@@ -34,21 +34,9 @@
 namespace {
 
 using tooltest::RunResult;
+using tooltest::eventually;
+using tooltest::read_file;
 
-std::string read_file(const std::string &path) {
-    std::string text;
-    dsltools::read_file(path, &text);
-    return text;
-}
-
-bool eventually(const std::function<bool()> &done, int timeout_ms = 15000) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
 
 // A small file system of its own (a tmpfs), which a filler file makes full
 // and its removal frees: a full disk, deterministically. Mounted in a mount
@@ -96,49 +84,8 @@ private:
     bool mounted_ = false;
 };
 
-class RuntimeFaultsTest : public ::testing::Test {
+class RuntimeFaultsTest : public tooltest::DaemonTest {
 protected:
-    void SetUp() override { tooltest::become_subreaper(); }
-
-    void TearDown() override {
-        for (pid_t pid : daemons_) {
-            kill(pid, SIGCONT);
-            kill(pid, SIGTERM);
-            if (tooltest::wait_pid(pid, 10000) < 0) {
-                kill(pid, SIGKILL);
-                tooltest::wait_pid(pid, 10000);
-            }
-        }
-    }
-
-    const std::string &dir() const { return dir_.path(); }
-
-    RunResult sim(const std::string &in, std::vector<std::string> args) {
-        std::vector<std::string> argv = {tooltest::dslmgr_sim_path(), "--runtime-dir", in};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return tooltest::run(argv);
-    }
-
-    RunResult tool(const std::string &in, std::vector<std::string> args) {
-        std::vector<std::string> argv = {tooltest::dslrmgmt_path(), "--runtime-dir", in};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return tooltest::run(argv);
-    }
-
-    // A frozen line that updates only when asked; the daemon's pid.
-    pid_t start_daemon(const std::string &in, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--daemon", "--time-scale", "0", "--update-period", "0", "--quiet"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        RunResult r = sim(in, args);
-        EXPECT_EQ(r.status, 0) << r.err;
-        pid_t pid = -1;
-        std::ifstream f(in + "/dslmgr-sim.pid");
-        f >> pid;
-        EXPECT_GT(pid, 0);
-        if (pid > 0) daemons_.push_back(pid);
-        return pid;
-    }
-
     // A runtime directory of its own for one case.
     std::string fresh_dir() {
         std::string rt = dir() + "/rt" + std::to_string(dirs_++);
@@ -146,8 +93,6 @@ protected:
         return rt;
     }
 
-    tooltest::TempRuntimeDir dir_;
-    std::vector<pid_t> daemons_;
     unsigned dirs_ = 0;
 };
 

@@ -1,10 +1,12 @@
 #include "tool_fixture.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "dsl_shm_interface.h"
 #include "dslhost.h"
@@ -24,6 +26,44 @@ TempRuntimeDir::~TempRuntimeDir() {
     if (dslhost_set_runtime_dir(path_.c_str()) == 0) dslhost_area_remove();
     std::string cmd = "rm -rf '" + path_ + "'";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << path_;
+}
+
+void DaemonTest::SetUp() { become_subreaper(); }
+
+void DaemonTest::TearDown() {
+    for (pid_t pid : daemons_) {
+        kill(pid, SIGCONT);
+        kill(pid, SIGTERM);
+        if (wait_pid(pid, 10000) < 0) {
+            kill(pid, SIGKILL);
+            wait_pid(pid, 10000);
+        }
+    }
+}
+
+pid_t DaemonTest::start_daemon(const std::string &in, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--daemon", "--time-scale", "0", "--update-period", "0", "--quiet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    RunResult r = sim(in, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    pid_t pid = -1;
+    std::ifstream f(in + "/dslmgr-sim.pid");
+    f >> pid;
+    EXPECT_GT(pid, 0);
+    if (pid > 0) daemons_.push_back(pid);
+    return pid;
+}
+
+RunResult DaemonTest::tool(const std::string &in, std::vector<std::string> args, const RunOptions &o) {
+    std::vector<std::string> argv = {dslrmgmt_path(), "--runtime-dir", in};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, o);
+}
+
+RunResult DaemonTest::sim(const std::string &in, std::vector<std::string> args) {
+    std::vector<std::string> argv = {dslmgr_sim_path(), "--runtime-dir", in};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv);
 }
 
 Library::Library(const std::string &dir) {

@@ -12,6 +12,7 @@
 
 #include "dslremotemgmt.h"
 #include "json.h"
+#include "tool_process.h"
 
 namespace tooltest {
 
@@ -46,6 +47,24 @@ public:
 private:
     bool ok_ = false;
     const uint8_t *area_ = nullptr;
+};
+
+// A test that runs dslmgr-sim daemons and the tools against them, each in
+// a runtime directory of the test's: every daemon it started is stopped
+// (woken first, should it be stopped) at the end.
+class DaemonTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string &dir() const { return dir_.path(); }
+    // A frozen line that updates only when asked; the daemon's pid.
+    pid_t start_daemon(const std::string &in, std::vector<std::string> extra = {});
+    RunResult tool(const std::string &in, std::vector<std::string> args, const RunOptions &o = {});
+    RunResult sim(const std::string &in, std::vector<std::string> args);
+
+    TempRuntimeDir dir_;
+    std::vector<pid_t> daemons_;
 };
 
 // The TR-098 reference data: parameter name -> {type, list, maxLength, enum}.

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@ namespace tooltest {
 // Paths of the tools under test.
 const char *dslrmgmt_path();
 const char *dslmgr_sim_path();
+
+// A file's whole text, or "" when it cannot be read.
+std::string read_file(const std::string &path);
+// Whether done() holds within timeout_ms, asked every 20 ms.
+bool eventually(const std::function<bool()> &done, int timeout_ms = 15000);
 
 // An agent process inside its reader lock on the area of the manager in
 // dir: it registers, takes the lock and then waits, or stops itself
