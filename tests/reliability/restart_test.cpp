@@ -127,12 +127,7 @@ TEST_F(RestartTest, AManagerThatAnswersTooLateIsRefusedAsStale) {
 
 #ifdef DSLMGR_SIM_PATH
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using tooltest::read_file;
 
 class SimulatorRestart : public ::testing::Test {
 protected:

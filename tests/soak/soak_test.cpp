@@ -124,10 +124,7 @@ std::vector<std::string> entries(const std::string &dir) {
     return out;
 }
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tooltest::read_file;
 
 // A file that another process appends to, read on from where the last
 // read stopped.
