@@ -332,35 +332,36 @@ TEST_F(StatsGetters, TestParamsClearEveryByteTheRowsDoNotWrite) {
     }
 }
 
+// Hand-made map rows for the write-once walk's cases: a row from its source
+// and destination spans and its converter, over the test parameters' lists
+// and a few fields around them.
+DslRemoteMgmtMapEntry row(size_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize, DslRemoteMgmtConverter c) {
+    return DslRemoteMgmtMapEntry{.srcOffset = static_cast<uint32_t>(src), .srcSize = srcSize, .dstOffset = dst,
+                                 .dstSize = dstSize, .converter = c, .arg = {.number = 0}};
+}
+constexpr size_t kHlogMt = offsetof(Port, hlogMeasTime);
+constexpr size_t kHlog = offsetof(Port, hlogPerGroup);
+constexpr size_t kQln = offsetof(Port, qlnPerGroup);
+constexpr size_t kText = offsetof(Port, text5304);
+constexpr DslRemoteMgmtConverter kU16 = dsl_remote_mgmt_utils_U16ArrayToString;
+constexpr DslRemoteMgmtConverter kU8 = dsl_remote_mgmt_utils_U8ArrayToString;
+constexpr DslRemoteMgmtConverter kUint = dsl_remote_mgmt_utils_NumberToUInt;
+constexpr DslRemoteMgmtConverter kTextConverter = dsl_remote_mgmt_utils_StringToString;
+
 // The write-once map walk on maps other than the test parameters': gaps,
 // converters whose fields it does not know, lists cut at their field; each
 // over a buffer of 0xAB, against the map's output over a cleared record.
 TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
-    static constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
-    const auto row = [](size_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
-                        DslRemoteMgmtConverter c) {
-        return DslRemoteMgmtMapEntry{.srcOffset = static_cast<uint32_t>(src), .srcSize = srcSize,
-                                     .dstOffset = dst, .dstSize = dstSize, .converter = c,
-                                     .arg = kNoArg};
-    };
-    constexpr size_t kHlogMt = offsetof(Port, hlogMeasTime);
-    constexpr size_t kHlog = offsetof(Port, hlogPerGroup);
-    constexpr size_t kQln = offsetof(Port, qlnPerGroup);
-    constexpr size_t kText = offsetof(Port, text5304);
-    const DslRemoteMgmtConverter u16 = dsl_remote_mgmt_utils_U16ArrayToString;
-    const DslRemoteMgmtConverter u8 = dsl_remote_mgmt_utils_U8ArrayToString;
-    const DslRemoteMgmtConverter uint = dsl_remote_mgmt_utils_NumberToUInt;
-    const DslRemoteMgmtConverter text = dsl_remote_mgmt_utils_StringToString;
     struct Case {
         const char *name;
         std::vector<DslRemoteMgmtMapEntry> rows;
     } const cases[] = {
-        {"in order with gaps", {row(kHlogMt, 2, 4, 4, uint), row(kQln, 512, 20, 300, u8),
-                                row(kHlog, 40, 330, 50, u16), row(0, 0, 390, 8, nullptr)}},
-        {"unknown converter and odd sizes", {row(kQln, 16, 1, 7, u8), row(kText, 30, 9, 31, text),
-                                             row(kHlog, 6, 41, 3, u16), row(kHlogMt, 2, 45, 2, uint)}},
-        {"lists cut and empty", {row(kQln, 0, 0, 10, u8), row(kHlog, 0, 12, 10, u16),
-                                 row(kQln, 512, 30, 1, u8), row(kHlog, 512, 40, 2, u16)}},
+        {"in order with gaps", {row(kHlogMt, 2, 4, 4, kUint), row(kQln, 512, 20, 300, kU8),
+                                row(kHlog, 40, 330, 50, kU16), row(0, 0, 390, 8, nullptr)}},
+        {"unknown converter and odd sizes", {row(kQln, 16, 1, 7, kU8), row(kText, 30, 9, 31, kTextConverter),
+                                             row(kHlog, 6, 41, 3, kU16), row(kHlogMt, 2, 45, 2, kUint)}},
+        {"lists cut and empty", {row(kQln, 0, 0, 10, kU8), row(kHlog, 0, 12, 10, kU16),
+                                 row(kQln, 512, 30, 1, kU8), row(kHlog, 512, 40, 2, kU16)}},
     };
     attach_shm();
     load_both();
@@ -386,29 +387,16 @@ TEST_F(StatsGetters, WriteOnceWalkGivesTheClearedWalksBytes) {
 // still gives the cleared walk's bytes; a build with debug assertions stops
 // at the break.
 TEST_F(StatsGetters, WriteOnceWalkOffItsInvariantsFallsBackOrStops) {
-    static constexpr DslRemoteMgmtArg kNoArg = {.number = 0};
-    const auto row = [](size_t src, uint32_t srcSize, uint32_t dst, uint32_t dstSize,
-                        DslRemoteMgmtConverter c) {
-        return DslRemoteMgmtMapEntry{.srcOffset = static_cast<uint32_t>(src), .srcSize = srcSize,
-                                     .dstOffset = dst, .dstSize = dstSize, .converter = c,
-                                     .arg = kNoArg};
-    };
-    constexpr size_t kHlogMt = offsetof(Port, hlogMeasTime);
-    constexpr size_t kHlog = offsetof(Port, hlogPerGroup);
-    constexpr size_t kQln = offsetof(Port, qlnPerGroup);
-    const DslRemoteMgmtConverter u16 = dsl_remote_mgmt_utils_U16ArrayToString;
-    const DslRemoteMgmtConverter u8 = dsl_remote_mgmt_utils_U8ArrayToString;
-    const DslRemoteMgmtConverter uint = dsl_remote_mgmt_utils_NumberToUInt;
     std::vector<DslRemoteMgmtMapEntry> lists;
     for (uint32_t i = 0; i <= dslrm::kWriteOnceLists; ++i)
-        lists.push_back(row(kQln + 4 * i, 8, 40 * i, 30, i % 2 ? u16 : u8));
+        lists.push_back(row(kQln + 4 * i, 8, 40 * i, 30, i % 2 ? kU16 : kU8));
     struct Case {
         const char *name;
         std::vector<DslRemoteMgmtMapEntry> rows;
         const char *stop;  // what the assertion says
     } const cases[] = {
         {"out of order",
-         {row(kQln, 512, 100, 64, u8), row(kHlogMt, 2, 8, 4, uint), row(kHlog, 1024, 200, 200, u16)},
+         {row(kQln, 512, 100, 64, kU8), row(kHlogMt, 2, 8, 4, kUint), row(kHlog, 1024, 200, 200, kU16)},
          "destination order"},
         {"one list more than kept", lists, "more lists"},
     };
