@@ -83,23 +83,35 @@ static int answer(void *user, const DslRemoteMgmtParam *p) {
     return a->out.full ? 1 : 0;
 }
 
-int agent_get_parameter_values(DslRemoteMgmtParamsWorkspace *ws, const char *const *paths, size_t count,
-                               char *out, size_t capacity, size_t *failed, AgentHook hook, void *user) {
-    DslRemoteMgmtParamsPath request[16];
-    Answer a;
+/* The most paths one answer takes. */
+#define AGENT_MAX_PATHS 16
+
+/* A request of the paths, and an empty answer into out: 0, or
+ * E_ARGUMENT for more paths than a request takes or no room for the answer. */
+static int begin_answer(const char *const *paths, size_t count, DslRemoteMgmtParamsPath *request, Answer *a,
+                        char *out, size_t capacity, AgentHook hook, void *user) {
     size_t i;
-    if (count > sizeof request / sizeof request[0] || capacity == 0) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
+    if (count > AGENT_MAX_PATHS || capacity == 0) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
     for (i = 0; i < count; ++i) {
         request[i].path = paths[i];
         request[i].length = strlen(paths[i]);
     }
-    a.out.at = out;
-    a.out.left = capacity;
-    a.out.full = 0;
+    a->out.at = out;
+    a->out.left = capacity;
+    a->out.full = 0;
     out[0] = '\0';
-    a.hook = hook;
-    a.user = user;
-    a.visits = 0;
+    a->hook = hook;
+    a->user = user;
+    a->visits = 0;
+    return 0;
+}
+
+int agent_get_parameter_values(DslRemoteMgmtParamsWorkspace *ws, const char *const *paths, size_t count,
+                               char *out, size_t capacity, size_t *failed, AgentHook hook, void *user) {
+    DslRemoteMgmtParamsPath request[AGENT_MAX_PATHS];
+    Answer a;
+    const int r = begin_answer(paths, count, request, &a, out, capacity, hook, user);
+    if (r != 0) return r;
     return dsl_remote_mgmt_params_get_request(ws, request, count, answer, &a, failed);
 }
 
@@ -135,23 +147,12 @@ static void put_number(Out *o, long v) {
 
 int agent_usp_get(DslRemoteMgmtParamsWorkspace *ws, const char *const *paths, size_t count, char *out,
                   size_t capacity) {
-    DslRemoteMgmtParamsPath request[16] = {{0, 0}};
-    int results[16] = {0};
+    DslRemoteMgmtParamsPath request[AGENT_MAX_PATHS] = {{0, 0}};
+    int results[AGENT_MAX_PATHS] = {0};
     Answer a;
     size_t i;
-    int r;
-    if (count > sizeof request / sizeof request[0] || capacity == 0) return DSL_REMOTE_MGMT_PARAMS_E_ARGUMENT;
-    for (i = 0; i < count; ++i) {
-        request[i].path = paths[i];
-        request[i].length = strlen(paths[i]);
-    }
-    a.out.at = out;
-    a.out.left = capacity;
-    a.out.full = 0;
-    out[0] = '\0';
-    a.hook = 0;
-    a.user = 0;
-    a.visits = 0;
+    int r = begin_answer(paths, count, request, &a, out, capacity, 0, 0);
+    if (r != 0) return r;
     r = dsl_remote_mgmt_params_get_each(ws, request, count, answer, &a, results);
     if (r != DSL_REMOTE_MGMT_PARAMS_OK) return r;
     for (i = 0; i < count; ++i) {
