@@ -77,6 +77,19 @@ Taken take_side(Section side) {
 
 Section other(Section s) { return s == Section::Reader ? Section::Writer : Section::Reader; }
 
+// A take that a holder should not have stopped went on at once; one it
+// should have stopped timed out after the bounded wait.
+void expect_taken(const Taken &t, bool passes) {
+    if (passes) {
+        EXPECT_TRUE(t.held) << std::strerror(t.error);
+        EXPECT_LT(t.seconds, 1.0);
+    } else {
+        EXPECT_FALSE(t.held);
+        EXPECT_EQ(t.error, ETIMEDOUT);
+        EXPECT_GE(t.seconds, 2.5);
+    }
+}
+
 struct HolderCase {
     const char *name;
     Section side;
@@ -114,13 +127,8 @@ TEST_P(LockHolderTest, AHolderThatDiesStopsNobodyAndOneThatStallsIsWaitedForBoun
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
-    if (c.passes) {
-        EXPECT_TRUE(t.held) << std::strerror(t.error);
-        EXPECT_LT(t.seconds, 1.0);
-    } else {
-        EXPECT_FALSE(t.held);
-        EXPECT_EQ(t.error, ETIMEDOUT);
-        EXPECT_GE(t.seconds, 2.5);
+    expect_taken(t, c.passes);
+    if (!c.passes) {
         EXPECT_LT(t.seconds, 6.0);
     }
     // Whatever happened, the lock works afterwards for both sides.
@@ -200,14 +208,7 @@ TEST_P(PlantedHolderTest, AHolderIsKnownByItsPidAndItsStartTime) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     ASSERT_EQ(planted, 0) << std::strerror(errno);
-    if (c.passes) {
-        EXPECT_TRUE(t.held) << std::strerror(t.error);
-        EXPECT_LT(t.seconds, 1.0);
-    } else {
-        EXPECT_FALSE(t.held);
-        EXPECT_EQ(t.error, ETIMEDOUT);
-        EXPECT_GE(t.seconds, 2.5);
-    }
+    expect_taken(t, c.passes);
     // The holder is gone now, whatever its start: both sides go on.
     Taken reader = take_side(Section::Reader);
     Taken writer = take_side(Section::Writer);
