@@ -102,9 +102,7 @@ TEST_F(Agent, AnswersAMixedRequestWithOneGetterCallPerRecord) {
     }
     dslhost_journal_clear();
     EXPECT_EQ(ask(request), expected);
-    const string config = "getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort";
-    const string stats = "getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort";
-    const string test = "getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort";
+    const string &config = kConfig, &stats = kStats, &test = kTest;
     // Each port's config (which kind of line, and whether it is up), both
     // ports' totals, port 1's test parameters: once each.
     EXPECT_EQ(getter_holds(), (std::multiset<string>{config, config, stats, stats, test}));
@@ -162,7 +160,7 @@ TEST_F(Agent, AnswersAUspGetPathByPathWithTheLineStateFromTheSameRead) {
                                           "Device.DSL.Line.1.Status Down", "Device.FAST.Line.2.LinkStatus Up",
                                           "Device.DSL.Line.1.Statuss error -7"}));
     // One config read per port: the line state took no getter call of its own.
-    const string config = "getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort";
+    const string &config = kConfig;
     EXPECT_EQ(getter_holds(), (std::multiset<string>{config, config}));
 }
 

@@ -347,8 +347,8 @@ TEST_F(TwoLineMetrics, ReadEachRecordOnceForBothPorts) {
     // Per port: the config record and the three statistics records.
     const std::multiset<std::string> holds = getter_holds();
     EXPECT_EQ(holds.size(), 8u);
-    EXPECT_EQ(holds.count("getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort"), 2u);
-    EXPECT_EQ(holds.count("getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort"), 6u);
+    EXPECT_EQ(holds.count(kConfig), 2u);
+    EXPECT_EQ(holds.count(kStats), 6u);
 }
 
 TEST_F(TwoLineMetrics, GiveTheSizeNeededAndRefuseAShortBuffer) {

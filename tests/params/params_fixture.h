@@ -20,6 +20,14 @@
 
 namespace paramstest {
 
+// Port 0's TR-098 object.
+inline constexpr const char *W1 = "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.";
+// The getters' reader-lock tags, by which a test counts the records a call
+// read.
+inline const std::string kConfig = "getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort";
+inline const std::string kStats = "getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort";
+inline const std::string kTest = "getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort";
+
 // One parameter's facts as the Forum's model states them.
 struct Facts {
     std::string type;

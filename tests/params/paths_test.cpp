@@ -16,7 +16,6 @@ namespace {
 
 using std::string;
 
-constexpr const char *W1 = "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.";
 
 struct BadPath {
     const char *name;
@@ -172,9 +171,7 @@ TEST_F(Paths, APartialPathReadsEachRecordOnceWithOneHold) {
         string path;
         std::multiset<string> holds;
     };
-    const string config = "getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort";
-    const string stats = "getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort";
-    const string test = "getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort";
+    const string &config = kConfig, &stats = kStats, &test = kTest;
     const Case cases[] = {
         {W1, {config, stats, stats, stats, test}},
         {string(W1) + "Stats.", {stats, stats, stats}},

@@ -19,10 +19,6 @@ namespace {
 using std::string;
 using Paths = std::vector<string>;
 
-constexpr const char *W1 = "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.";
-const string kConfig = "getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort";
-const string kStats = "getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort";
-const string kTest = "getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort";
 
 class Request : public TwoLines {
 protected:

@@ -15,7 +15,6 @@ namespace {
 
 using std::string;
 
-constexpr const char *W1 = "InternetGatewayDevice.WANDevice.1.WANDSLInterfaceConfig.";
 constexpr const char *kLine1Margin = "Device.DSL.Line.1.DownstreamNoiseMargin";
 
 // Why the records are not fresh.
