@@ -16,12 +16,7 @@ inline constexpr size_t kMetricsCapacity = 32768;
 // totals, showtime and current-day statistics.
 inline int metrics_getters(PortRecords (&r)[2]) {
     int result = 0;
-    for (uint32_t port = 0; port < 2; ++port) {
-        result |= getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &r[port].config);
-        result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r[port].stats[0], DSL_STATS_TYPE_TOTAL);
-        result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r[port].stats[1], DSL_STATS_TYPE_SHOWTIME);
-        result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r[port].stats[2], DSL_STATS_TYPE_CURRENT_DAY);
-    }
+    for (uint32_t port = 0; port < 2; ++port) result |= config_and_stats_getters(port, r[port]);
     return result;
 }
 

@@ -34,14 +34,21 @@ struct PortRecords {
     DslTr69TestParamsRecord testParams;
 };
 
+// A port's configuration and its totals, showtime and current-day
+// statistics, by one getter call each.
+inline int config_and_stats_getters(uint32_t port, PortRecords &r) {
+    int result = getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &r.config);
+    result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r.stats[0], DSL_STATS_TYPE_TOTAL);
+    result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r.stats[1], DSL_STATS_TYPE_SHOWTIME);
+    result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r.stats[2], DSL_STATS_TYPE_CURRENT_DAY);
+    return result;
+}
+
 // The getter calls the whole of Device.DSL. needs: every record of both ports.
 inline int dsl_request_getters(PortRecords (&r)[2]) {
     int result = 0;
     for (uint32_t port = 0; port < 2; ++port) {
-        result |= getQelDslRemoteMgmtIfTR69WANDSLConfigPerPort(port, &r[port].config);
-        result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r[port].stats[0], DSL_STATS_TYPE_TOTAL);
-        result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r[port].stats[1], DSL_STATS_TYPE_SHOWTIME);
-        result |= getQelDslRemoteMgmtIfTR69WANDSLStatsPerPort(port, &r[port].stats[2], DSL_STATS_TYPE_CURRENT_DAY);
+        result |= config_and_stats_getters(port, r[port]);
         result |= getQelDslRemoteMgmtIfTR69WANDSLTestParamsPerPort(port, &r[port].testParams);
     }
     return result;
