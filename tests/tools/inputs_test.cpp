@@ -18,31 +18,16 @@ namespace {
 
 using tooltest::RunResult;
 
-class Inputs : public ::testing::Test {
+class Inputs : public tooltest::DaemonTest {
 protected:
     void SetUp() override {
-        tooltest::become_subreaper();
-        RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir_.path(), "--daemon",
-                                     "--time-scale", "0", "--update-period", "0", "--quiet", "--port1-profile",
-                                     "gfast-106a"});
-        ASSERT_EQ(r.status, 0) << r.err;
-        std::ifstream pid(dir_.path() + "/dslmgr-sim.pid");
-        ASSERT_TRUE(pid >> daemon_pid_);
-    }
-    void TearDown() override {
-        if (daemon_pid_ > 0) {
-            kill(daemon_pid_, SIGTERM);
-            tooltest::wait_pid(daemon_pid_, 10000);
-        }
+        DaemonTest::SetUp();
+        ASSERT_GT(start_daemon(dir(), {"--port1-profile", "gfast-106a"}), 0);
     }
     RunResult tool(std::vector<std::string> args) {
-        std::vector<std::string> argv = {tooltest::dslrmgmt_path(), "--runtime-dir", dir_.path(), "--attach"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return tooltest::run(argv);
+        args.insert(args.begin(), "--attach");
+        return DaemonTest::tool(dir(), args);
     }
-
-    tooltest::TempRuntimeDir dir_;
-    pid_t daemon_pid_ = -1;
 };
 
 struct Refusal {

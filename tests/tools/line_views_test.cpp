@@ -50,34 +50,25 @@ bool runs_with_the_clock(const std::string &name) {
     return name.ends_with("TotalStart") || name.ends_with("CurrentDayStart") || name.ends_with("DSLManagerUptime");
 }
 
-class LineViews : public ::testing::TestWithParam<LineCase> {
+class LineViews : public tooltest::DaemonTest, public ::testing::WithParamInterface<LineCase> {
 protected:
     void SetUp() override {
-        tooltest::become_subreaper();
-        std::vector<std::string> argv = {tooltest::dslmgr_sim_path(), "--runtime-dir", dir_.path(), "--daemon",
-                                         "--time-scale", "0", "--update-period", "0", "--quiet", "--profile",
-                                         GetParam().profile};
-        if (GetParam().loop_m) argv.insert(argv.end(), {"--loop-length", std::to_string(GetParam().loop_m)});
-        RunResult r = tooltest::run(argv);
-        ASSERT_EQ(r.status, 0) << r.err;
-        std::ifstream pid(dir_.path() + "/dslmgr-sim.pid");
-        ASSERT_TRUE(pid >> daemon_pid_);
-        lib_ = std::make_unique<tooltest::Library>(dir_.path());
+        DaemonTest::SetUp();
+        std::vector<std::string> args = {"--profile", GetParam().profile};
+        if (GetParam().loop_m) args.insert(args.end(), {"--loop-length", std::to_string(GetParam().loop_m)});
+        ASSERT_GT(start_daemon(dir(), args), 0);
+        lib_ = std::make_unique<tooltest::Library>(dir());
         ASSERT_TRUE(lib_->ok());
         ASSERT_EQ(dsl_remote_mgmt_params_init(&ws_, nullptr), DSL_REMOTE_MGMT_PARAMS_OK);
     }
     void TearDown() override {
         lib_.reset();
-        if (daemon_pid_ > 0) {
-            kill(daemon_pid_, SIGTERM);
-            tooltest::wait_pid(daemon_pid_, 10000);
-        }
+        DaemonTest::TearDown();
     }
 
     RunResult tool(std::vector<std::string> args) {
-        std::vector<std::string> argv = {tooltest::dslrmgmt_path(), "--runtime-dir", dir_.path(), "--attach"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return tooltest::run(argv);
+        args.insert(args.begin(), "--attach");
+        return DaemonTest::tool(dir(), args);
     }
 
     // What `get` serves for a row of port 0, from the layer in this process.
@@ -89,8 +80,6 @@ protected:
         return buf;
     }
 
-    tooltest::TempRuntimeDir dir_;
-    pid_t daemon_pid_ = -1;
     std::unique_ptr<tooltest::Library> lib_;
     DslRemoteMgmtParamsWorkspace ws_;
 };
@@ -256,7 +245,7 @@ TEST_P(LineViews, WatchAndThePlotSayTrainedAndTheStandardByTheLayersRule) {
         EXPECT_EQ(t.out.find(slot), std::string::npos) << t.out;
     EXPECT_NE(t.out.find(" Line.DownstreamNoiseMargin "), std::string::npos) << t.out;
 
-    const std::string svg = dir_.path() + "/line.svg";
+    const std::string svg = dir() + "/line.svg";
     RunResult p = tool({"plot", "-o", svg});
     ASSERT_EQ(p.status, 0) << p.err;
     std::string picture;

@@ -67,32 +67,23 @@ TEST(ModelTables, TheToolsPathAndTypeOfEveryRowAreTheLayers) {
     }
 }
 
-class ModelCli : public ::testing::Test {
+class ModelCli : public tooltest::DaemonTest {
 protected:
     void SetUp() override {
-        tooltest::become_subreaper();
-        RunResult r = tooltest::run({tooltest::dslmgr_sim_path(), "--runtime-dir", dir(), "--daemon", "--time-scale",
-                                     "0", "--update-period", "0", "--quiet", "--port1-profile", "adsl2plus-a"});
-        ASSERT_EQ(r.status, 0) << r.err;
-        std::ifstream pid(dir() + "/dslmgr-sim.pid");
-        ASSERT_TRUE(pid >> daemon_pid_);
+        DaemonTest::SetUp();
+        ASSERT_GT(start_daemon(dir(), {"--port1-profile", "adsl2plus-a"}), 0);
         lib_ = std::make_unique<tooltest::Library>(dir());
         ASSERT_TRUE(lib_->ok());
         ASSERT_EQ(dsl_remote_mgmt_params_init(&ws_, nullptr), DSL_REMOTE_MGMT_PARAMS_OK);
     }
     void TearDown() override {
         lib_.reset();
-        if (daemon_pid_ > 0) {
-            kill(daemon_pid_, SIGTERM);
-            tooltest::wait_pid(daemon_pid_, 10000);
-        }
+        DaemonTest::TearDown();
     }
-    const std::string &dir() const { return dir_.path(); }
 
     RunResult tool(std::vector<std::string> args) {
-        std::vector<std::string> argv = {tooltest::dslrmgmt_path(), "--runtime-dir", dir(), "--attach"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return tooltest::run(argv);
+        args.insert(args.begin(), "--attach");
+        return DaemonTest::tool(dir(), args);
     }
 
     // What the layer gives in this process: name and value of each parameter.
@@ -111,8 +102,6 @@ protected:
         return v.empty() ? "" : v[0].second;
     }
 
-    tooltest::TempRuntimeDir dir_;
-    pid_t daemon_pid_ = -1;
     std::unique_ptr<tooltest::Library> lib_;
     DslRemoteMgmtParamsWorkspace ws_;
 };
