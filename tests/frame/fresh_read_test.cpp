@@ -49,13 +49,6 @@ const Getter kGetters[] = {
      [](const void *r) { return static_cast<const DslTr69WeekStatsRecord *>(r)->hours[0].crc_ds; }},
 };
 
-bool all_zero(const void *p, size_t n) {
-    const auto *b = static_cast<const uint8_t *>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i]) return false;
-    return true;
-}
-
 class FreshReadTest : public SimTest {
 protected:
     void SetUp() override {

@@ -130,13 +130,6 @@ std::unique_ptr<DslTr69WeekStatsRecord> filled_week() {
     return w;
 }
 
-bool all_zero(const void *p, size_t n) {
-    const auto *b = static_cast<const uint8_t *>(p);
-    for (size_t i = 0; i < n; ++i)
-        if (b[i]) return false;
-    return true;
-}
-
 void expect_hour(const DslTr69WeekStatsRecord &w, unsigned index, const PortImage &p, uint32_t day,
                  uint32_t hour) {
     const DslTr69StatsRecord want = linehist::tr69_image(p.hour(day, hour));

@@ -6,11 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "dslhost.h"
+
+// Whether n bytes at p are all zero: a record that read nothing.
+inline bool all_zero(const void *p, size_t n) {
+    const auto *b = static_cast<const uint8_t *>(p);
+    for (size_t i = 0; i < n; ++i)
+        if (b[i]) return false;
+    return true;
+}
 
 class SimTest : public ::testing::Test {
 protected:
