@@ -546,7 +546,9 @@ DSL_REMOTE_MGMT_API extern char g_dbg_buf[DSL_REMOTE_MGMT_KPI_DBG_BUF_SIZE];
 /* ISP line parameters                                                       */
 /* ------------------------------------------------------------------------ */
 
-/* Copies the live global configuration block (180 bytes) to *out. */
+/* Copies the live global configuration block (180 bytes) to *out. Without a
+ * live block (or with a null out) it writes nothing: a caller that must know
+ * fills *out first and reads it again over another filling. */
 DSL_REMOTE_MGMT_API void dsl_remote_mgmt_isp_get_parameters(DslIspParameters *out);
 /* Writes the five known fields that differ into the live block and applies
  * the driver configuration; sets DSL_ISP_CTL_BITS_FORCED in in->ctl_bits.
