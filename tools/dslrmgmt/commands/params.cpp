@@ -26,17 +26,14 @@ int cmd_get(Session &s, const Args &a) {
     // One request read as any record is. A path that names nothing reads no
     // record and is refused at once, before the read's freshness check.
     // Records the manager did not refresh are the session's to report (a
-    // manager that is slow, or gone), after its second try.
-    int stale = 0;
-    std::string stale_error;
+    // manager that is slow, or gone), after its second try: the library's
+    // word on the last read says so.
     s.read([&] {
         values.clear();
         std::string error;
-        stale = params.get(a.vocab.model, a.port, g_paths, &values, &error);
-        if (stale == DSL_REMOTE_MGMT_PARAMS_E_STALE) return void(stale_error = error);
-        if (stale != 0) throw params_failure(s, stale, error);
+        const int r = params.get(a.vocab.model, a.port, g_paths, &values, &error);
+        if (r != 0 && r != DSL_REMOTE_MGMT_PARAMS_E_STALE) throw params_failure(s, r, error);
     });
-    if (stale != 0) throw params_failure(s, stale, stale_error);
     if (a.json) {
         Document w;
         w.open_map();
