@@ -485,6 +485,8 @@ DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_format_line_value(
  * The text, NUL-terminated, into buf; *needed, when not null, receives its
  * bytes with the NUL, also when buf is too small (DSL_REMOTE_MGMT_PARAMS_E_BUFFER:
  * buf then holds no whole text; null with capacity 0 asks for the size).
+ * The whole capacity is the call's to write: up to 15 bytes after the NUL,
+ * within capacity, may change.
  */
 DSL_REMOTE_MGMT_PARAMS_API int dsl_remote_mgmt_params_get_metrics(DslRemoteMgmtParamsWorkspace *ws, char *buf,
                                                                   size_t capacity, size_t *needed);
